@@ -1,0 +1,33 @@
+#pragma once
+// Pictures and sound clips as the game refers to them. A picture is either a file of
+// the asset folder (decoded by the renderer when first drawn) or pixels decoded from a
+// download; "none" is a null pointer everywhere.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Picture {
+  std::string path;  // asset-relative ("cards/dA.png") or a cache file; may be empty for pixels
+  int width = 0;     // 0 when not known yet
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // decoded pixels (width*height*4) for downloaded pictures
+};
+using Sprite = std::shared_ptr<const Picture>;
+
+struct Clip {
+  std::string path;  // asset-relative ("sounds/timer.wav")
+};
+using AudioClip = std::shared_ptr<const Clip>;
+
+// Root of the asset folder: --assets, else TARQUELL_ASSETS, else the source tree's assets/.
+const std::string& AssetRoot();
+void SetAssetRoot(std::string root);
+
+// A picture or clip of the asset folder by relative path; nothing is read here.
+Sprite AssetSprite(const std::string& relativePath);
+AudioClip AssetClip(const std::string& relativePath);
+
+}  // namespace engine
