@@ -1,0 +1,8 @@
+#include "engine/Random.h"
+
+namespace engine {
+Random& Rng() {
+  static Random r;
+  return r;
+}
+}  // namespace engine

@@ -1,0 +1,355 @@
+#include "engine/Services.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+// ---- Audio -------------------------------------------------------------------------
+namespace {
+class SilentSource final : public AudioSource {
+ public:
+  SilentSource(std::string name, std::shared_ptr<std::vector<SilentAudioDevice::Call>> calls)
+      : name_(std::move(name)), calls_(std::move(calls)) {}
+  void SetVolume(float v) override {
+    volume_ = std::clamp(v, 0.0f, 1.0f);
+    Record("volume");
+  }
+  float Volume() const override { return volume_; }
+  void Play() override {
+    playing_ = true;
+    paused_ = false;
+    Record("play");
+  }
+  void Pause() override {
+    if (playing_) paused_ = true;
+    Record("pause");
+  }
+  void Resume() override {
+    paused_ = false;
+    Record("resume");
+  }
+  void Stop() override {
+    playing_ = false;
+    paused_ = false;
+    Record("stop");
+  }
+  // Without real playback a one-shot clip never ends by itself; callers that need an end
+  // stop it.
+  bool IsPlaying() const override { return playing_ && !paused_; }
+
+ private:
+  void Record(const char* action) {
+    calls_->push_back({name_, action, clip ? clip->path : std::string(), volume_, loop});
+  }
+  std::string name_;
+  std::shared_ptr<std::vector<SilentAudioDevice::Call>> calls_;
+  float volume_ = 1;
+  bool playing_ = false;
+  bool paused_ = false;
+};
+}  // namespace
+
+std::unique_ptr<AudioSource> SilentAudioDevice::CreateSource(const std::string& name) {
+  return std::make_unique<SilentSource>(name, calls_);
+}
+
+std::size_t SilentAudioDevice::Count(const std::string& action, const std::string& clip) const {
+  return static_cast<std::size_t>(std::count_if(calls_->begin(), calls_->end(), [&](const Call& c) {
+    return c.action == action && (clip.empty() || c.clip == clip);
+  }));
+}
+
+// ---- Memory preferences ----------------------------------------------------------------
+
+const MemoryPreferences::Value* MemoryPreferences::Find(const std::string& key) const {
+  for (auto& [k, v] : values_)
+    if (k == key) return &v;
+  return nullptr;
+}
+void MemoryPreferences::Put(const std::string& key, Value v) {
+  for (auto& [k, old] : values_)
+    if (k == key) {
+      old = std::move(v);
+      return;
+    }
+  values_.emplace_back(key, std::move(v));
+}
+int MemoryPreferences::GetInt(const std::string& key, int def) const {
+  auto* v = Find(key);
+  return v && v->type == 0 ? static_cast<int>(v->i) : def;
+}
+float MemoryPreferences::GetFloat(const std::string& key, float def) const {
+  auto* v = Find(key);
+  return v && v->type == 1 ? static_cast<float>(v->f) : def;
+}
+std::string MemoryPreferences::GetString(const std::string& key, const std::string& def) const {
+  auto* v = Find(key);
+  return v && v->type == 2 ? v->s : def;
+}
+void MemoryPreferences::SetInt(const std::string& key, int v) { Put(key, {0, v, 0, {}}); }
+void MemoryPreferences::SetFloat(const std::string& key, float v) { Put(key, {1, 0, v, {}}); }
+void MemoryPreferences::SetString(const std::string& key, const std::string& v) { Put(key, {2, 0, 0, v}); }
+bool MemoryPreferences::HasKey(const std::string& key) const { return Find(key) != nullptr; }
+void MemoryPreferences::DeleteKey(const std::string& key) {
+  values_.erase(std::remove_if(values_.begin(), values_.end(), [&](auto& kv) { return kv.first == key; }),
+                values_.end());
+}
+void MemoryPreferences::DeleteAll() { values_.clear(); }
+
+// ---- SQLite preferences --------------------------------------------------------------
+namespace {
+struct Stmt {
+  sqlite3_stmt* s = nullptr;
+  Stmt(sqlite3* db, const char* sql) {
+    if (db) sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  }
+  ~Stmt() { sqlite3_finalize(s); }
+  explicit operator bool() const { return s != nullptr; }
+};
+}  // namespace
+
+SqlitePreferences::SqlitePreferences(const std::string& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    log::Error(std::string("preferences: cannot open ") + file + ": " + (db ? sqlite3_errmsg(db) : "?"));
+    sqlite3_close(db);
+    return;
+  }
+  ::chmod(file.c_str(), 0600);
+  char* err = nullptr;
+  // WAL with FULL sync: each autocommitted write is on disk when the call returns.
+  const char* setup =
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, value);";
+  if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
+    log::Error(std::string("preferences: cannot prepare the store: ") + (err ? err : "?"));
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return;
+  }
+  db_ = db;
+}
+
+SqlitePreferences::~SqlitePreferences() { sqlite3_close(db_); }
+
+namespace {
+// type: 0 int, 1 float, 2 string. Returns true when a row of that type exists.
+bool ReadRow(sqlite3* db, const std::string& key, int type, sqlite3_stmt** out, Stmt& st) {
+  if (!st) return false;
+  sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st.s) != SQLITE_ROW) return false;
+  if (sqlite3_column_int(st.s, 0) != type) return false;
+  *out = st.s;
+  (void)db;
+  return true;
+}
+}  // namespace
+
+int SqlitePreferences::GetInt(const std::string& key, int def) const {
+  Stmt st(db_, "SELECT type, value FROM prefs WHERE key=?");
+  sqlite3_stmt* row = nullptr;
+  if (!ReadRow(db_, key, 0, &row, st)) return def;
+  return static_cast<int>(sqlite3_column_int64(row, 1));
+}
+float SqlitePreferences::GetFloat(const std::string& key, float def) const {
+  Stmt st(db_, "SELECT type, value FROM prefs WHERE key=?");
+  sqlite3_stmt* row = nullptr;
+  if (!ReadRow(db_, key, 1, &row, st)) return def;
+  return static_cast<float>(sqlite3_column_double(row, 1));
+}
+std::string SqlitePreferences::GetString(const std::string& key, const std::string& def) const {
+  Stmt st(db_, "SELECT type, value FROM prefs WHERE key=?");
+  sqlite3_stmt* row = nullptr;
+  if (!ReadRow(db_, key, 2, &row, st)) return def;
+  auto* text = sqlite3_column_blob(row, 1);
+  int n = sqlite3_column_bytes(row, 1);
+  return text ? std::string(static_cast<const char*>(text), static_cast<std::size_t>(n)) : std::string();
+}
+
+namespace {
+void Upsert(sqlite3* db, const std::string& key, int type, const std::function<void(sqlite3_stmt*)>& bind) {
+  Stmt st(db, "INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
+              "ON CONFLICT(key) DO UPDATE SET type=excluded.type, value=excluded.value");
+  if (!st) return;
+  sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(st.s, 2, type);
+  bind(st.s);
+  if (sqlite3_step(st.s) != SQLITE_DONE) log::Error("preferences: write failed for key " + key);
+}
+}  // namespace
+
+void SqlitePreferences::SetInt(const std::string& key, int v) {
+  Upsert(db_, key, 0, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, v); });
+}
+void SqlitePreferences::SetFloat(const std::string& key, float v) {
+  Upsert(db_, key, 1, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, v); });
+}
+void SqlitePreferences::SetString(const std::string& key, const std::string& v) {
+  Upsert(db_, key, 2, [&](sqlite3_stmt* s) {
+    sqlite3_bind_blob(s, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+  });
+}
+bool SqlitePreferences::HasKey(const std::string& key) const {
+  Stmt st(db_, "SELECT 1 FROM prefs WHERE key=?");
+  if (!st) return false;
+  sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  return sqlite3_step(st.s) == SQLITE_ROW;
+}
+void SqlitePreferences::DeleteKey(const std::string& key) {
+  Stmt st(db_, "DELETE FROM prefs WHERE key=?");
+  if (!st) return;
+  sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_step(st.s);
+}
+void SqlitePreferences::DeleteAll() {
+  if (db_) sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+}
+
+// ---- Credentials -------------------------------------------------------------------
+
+std::optional<std::string> MemoryCredentialStore::Get(const std::string& name) const {
+  for (auto& [k, v] : items_)
+    if (k == name) return v;
+  return std::nullopt;
+}
+bool MemoryCredentialStore::Set(const std::string& name, const std::string& secret) {
+  Delete(name);
+  items_.emplace_back(name, secret);
+  return true;
+}
+void MemoryCredentialStore::Delete(const std::string& name) {
+  items_.erase(std::remove_if(items_.begin(), items_.end(), [&](auto& kv) { return kv.first == name; }),
+               items_.end());
+}
+
+FileCredentialStore::FileCredentialStore(std::string folder) : folder_(std::move(folder)) {}
+
+std::string FileCredentialStore::PathOf(const std::string& name) const {
+  // Names are ours, but keep them to a safe file name all the same.
+  std::string safe;
+  for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+  return folder_ + "/" + safe + ".secret";
+}
+
+std::optional<std::string> FileCredentialStore::Get(const std::string& name) const { return ReadFile(PathOf(name)); }
+
+bool FileCredentialStore::Set(const std::string& name, const std::string& secret) {
+  if (!EnsureDirectory(folder_, true)) return false;
+  return WriteFileAtomic(PathOf(name), secret, true);
+}
+
+void FileCredentialStore::Delete(const std::string& name) { ::unlink(PathOf(name).c_str()); }
+
+// ---- Files -------------------------------------------------------------------------
+
+bool EnsureDirectory(const std::string& path, bool ownerOnly) {
+  if (path.empty()) return false;
+  std::string partial;
+  std::stringstream ss(path);
+  std::string part;
+  if (path[0] == '/') partial = "/";
+  while (std::getline(ss, part, '/')) {
+    if (part.empty()) continue;
+    partial += part;
+    struct stat st {};
+    if (::stat(partial.c_str(), &st) != 0) {
+      if (::mkdir(partial.c_str(), ownerOnly ? 0700 : 0755) != 0 && errno != EEXIST) {
+        log::Error("cannot create folder " + partial + ": " + std::strerror(errno));
+        return false;
+      }
+    } else if (!S_ISDIR(st.st_mode)) {
+      log::Error("not a folder: " + partial);
+      return false;
+    }
+    partial += "/";
+  }
+  if (ownerOnly) ::chmod(path.c_str(), 0700);
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+  if (fd < 0) {
+    log::Error("cannot write " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      log::Error("cannot write " + path + ": " + std::strerror(errno));
+      return false;
+    }
+    off += static_cast<std::size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    log::Error("cannot replace " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  // Make the rename itself durable.
+  std::string dir = path.substr(0, path.find_last_of('/'));
+  if (int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+namespace {
+std::string& FolderPath() {
+  static std::string p;
+  return p;
+}
+}  // namespace
+
+const std::string& DataFolder::Path() {
+  auto& p = FolderPath();
+  if (p.empty()) {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+      p = std::string(x) + "/tarquell";
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+      p = std::string(h) + "/.local/share/tarquell";
+    } else {
+      p = "./tarquell-data";
+    }
+    EnsureDirectory(p, true);
+  }
+  return p;
+}
+
+void DataFolder::Set(std::string path) {
+  FolderPath() = std::move(path);
+  EnsureDirectory(FolderPath(), true);
+}
+
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "engine/Tasks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Log.h"
+
+namespace engine {
+namespace {
+// The record whose coroutine is executing right now; awaiters register against it.
+thread_local std::shared_ptr<TaskHandle::Record> tCurrent;
+}  // namespace
+
+bool TaskHandle::Running() const {
+  auto r = rec_.lock();
+  return r && r->alive;
+}
+
+void TaskHandle::Stop() {
+  auto r = rec_.lock();
+  if (!r || !r->alive) return;
+  r->alive = false;
+  if (!r->running && r->h) {
+    r->h.destroy();
+    r->h = {};
+  }
+}
+
+Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
+
+Scheduler::~Scheduler() { StopAll(); }
+
+void WaitAwaiter::await_suspend(std::coroutine_handle<>) {
+  auto rec = tCurrent;
+  if (!rec || !rec->scheduler) return;
+  Scheduler& s = *rec->scheduler;
+  switch (kind) {
+    case WaitKind::GameSeconds:
+      s.game_.push_back({rec, s.clock_.GameTime() + std::max(0.0, seconds), ++s.seq_});
+      break;
+    case WaitKind::RealSeconds:
+      s.real_.push_back({rec, s.clock_.RealTime() + std::max(0.0, seconds), ++s.seq_});
+      break;
+    case WaitKind::EndOfFrame:
+      s.endOfFrame_.push_back({rec, 0, ++s.seq_});
+      break;
+    case WaitKind::NextFrame:
+      s.nextFrame_.push_back({rec, 0, ++s.seq_});
+      break;
+  }
+}
+
+TaskHandle Scheduler::Start(Handle<Node> owner, Task task) {
+  auto rec = std::make_shared<TaskHandle::Record>();
+  rec->h = task.Release();
+  rec->owner = owner;
+  rec->owned = !owner.Weak().expired();
+  rec->scheduler = this;
+  if (rec->owned && owner.Expired()) {
+    rec->h.destroy();
+    rec->h = {};
+    rec->alive = false;
+    return TaskHandle(rec);
+  }
+  records_.push_back(rec);
+  Resume(rec);
+  return TaskHandle(rec);
+}
+
+void Scheduler::Resume(const std::shared_ptr<TaskHandle::Record>& rec) {
+  if (!rec->h) return;
+  if (!rec->alive || (rec->owned && rec->owner.Expired())) {
+    Finish(rec);
+    return;
+  }
+  auto previous = tCurrent;
+  tCurrent = rec;
+  rec->running = true;
+  rec->h.resume();
+  rec->running = false;
+  tCurrent = previous;
+  if (rec->h && rec->h.promise().error) {
+    try {
+      std::rethrow_exception(rec->h.promise().error);
+    } catch (const std::exception& e) {
+      log::Error(std::string("task failed: ") + e.what());
+    } catch (...) {
+      log::Error("task failed with an unknown exception");
+    }
+    Finish(rec);
+    return;
+  }
+  if (!rec->alive || rec->h.done()) Finish(rec);
+}
+
+void Scheduler::Finish(const std::shared_ptr<TaskHandle::Record>& rec) {
+  rec->alive = false;
+  if (rec->h) {
+    rec->h.destroy();
+    rec->h = {};
+  }
+}
+
+void Scheduler::RunDue(std::vector<Wait>& list, double now, bool all) {
+  if (list.empty()) return;
+  // Take what is due now; waits registered while these run belong to a later tick.
+  std::vector<Wait> due;
+  auto split = std::stable_partition(list.begin(), list.end(),
+                                     [&](const Wait& w) { return !(all || w.deadline <= now); });
+  due.assign(std::make_move_iterator(split), std::make_move_iterator(list.end()));
+  list.erase(split, list.end());
+  std::sort(due.begin(), due.end(), [](const Wait& a, const Wait& b) {
+    return a.deadline != b.deadline ? a.deadline < b.deadline : a.seq < b.seq;
+  });
+  for (auto& w : due) Resume(w.rec);
+}
+
+void Scheduler::Tick() {
+  Sweep();
+  RunDue(nextFrame_, 0, true);
+  RunDue(game_, clock_.GameTime(), false);
+  RunDue(real_, clock_.RealTime(), false);
+}
+
+void Scheduler::EndOfFrame() { RunDue(endOfFrame_, 0, true); }
+
+void Scheduler::Sweep() {
+  // Frames of tasks whose owner went away are freed now rather than at their deadline.
+  for (auto& r : records_)
+    if (r->h && !r->running && (!r->alive || (r->owned && r->owner.Expired()))) Finish(r);
+  records_.erase(std::remove_if(records_.begin(), records_.end(), [](auto& r) { return !r->h; }),
+                 records_.end());
+  auto dead = [](const Wait& w) { return !w.rec->h; };
+  for (auto* l : {&game_, &real_, &endOfFrame_, &nextFrame_})
+    l->erase(std::remove_if(l->begin(), l->end(), dead), l->end());
+}
+
+void Scheduler::StopAll() {
+  for (auto& r : records_) {
+    r->alive = false;
+    if (!r->running && r->h) {
+      r->h.destroy();
+      r->h = {};
+    }
+  }
+  records_.clear();
+  game_.clear();
+  real_.clear();
+  endOfFrame_.clear();
+  nextFrame_.clear();
+}
+
+std::size_t Scheduler::RunningCount() const {
+  std::size_t n = 0;
+  for (auto& r : records_)
+    if (r->alive && r->h && !(r->owned && r->owner.Expired())) ++n;
+  return n;
+}
+
+}  // namespace engine

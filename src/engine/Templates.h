@@ -1,0 +1,38 @@
+#pragma once
+// Screens, widgets and prefabs as data. One loader builds node trees from the JSON files
+// of assets/templates/<path>.json and assets/scenes/<name>.json:
+//
+//   { "type": "Button", "name": "practice", "key": "practiceMode", "pos": [0, -200],
+//     "size": [600, 140], "sprite": "ui/button.png", "children": [ ... ] }
+//
+// Types: Node, Image, Text, RichText, Button, Toggle, Slider, InputField, Dropdown,
+// ScrollView, HorizontalLayout; "template": "Path" includes another template in place.
+// Other fields: scale, color "#rrggbb[aa]", active, screen, tag, ppu, sortingOrder, text,
+// fontSize, bold, align, fill ("horizontal"|"radial"), fillAmount, preserveAspect,
+// raycastTarget, interactable, isOn, min, max, value, placeholder, characterLimit,
+// contentType, options, spacing, padding [l,r,t,b], fitWidth, shadow {offset,color}.
+// Parsed files are cached for the run.
+#include <string>
+
+#include "engine/Node.h"
+
+namespace engine {
+
+class Templates {
+ public:
+  // Builds assets/templates/<path>.json under parent; null (and a log line) when the
+  // file is missing or broken.
+  static Node* Instantiate(const std::string& path, Node& parent);
+  template <typename T>
+  static T* InstantiateAs(const std::string& path, Node& parent) {
+    return dynamic_cast<T*>(Instantiate(path, parent));
+  }
+  // Builds the children listed in assets/scenes/<name>.json (if the file exists).
+  static void InstantiateSceneData(const std::string& sceneName, Node& root);
+  // Builds a tree from JSON text (for tests and tools).
+  static Node* BuildFromText(const std::string& json, Node& parent, std::string* error = nullptr);
+  static bool Exists(const std::string& path);
+  static void ClearCache();
+};
+
+}  // namespace engine

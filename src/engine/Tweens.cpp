@@ -1,0 +1,221 @@
+#include "engine/Tweens.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+double Eased(Ease e, double t) {
+  switch (e) {
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+    case Ease::OutBack: {
+      const double c1 = 1.70158, c3 = c1 + 1;
+      return 1 + c3 * std::pow(t - 1, 3) + c1 * std::pow(t - 1, 2);
+    }
+  }
+  return t;
+}
+
+Vec2 Read(Node& n, Sequence::Prop p) {
+  switch (p) {
+    case Sequence::Prop::LocalPosition:
+      return n.localPosition;
+    case Sequence::Prop::WorldPosition:
+      return n.WorldPosition();
+    case Sequence::Prop::LocalScale:
+      return n.localScale;
+  }
+  return {};
+}
+
+void Write(Node& n, Sequence::Prop p, Vec2 v) {
+  switch (p) {
+    case Sequence::Prop::LocalPosition:
+      n.localPosition = v;
+      break;
+    case Sequence::Prop::WorldPosition:
+      n.SetWorldPosition(v);
+      break;
+    case Sequence::Prop::LocalScale:
+      n.localScale = v;
+      break;
+  }
+}
+}  // namespace
+
+double Sequence::Step::Duration() const {
+  double d = interval;
+  for (auto& t : tracks) d = std::max(d, t.duration);
+  return d;
+}
+
+Sequence& Sequence::Add(Track t, bool join) {
+  if (!hasOwner_ && t.node) {
+    owner_ = t.node;
+    hasOwner_ = true;
+  }
+  if (!join || steps_.empty()) steps_.emplace_back();
+  steps_.back().tracks.push_back(std::move(t));
+  return *this;
+}
+
+Sequence& Sequence::Move(Node* n, Vec2 p, double d, Ease e) {
+  return Add({n->GetHandle(), Prop::WorldPosition, p, d, e}, false);
+}
+Sequence& Sequence::MoveLocal(Node* n, Vec2 p, double d, Ease e) {
+  return Add({n->GetHandle(), Prop::LocalPosition, p, d, e}, false);
+}
+Sequence& Sequence::Scale(Node* n, Vec2 s, double d, Ease e) {
+  return Add({n->GetHandle(), Prop::LocalScale, s, d, e}, false);
+}
+Sequence& Sequence::JoinMove(Node* n, Vec2 p, double d, Ease e) {
+  return Add({n->GetHandle(), Prop::WorldPosition, p, d, e}, true);
+}
+Sequence& Sequence::JoinMoveLocal(Node* n, Vec2 p, double d, Ease e) {
+  return Add({n->GetHandle(), Prop::LocalPosition, p, d, e}, true);
+}
+Sequence& Sequence::JoinScale(Node* n, Vec2 s, double d, Ease e) {
+  return Add({n->GetHandle(), Prop::LocalScale, s, d, e}, true);
+}
+Sequence& Sequence::Interval(double seconds) {
+  steps_.emplace_back();
+  steps_.back().interval = std::max(0.0, seconds);
+  return *this;
+}
+Sequence& Sequence::Then(std::function<void()> fn) {
+  if (steps_.empty()) steps_.emplace_back();
+  steps_.back().callbacks.push_back(std::move(fn));
+  return *this;
+}
+Sequence& Sequence::OnComplete(std::function<void()> fn) {
+  onComplete_.push_back(std::move(fn));
+  return *this;
+}
+Sequence& Sequence::SetOwner(Node* n) {
+  owner_ = n ? n->GetHandle() : Handle<Node>{};
+  hasOwner_ = n != nullptr;
+  return *this;
+}
+
+bool TweenHandle::Playing() const {
+  auto s = s_.lock();
+  return s && s->alive;
+}
+
+TweenHandle TweenManager::Play(Sequence seq) {
+  auto s = std::make_shared<TweenHandle::State>();
+  s->seq = std::move(seq);
+  active_.push_back(s);
+  return TweenHandle(s);
+}
+
+void TweenManager::Advance(TweenHandle::State& s, double dt, bool callbacks) {
+  auto& steps = s.seq.steps_;
+  s.elapsed += dt;
+  while (s.alive && s.step < steps.size()) {
+    auto& step = steps[s.step];
+    if (!s.stepStarted) {
+      for (auto& t : step.tracks)
+        if (auto* n = t.node.Get()) t.start = Read(*n, t.prop);
+      s.stepStarted = true;
+    }
+    const double dur = step.Duration();
+    const bool done = s.elapsed >= dur;
+    for (auto& t : step.tracks) {
+      Node* n = t.node.Get();
+      if (!n) continue;
+      double p = t.duration <= 0 ? 1.0 : std::min(1.0, s.elapsed / t.duration);
+      double k = p >= 1.0 ? 1.0 : Eased(t.ease, p);
+      Vec2 v{static_cast<float>(t.start.x + (t.target.x - t.start.x) * k),
+             static_cast<float>(t.start.y + (t.target.y - t.start.y) * k)};
+      Write(*n, t.prop, p >= 1.0 ? t.target : v);
+    }
+    if (!done) return;
+    s.elapsed -= dur;
+    ++s.step;
+    s.stepStarted = false;
+    if (callbacks) {
+      auto cbs = step.callbacks;  // a callback may start tweens and grow active_
+      for (auto& cb : cbs)
+        if (cb) cb();
+    }
+  }
+  if (s.alive && s.step >= steps.size()) {
+    s.alive = false;
+    if (callbacks) {
+      auto cbs = s.seq.onComplete_;
+      for (auto& cb : cbs)
+        if (cb) cb();
+    }
+  }
+}
+
+void TweenManager::Tick(double gameDelta) {
+  auto snapshot = active_;
+  for (auto& s : snapshot) {
+    if (!s->alive) continue;
+    if (s->seq.hasOwner_ && s->seq.owner_.Expired()) {
+      s->alive = false;
+      continue;
+    }
+    Advance(*s, gameDelta, true);
+  }
+  active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return !s->alive; }),
+                active_.end());
+}
+
+void TweenManager::Kill(const TweenHandle& h, bool complete) {
+  auto s = h.s_.lock();
+  if (!s || !s->alive) return;
+  if (complete) Advance(*s, 1e12, true);
+  s->alive = false;
+}
+
+int TweenManager::KillTweensOf(Node* n) {
+  int killed = 0;
+  for (auto& s : active_) {
+    if (!s->alive) continue;
+    for (auto& step : s->seq.steps_)
+      for (auto& t : step.tracks)
+        if (t.node.Get() == n && s->alive) {
+          s->alive = false;
+          ++killed;
+        }
+  }
+  return killed;
+}
+
+int TweenManager::CompleteAll(bool withCallbacks) {
+  int count = 0;
+  auto snapshot = active_;
+  for (auto& s : snapshot) {
+    if (!s->alive) continue;
+    if (s->seq.hasOwner_ && s->seq.owner_.Expired()) {
+      s->alive = false;
+      continue;
+    }
+    Advance(*s, 1e12, withCallbacks);
+    s->alive = false;
+    ++count;
+  }
+  active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return !s->alive; }),
+                active_.end());
+  return count;
+}
+
+void TweenManager::KillAll() {
+  for (auto& s : active_) s->alive = false;
+  active_.clear();
+}
+
+std::size_t TweenManager::ActiveCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(active_.begin(), active_.end(), [](auto& s) { return s->alive; }));
+}
+
+}  // namespace engine
