@@ -1,0 +1,36 @@
+#pragma once
+// What main() hands to the front ends: the parsed command line and the boot step that
+// every front end shares.
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool drive = false;       // JSON commands on standard input (headless)
+  bool practice = false;    // open straight on a practice match
+  std::string dataDir;      // --data-dir
+  std::string configFile;   // --config (another GameLibrary.json)
+  std::string assetsDir;    // --assets
+  std::string screenshot;   // --screenshot FILE
+  double after = 0;         // --after SECONDS (screenshot)
+  int windowWidth = 540;    // --window WxH
+  int windowHeight = 960;
+  unsigned long long seed = 0;  // --seed (0: from the clock)
+  bool seeded = false;
+};
+
+// Creates the game's persistent services and scenes on the engine and starts the launch
+// scene. Returns false with a message when the configuration cannot be used.
+bool Boot(engine::Engine& engine, const Options& options, std::string* error);
+
+// Front ends. Each creates its engine, boots it and runs until quit; returns the exit code.
+int RunHeadless(const Options& options);
+int RunDesktop(const Options& options);     // falls back to RunHeadless without a display
+int RunScreenshot(const Options& options);  // off-screen render to a PNG
+
+}  // namespace app
