@@ -1,0 +1,87 @@
+#pragma once
+// Process-wide records: the active scene, the signed-in player, the current match, the
+// equipped shop items and the sound settings. Preference-backed values read and write the
+// store on every access; nothing is cached.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/Enums.h"
+
+namespace SceneName {
+inline constexpr const char* GameInit = "GameInit";
+inline constexpr const char* UI = "UI_Scene";
+inline constexpr const char* Game = "Game";
+// The launch scene holds the forced update check; nothing refers to it by name but boot.
+inline constexpr const char* Launch = "Launch";
+}  // namespace SceneName
+
+struct GameState {
+  // Derived from the active scene's name on every read.
+  static GameScene CurrentScene();
+};
+
+struct SavePointsKey {
+  static constexpr const char* GameLanguage = "gameLanguage";
+  static constexpr const char* LoginType = "loginType";
+  static constexpr const char* FirebaseToken = "FirebaseToken";
+  static constexpr const char* CurrentTheme = "currentTheme";
+  static constexpr const char* CurrentDeck = "currentDeck";
+  static constexpr const char* Sound = "sound";
+  static constexpr const char* BackgroundVolume = "backgroundVolume";
+  static constexpr const char* EffectsVolume = "effectsVolume";
+  static constexpr const char* MovementVolume = "movementVolume";
+};
+
+struct EmojiEntry {
+  std::string id;
+  std::string imageUrl;
+};
+
+struct PlayerState {
+  static inline std::string Id;
+  static inline std::string userName;
+  static inline std::string profilePicture;
+  static inline std::string avatarId;
+  static inline std::vector<EmojiEntry> emojis;
+  static inline std::string referralCode;
+  static inline std::string badge;
+
+  static ::GameLanguage gameLanguage();
+  static void SetGameLanguage(::GameLanguage language);
+  static ::LoginType loginType();
+  // Also registers "loginType" as a session key erased at sign-out.
+  static void SetLoginType(::LoginType type);
+  // Clears the player's details; the stored language and login type stay.
+  static void Reset();
+};
+
+struct GameInfo {
+  static inline std::string matchID;
+  static inline std::string TournamentID;
+  static inline std::string SpectateTournamentId;
+  static inline std::string myBadge;
+  static inline std::string opponentBadge;
+  static inline ::GameMode gameMode = ::GameMode::none;
+  static inline ::GameType gameType = ::GameType::none;
+};
+
+struct Shop {
+  // "default" or the picture path of the equipped item.
+  static std::string CurrentTheme();
+  static void SetCurrentTheme(const std::string& value);
+  static std::string CurrentDeck();
+  static void SetCurrentDeck(const std::string& value);
+};
+
+struct Settings {
+  // On only when the stored value is 1.
+  static bool IsSoundActive();
+  static void SetIsSoundActive(bool on);
+  static float BackgroundVolume();
+  static void SetBackgroundVolume(float v);
+  static float EffectsVolume();
+  static void SetEffectsVolume(float v);
+  static float MovementVolume();
+  static void SetMovementVolume(float v);
+};
