@@ -1,0 +1,28 @@
+#pragma once
+// Enumerations shared by every subsystem. The numeric values are part of the wire and of
+// the stored preferences, so never renumber them.
+
+enum class CardSuite { none = 0, diamond = 1, club = 2, spades = 3, hearts = 4 };
+
+enum class TurnHandler { none = 0, myTurn = 1, opponentTurn = 2 };
+
+enum class GameMode { none = 0, practice = 1, multiplayer = 2 };
+
+enum class GameType { none = 0, random = 1, playWithFriends = 2, tournament = 3 };
+
+enum class AIDifficultyLevel { easy = 0, medium = 1, hard = 2 };
+
+enum class LoginType { None = 0, guest = 1, google = 2, apple = 3, email = 4 };
+
+// "en" and "sw" on the wire.
+enum class GameLanguage { English = 0, Swahili = 1 };
+
+enum class GameScene { None = 0, Init = 1, UI_Scene = 2, GamePlay = 3 };
+
+enum class ScreenToOpen { home = 0, tournamentFixture = 1, tournamentMatchmaking = 2, notification = 3 };
+
+enum class UserDetailsType { none = 0, friends = 1, blockedUsers = 2, gameRequests = 3 };
+
+enum class ServerType { None = 0, Local = 1, Staging = 2, Live = 3 };
+
+enum class AdType { none = 0, banner = 1, interstitial = 2, rewarded = 3 };
