@@ -71,9 +71,9 @@ class Preferences {
 // Values keep their type: reading a string key as an integer gives the default.
 class MemoryPreferences final : public Preferences {
  public:
-  int GetInt(const std::string& key, int def) const override;
-  float GetFloat(const std::string& key, float def) const override;
-  std::string GetString(const std::string& key, const std::string& def) const override;
+  int GetInt(const std::string& key, int def = 0) const override;
+  float GetFloat(const std::string& key, float def = 0) const override;
+  std::string GetString(const std::string& key, const std::string& def = {}) const override;
   void SetInt(const std::string& key, int v) override;
   void SetFloat(const std::string& key, float v) override;
   void SetString(const std::string& key, const std::string& v) override;
@@ -102,9 +102,9 @@ class SqlitePreferences final : public Preferences {
   explicit SqlitePreferences(const std::string& file);
   ~SqlitePreferences() override;
   bool Ok() const { return db_ != nullptr; }
-  int GetInt(const std::string& key, int def) const override;
-  float GetFloat(const std::string& key, float def) const override;
-  std::string GetString(const std::string& key, const std::string& def) const override;
+  int GetInt(const std::string& key, int def = 0) const override;
+  float GetFloat(const std::string& key, float def = 0) const override;
+  std::string GetString(const std::string& key, const std::string& def = {}) const override;
   void SetInt(const std::string& key, int v) override;
   void SetFloat(const std::string& key, float v) override;
   void SetString(const std::string& key, const std::string& v) override;
