@@ -1,0 +1,127 @@
+'use strict';
+// Settings of the stand-in backend, read once from the environment and from the
+// client's own configuration asset, so that both sides agree on card ids, points,
+// timings and the app version without a second copy of them.
+//
+// require('./config') yields the settings of this process; loadConfig(env, overrides)
+// builds a fresh object (tests pass their own data folder and a cheaper hash cost).
+//
+// Fields: host, port, dataDir, uploadsDir, outboxFile, shopPicturesDir, houseBots,
+// versions { androidVersion, iosVersion }, libraryPath, library (see readLibrary),
+// publicBaseUrl, scrypt { N, r, p }, startingCoins, welcomeBonus, referralBonus,
+// badgeTiers, otpTtlMs, otpMaxAttempts, resetGrantTtlMs, emailTokenTtlMs,
+// gameRequestTtlMs, maxUploadBytes, upcomingTournaments.
+
+const fs = require('fs');
+const path = require('path');
+
+const SERVER_ROOT = path.resolve(__dirname, '..');
+const REPO_ROOT = path.resolve(SERVER_ROOT, '..');
+
+function toInt(text, fallback, min, max) {
+  if (text === undefined || text === null || text === '') return fallback;
+  const n = Number(text);
+  if (!Number.isInteger(n) || n < min || n > max) return fallback;
+  return n;
+}
+
+function num(value, fallback) {
+  return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
+}
+
+function str(value, fallback) {
+  return typeof value === 'string' ? value : fallback;
+}
+
+// The asset is edited by other tools while this server evolves: read only what is
+// needed, take a default for anything missing or of the wrong type, and keep the raw
+// object for readers that want newer fields.
+function readLibrary(file) {
+  let raw;
+  try {
+    raw = JSON.parse(fs.readFileSync(file, 'utf8'));
+  } catch (err) {
+    throw new Error(`cannot read the game library at ${file}: ${err.message}`);
+  }
+  if (!raw || typeof raw !== 'object' || Array.isArray(raw)) {
+    throw new Error(`the game library at ${file} is not a JSON object`);
+  }
+  const seen = new Set();
+  const cards = [];
+  for (const c of Array.isArray(raw.cards) ? raw.cards : []) {
+    if (!c || typeof c !== 'object') continue;
+    if (typeof c.cardId !== 'string' || !/^[dcshDCSH]/.test(c.cardId) || seen.has(c.cardId)) continue;
+    seen.add(c.cardId);
+    cards.push({
+      cardId: c.cardId,
+      cardPoints: Math.trunc(num(c.cardPoints, 0)),
+      cardvalue: Math.trunc(num(c.cardvalue, 0)),
+    });
+  }
+  if (cards.length === 0) throw new Error(`the game library at ${file} has no usable cards`);
+  return {
+    raw,
+    cards,
+    totalCardsInDeck: Math.trunc(num(raw.totalCardsInDeck, cards.length)),
+    cardsPerPlayer: Math.trunc(num(raw.cardsPerPlayer, 5)),
+    turnTime: num(raw.turnTime, 30),
+    warningTimeForTurn: num(raw.warningTimeForTurn, 10),
+    cardDistributionTime: num(raw.cardDistributionTime, 0.25),
+    maxTurnTimeForAI: num(raw.maxTurnTimeForAI, 5),
+    tournamentSpectatorRefreshTime: num(raw.tournamentSpectatorRefreshTime, 10),
+    waitingScreenRandomTime: num(raw.waitingScreenRandomTime, 60),
+    waitingScreenPlayWithFriendsTime: num(raw.waitingScreenPlayWithFriendsTime, 60),
+    AndroidAppVersion: str(raw.AndroidAppVersion, '1.0.0'),
+    iOSAppVersion: str(raw.iOSAppVersion, '1.0.0'),
+  };
+}
+
+function loadConfig(env = process.env, overrides = {}) {
+  const libraryPath = path.resolve(env.TARQUELL_GAME_LIBRARY || path.join(REPO_ROOT, 'assets', 'GameLibrary.json'));
+  const library = readLibrary(libraryPath);
+  const host = env.HOST || '127.0.0.1';
+  const port = toInt(env.PORT, 3000, 0, 65535);
+  const dataDir = path.resolve(env.TARQUELL_SERVER_DATA || path.join(SERVER_ROOT, 'data'));
+  const settings = {
+    host,
+    port,
+    dataDir,
+    databaseFile: path.join(dataDir, 'tarquell.sqlite'),
+    uploadsDir: path.join(dataDir, 'uploads'),
+    outboxFile: path.join(dataDir, 'outbox.log'),
+    shopPicturesDir: path.resolve(env.TARQUELL_SHOP_PICTURES || path.join(REPO_ROOT, 'assets', 'pictures', 'shop')),
+    houseBots: env.TARQUELL_HOUSE_BOTS === '1',
+    versions: {
+      androidVersion: env.TARQUELL_ANDROID_VERSION || library.AndroidAppVersion,
+      iosVersion: env.TARQUELL_IOS_VERSION || library.iOSAppVersion,
+    },
+    libraryPath,
+    library,
+    // Where links in e-mails point; the client itself uses its own base address.
+    publicBaseUrl: env.TARQUELL_PUBLIC_URL || `http://${host.includes(':') ? `[${host}]` : host}:${port}/`,
+    scrypt: { N: 16384, r: 8, p: 1 },
+    startingCoins: 500,
+    welcomeBonus: 1000,
+    referralBonus: 100,
+    // Badge names by coin balance, highest first; the client shows the matching badge.
+    badgeTiers: [
+      { badge: 'diamond', minCoins: 20000 },
+      { badge: 'gold', minCoins: 5000 },
+      { badge: 'silver', minCoins: 1000 },
+      { badge: 'bronze', minCoins: 0 },
+    ],
+    otpTtlMs: 10 * 60 * 1000,
+    otpMaxAttempts: 5,
+    resetGrantTtlMs: 10 * 60 * 1000,
+    emailTokenTtlMs: 24 * 60 * 60 * 1000,
+    gameRequestTtlMs: 10 * 60 * 1000,
+    maxUploadBytes: 2 * 1024 * 1024,
+    upcomingTournaments: 3,
+    ...overrides,
+  };
+  return settings;
+}
+
+module.exports = loadConfig();
+module.exports.loadConfig = loadConfig;
+module.exports.readLibrary = readLibrary;

@@ -1,0 +1,103 @@
+'use strict';
+// Texts of the answers, in the language of the request ("language" header: "en" or "sw").
+// The client shows them unchanged, so they are whole sentences.
+const TEXTS = {
+  tokenMissing: ['Please log in to continue.', 'Tafadhali ingia ili kuendelea.'],
+  tokenInvalid: ['Your session has expired. Please log in again.', 'Muda wa kikao chako umeisha. Tafadhali ingia tena.'],
+  badRequest: ['The request is not valid.', 'Ombi si sahihi.'],
+  tooLarge: ['The request is too large.', 'Ombi ni kubwa mno.'],
+  notFound: ['Not found.', 'Haikupatikana.'],
+  serverError: ['Server is busy. Please try again.', 'Seva ina shughuli nyingi. Tafadhali jaribu tena.'],
+  fieldRequired: ['Please fill in {field}.', 'Tafadhali jaza {field}.'],
+  fieldTooLong: ['{field} is too long.', '{field} ni ndefu mno.'],
+  fieldInvalid: ['{field} is not valid.', '{field} si sahihi.'],
+  invalidEmail: ['Please enter a valid email address.', 'Tafadhali weka barua pepe sahihi.'],
+  passwordFormat: [
+    'Password must contain at least 8 characters, one uppercase letter, one lowercase letter, one number and one special character.',
+    'Nenosiri lazima liwe na angalau vibambo 8, herufi kubwa moja, herufi ndogo moja, namba moja na alama maalum moja.',
+  ],
+  emailTaken: ['An account with this email already exists.', 'Akaunti yenye barua pepe hii tayari ipo.'],
+  invalidReferral: ['This referral code is not valid.', 'Msimbo huu wa rufaa si sahihi.'],
+  signupDone: ['Account created. Please verify your email to continue with the application.', 'Akaunti imeundwa. Tafadhali thibitisha barua pepe yako ili kuendelea.'],
+  verifyEmail: ['Please verify your email to continue with the application.', 'Tafadhali thibitisha barua pepe yako ili kuendelea na programu.'],
+  wrongLogin: ['Invalid email or password.', 'Barua pepe au nenosiri si sahihi.'],
+  badLoginType: ['Unknown login type.', 'Aina ya kuingia haijulikani.'],
+  loginDone: ['Logged in successfully.', 'Umeingia kikamilifu.'],
+  emailVerified: ['Your email is verified. You can now log in.', 'Barua pepe yako imethibitishwa. Sasa unaweza kuingia.'],
+  emailLinkInvalid: ['This verification link is not valid or has expired.', 'Kiungo hiki cha uthibitisho si sahihi au muda wake umeisha.'],
+  otpSent: ['A one-time password has been sent to your email.', 'Nenosiri la mara moja limetumwa kwa barua pepe yako.'],
+  otpInvalid: ['The one-time password is not valid or has expired.', 'Nenosiri la mara moja si sahihi au muda wake umeisha.'],
+  otpVerified: ['One-time password verified.', 'Nenosiri la mara moja limethibitishwa.'],
+  resetNotAllowed: ['Please verify the one-time password again before resetting the password.', 'Tafadhali thibitisha tena nenosiri la mara moja kabla ya kubadilisha nenosiri.'],
+  resetDone: ['Your password reset successfully.', 'Nenosiri lako limebadilishwa kikamilifu.'],
+  userNameTaken: ['This user name is already taken.', 'Jina hili la mtumiaji tayari limechukuliwa.'],
+  userNameFormat: ['User name must contain 3 to 20 letters, digits or underscores.', 'Jina la mtumiaji lazima liwe na herufi, namba au mistari 3 hadi 20.'],
+  pictureInvalid: ['The picture must be a PNG or JPEG image of at most 2 MB.', 'Picha lazima iwe PNG au JPEG isiyozidi MB 2.'],
+  profileCompleted: ['Profile completed successfully.', 'Wasifu umekamilika.'],
+  profileUpdated: ['Profile updated successfully.', 'Wasifu umesasishwa.'],
+  profileFetched: ['Profile fetched successfully.', 'Wasifu umepatikana.'],
+  loggedOut: ['Logged out successfully.', 'Umetoka kikamilifu.'],
+  accountDeleted: ['Your account has been deleted.', 'Akaunti yako imefutwa.'],
+  referralDone: ['Referral code applied. You received {coins} coins.', 'Msimbo wa rufaa umetumika. Umepokea sarafu {coins}.'],
+  referralUsed: ['You have already used a referral code.', 'Tayari umetumia msimbo wa rufaa.'],
+  referralOwn: ['You cannot use your own referral code.', 'Huwezi kutumia msimbo wako mwenyewe wa rufaa.'],
+  guestNotAllowed: ['You have logged in as a guest, please create an account to use this feature.', 'Umeingia kama mgeni, tafadhali fungua akaunti ili kutumia kipengele hiki.'],
+  userNotFound: ['This player was not found.', 'Mchezaji huyu hakupatikana.'],
+  notYourself: ['You cannot do this with yourself.', 'Huwezi kufanya hivi na wewe mwenyewe.'],
+  alreadyFriends: ['You are already friends.', 'Tayari ni marafiki.'],
+  friendAdded: ['Friend added successfully.', 'Rafiki ameongezwa.'],
+  blocked: ['This player is not available.', 'Mchezaji huyu hapatikani.'],
+  userBlocked: ['Player blocked successfully.', 'Mchezaji amezuiwa.'],
+  alreadyBlocked: ['This player is already blocked.', 'Mchezaji huyu tayari amezuiwa.'],
+  userUnblocked: ['Player unblocked successfully.', 'Mchezaji ameondolewa kizuizi.'],
+  notBlocked: ['This player is not blocked.', 'Mchezaji huyu hajazuiwa.'],
+  listFetched: ['Data fetched successfully.', 'Data imepatikana.'],
+  badStake: ['Please choose a stake of 50, 100, 200 or 500 coins.', 'Tafadhali chagua dau la sarafu 50, 100, 200 au 500.'],
+  notEnoughCoins: ['You do not have enough coins.', 'Huna sarafu za kutosha.'],
+  requestSent: ['Game request sent successfully.', 'Ombi la mchezo limetumwa.'],
+  requestTitle: ['Game request', 'Ombi la mchezo'],
+  requestText: ['{name} challenged you to a game for {coins} coins.', '{name} amekupa changamoto ya mchezo wa sarafu {coins}.'],
+  itemNotFound: ['This item was not found.', 'Bidhaa hii haikupatikana.'],
+  alreadyPurchased: ['You already own this item.', 'Tayari unamiliki bidhaa hii.'],
+  notEnoughCoinsFor: ['You need {cost} coins for this item, but you have {coins}.', 'Unahitaji sarafu {cost} kwa bidhaa hii, lakini una {coins}.'],
+  purchased: ['Item purchased successfully.', 'Bidhaa imenunuliwa.'],
+  tournamentNotFound: ['This tournament was not found.', 'Mashindano haya hayakupatikana.'],
+  registrationClosed: ['Registration for this tournament is closed.', 'Usajili wa mashindano haya umefungwa.'],
+  tournamentFull: ['This tournament is full.', 'Mashindano haya yamejaa.'],
+  notEnoughCoinsFee: ['You need {fee} coins to register, but you have {coins}.', 'Unahitaji sarafu {fee} ili kujisajili, lakini una {coins}.'],
+  registered: ['You are registered for the tournament.', 'Umesajiliwa kwenye mashindano.'],
+  unregistered: ['Your registration is cancelled and the fee returned.', 'Usajili wako umeghairiwa na ada imerudishwa.'],
+  updateAvailable: ['A new version of the game is available. Please update to continue.', 'Toleo jipya la mchezo linapatikana. Tafadhali sasisha ili kuendelea.'],
+  versionFetched: ['Version fetched successfully.', 'Toleo limepatikana.'],
+  emailSubjectVerify: ['Verify your Tarquell account', 'Thibitisha akaunti yako ya Tarquell'],
+  emailBodyVerify: ['Open this link to verify your email: {link}', 'Fungua kiungo hiki kuthibitisha barua pepe yako: {link}'],
+  emailSubjectOtp: ['Your Tarquell password reset code', 'Msimbo wako wa kubadilisha nenosiri la Tarquell'],
+  emailBodyOtp: ['Your one-time password is {otp}. It is valid for 10 minutes.', 'Nenosiri lako la mara moja ni {otp}. Linatumika kwa dakika 10.'],
+  referralTitle: ['Referral bonus', 'Bonasi ya rufaa'],
+  referralText: ['{name} joined with your referral code. You received {coins} coins.', '{name} amejiunga kwa msimbo wako wa rufaa. Umepokea sarafu {coins}.'],
+};
+
+const FIELD_NAMES = {
+  email: ['Email', 'Barua pepe'],
+  password: ['Password', 'Nenosiri'],
+  userName: ['User name', 'Jina la mtumiaji'],
+  fullName: ['Full name', 'Jina kamili'],
+  country: ['Country', 'Nchi'],
+};
+
+function languageOf(value) {
+  return typeof value === 'string' && value.trim().toLowerCase().startsWith('sw') ? 'sw' : 'en';
+}
+
+function text(lang, key, vars = {}) {
+  const entry = TEXTS[key] || TEXTS.serverError;
+  let out = entry[lang === 'sw' ? 1 : 0];
+  for (const [name, value] of Object.entries(vars)) {
+    let shown = value;
+    if (name === 'field' && FIELD_NAMES[value]) shown = FIELD_NAMES[value][lang === 'sw' ? 1 : 0];
+    out = out.split(`{${name}}`).join(String(shown));
+  }
+  return out;
+}
+
+module.exports = { text, languageOf, TEXTS };

@@ -1,0 +1,27 @@
+'use strict';
+// No mail service exists here: every message for a player is appended to a file in the
+// data folder and written to the server log, where a person reads the link or the code.
+const fs = require('fs');
+const path = require('path');
+
+function createOutbox({ file, log = console.log }) {
+  const sent = [];
+  return {
+    sent,
+    send({ to, subject, body }) {
+      const entry = { at: new Date().toISOString(), to, subject, body };
+      sent.push(entry);
+      if (sent.length > 200) sent.shift();
+      log(`[outbox] to ${to}: ${subject} - ${body}`);
+      try {
+        fs.mkdirSync(path.dirname(file), { recursive: true });
+        fs.appendFileSync(file, `${JSON.stringify(entry)}\n`);
+      } catch (err) {
+        log(`[outbox] could not write ${file}: ${err.message}`);
+      }
+      return entry;
+    },
+  };
+}
+
+module.exports = { createOutbox };

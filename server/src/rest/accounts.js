@@ -1,0 +1,372 @@
+'use strict';
+// Accounts: sign-up with e-mail verification, the four kinds of login, password
+// recovery by a four-digit code, the profile, logout, deletion and referral codes.
+const fs = require('fs');
+const path = require('path');
+const express = require('express');
+const multer = require('multer');
+const secrets = require('../secrets');
+const { fail, handler, ok, field, authenticate, notGuest, text } = require('./common');
+
+const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
+const USER_NAME_PATTERN = /^[A-Za-z0-9_]{3,20}$/;
+const LOGIN_TYPES = new Set(['guest', 'email', 'google', 'apple']);
+
+function passwordAcceptable(password) {
+  return typeof password === 'string' && password.length >= 8 && password.length <= 128
+    && /[A-Z]/.test(password) && /[a-z]/.test(password) && /\d/.test(password) && /[^A-Za-z0-9]/.test(password);
+}
+
+function emailField(req, required = true) {
+  const email = field(req, 'email', { max: 254, required });
+  if (email === undefined || email === '') return email;
+  if (!EMAIL_PATTERN.test(email)) throw fail('invalidEmail');
+  return email.toLowerCase();
+}
+
+function accountRoutes({ store, config, outbox, log }) {
+  const router = express.Router();
+  const auth = authenticate(store);
+  const { db } = store;
+  const profileDir = path.join(config.uploadsDir, 'profile');
+  // A hash to check against when no account matches, so both cases take as long.
+  const dummyHash = secrets.hashPasswordSync('no-such-account', config.scrypt);
+
+  const upload = multer({
+    storage: multer.memoryStorage(),
+    limits: { fileSize: config.maxUploadBytes, files: 1, fields: 20, fieldSize: 2000, parts: 25 },
+  }).single('profileImage');
+
+  const userData = (u) => ({
+    userId: u.id,
+    userName: u.userName,
+    country: u.country,
+    day: u.day,
+    month: u.month,
+    year: u.year,
+    fullName: u.fullName,
+    profileImage: u.profilePicture,
+    avatar: u.avatarId,
+    coins: u.coins,
+    completeProfile: !!u.completeProfile,
+    selfRefferalCode: u.referralCode,
+    emojiPurchased: store.emojisOf(u.id),
+    badge: u.badge || store.badgeFor(u.coins),
+    firstLogin: u.loginCount <= 1,
+    email: u.email || '',
+    loginType: u.loginType,
+  });
+
+  const sendVerification = (user, lang) => {
+    const token = secrets.newToken();
+    db.prepare('DELETE FROM email_tokens WHERE userId = ?').run(user.id);
+    db.prepare('INSERT INTO email_tokens (tokenHash, userId, expiresAt) VALUES (?, ?, ?)')
+      .run(secrets.sha256(token), user.id, store.now() + config.emailTokenTtlMs);
+    const link = `${config.publicBaseUrl}api/v1/user/verify-email?token=${encodeURIComponent(token)}`;
+    outbox.send({ to: user.email, subject: text(lang, 'emailSubjectVerify'), body: text(lang, 'emailBodyVerify', { link }), kind: 'verify', link });
+  };
+
+  // The referral bonus goes out once the new account is real: verified or social.
+  const payReferral = (userId) => {
+    const user = store.userById(userId);
+    if (!user || !user.referredBy) return;
+    const referrer = store.userById(user.referredBy);
+    if (!referrer) return;
+    const bonus = config.referralBonus;
+    store.adjustCoins(referrer.id, bonus);
+    store.adjustCoins(user.id, bonus);
+    store.addNotification(referrer.id, {
+      title: text(referrer.language, 'referralTitle'),
+      description: text(referrer.language, 'referralText', { name: user.userName, coins: bonus }),
+      type: 'referral',
+    });
+  };
+
+  const giveWelcomeBonus = (userId) => {
+    if (db.prepare('UPDATE users SET welcomeBonusGiven = 1 WHERE id = ? AND welcomeBonusGiven = 0').run(userId).changes > 0) {
+      store.adjustCoins(userId, config.welcomeBonus);
+    }
+  };
+
+  router.post('/signup', handler(async (req) => {
+    const email = emailField(req);
+    const password = field(req, 'password', { max: 128, required: true, trim: false });
+    const code = field(req, 'refferal', { max: 20 }) || '';
+    if (!passwordAcceptable(password)) throw fail('passwordFormat');
+    let referrer = null;
+    if (code) {
+      referrer = store.userByReferralCode(code);
+      if (!referrer) throw fail('invalidReferral');
+    }
+    if (store.userByEmail(email)) throw fail('emailTaken');
+    const passwordHash = await secrets.hashPassword(password, config.scrypt);
+    let user;
+    try {
+      user = store.createUser({
+        loginType: 'email', email, passwordHash, userName: store.freeUserName(email.split('@')[0]),
+        coins: config.startingCoins, language: req.lang,
+      });
+    } catch (err) {
+      // Two sign-ups of one address racing: the unique index decides.
+      if (err.code === 'SQLITE_CONSTRAINT_UNIQUE') throw fail('emailTaken');
+      throw err;
+    }
+    if (referrer) db.prepare('UPDATE users SET referredBy = ? WHERE id = ?').run(referrer.id, user.id);
+    sendVerification(user, req.lang);
+    return ok(req, 'signupDone', { userId: user.id });
+  }));
+
+  router.get('/verify-email', (req, res) => {
+    const token = typeof req.query.token === 'string' ? req.query.token : '';
+    const row = token && token.length <= 200
+      ? db.prepare('SELECT * FROM email_tokens WHERE tokenHash = ?').get(secrets.sha256(token)) : null;
+    const page = (key) => `<!DOCTYPE html><html><head><meta charset="utf-8"><title>Tarquell</title></head><body><p>${text(req.lang, key)}</p></body></html>`;
+    if (!row || row.expiresAt < store.now()) return res.status(400).type('html').send(page('emailLinkInvalid'));
+    db.transaction(() => {
+      db.prepare('DELETE FROM email_tokens WHERE userId = ?').run(row.userId);
+      db.prepare('UPDATE users SET emailVerified = 1 WHERE id = ?').run(row.userId);
+      payReferral(row.userId);
+    })();
+    res.type('html').send(page('emailVerified'));
+  });
+
+  router.post('/login', handler(async (req) => {
+    const type = (field(req, 'type', { max: 10, required: true }) || '').toLowerCase();
+    if (!LOGIN_TYPES.has(type)) throw fail('badLoginType');
+    const deviceToken = field(req, 'deviceToken', { max: 500 }) || '';
+    const deviceType = (field(req, 'deviceType', { max: 20 }) || '').toLowerCase();
+    const language = (field(req, 'language', { max: 5 }) || req.lang).toLowerCase().startsWith('sw') ? 'sw' : 'en';
+    let user;
+
+    if (type === 'email') {
+      const email = emailField(req);
+      const password = field(req, 'password', { max: 128, required: true, trim: false });
+      const found = store.userByEmail(email);
+      const good = await secrets.verifyPassword(password, found ? found.passwordHash : dummyHash);
+      if (!found || !good) throw fail('wrongLogin');
+      if (!found.emailVerified) {
+        sendVerification(found, req.lang);
+        throw fail('verifyEmail');
+      }
+      user = found;
+    } else if (type === 'guest') {
+      const userName = field(req, 'userName', { max: 20, required: true });
+      if (!USER_NAME_PATTERN.test(userName)) throw fail('userNameFormat');
+      user = db.prepare("SELECT * FROM users WHERE loginType = 'guest' AND userNameKey = ?").get(userName.toLowerCase())
+        || store.createUser({ loginType: 'guest', userName, coins: 0, language });
+    } else {
+      const socialId = field(req, 'socialId', { max: 200, required: true });
+      user = db.prepare('SELECT * FROM users WHERE loginType = ? AND socialId = ?').get(type, socialId);
+      if (!user) {
+        const email = emailField(req, false) || null;
+        const wish = field(req, 'userName', { max: 100 }) || '';
+        const picture = field(req, 'profilePicture', { max: 500 }) || '';
+        const country = field(req, 'country', { max: 60 }) || '';
+        try {
+          user = store.createUser({
+            loginType: type, socialId, email, userName: store.freeUserName(wish),
+            fullName: wish.slice(0, 60), country,
+            profilePicture: /^https:\/\/[^\s]+$/.test(picture) ? picture : '',
+            coins: config.startingCoins, language,
+          });
+        } catch (err) {
+          if (err.code !== 'SQLITE_CONSTRAINT_UNIQUE') throw err;
+          user = db.prepare('SELECT * FROM users WHERE loginType = ? AND socialId = ?').get(type, socialId);
+          if (!user) throw err;
+        }
+        giveWelcomeBonus(user.id);
+      }
+    }
+
+    const firstLogin = user.loginCount === 0;
+    db.prepare('UPDATE users SET loginCount = loginCount + 1, deviceToken = ?, deviceType = ?, language = ? WHERE id = ?')
+      .run(deviceToken, deviceType, language, user.id);
+    const token = store.createSession(user.id);
+    return ok(req, 'loginDone', { token, firstLogin });
+  }));
+
+  router.post('/forgot', handler(async (req) => {
+    const email = emailField(req);
+    const user = store.userByEmail(email);
+    // The answer is the same whether or not the address has an account.
+    if (user) {
+      const now = store.now();
+      const row = db.prepare('SELECT * FROM password_otps WHERE userId = ?').get(user.id);
+      const hour = 60 * 60 * 1000;
+      const windowStart = row && row.windowStart > now - hour ? row.windowStart : now;
+      const windowCount = row && row.windowStart > now - hour ? row.windowCount + 1 : 1;
+      // A handful of codes an hour: each code allows only a few guesses, so without a
+      // cap a stream of new codes would still let the four digits be guessed.
+      if (windowCount <= 5) {
+        const otp = secrets.newOtp();
+        db.prepare(`INSERT INTO password_otps (userId, otpHash, expiresAt, attempts, grantAddress, grantExpiresAt, windowStart, windowCount)
+                    VALUES (@userId, @otpHash, @expiresAt, 0, NULL, NULL, @windowStart, @windowCount)
+                    ON CONFLICT(userId) DO UPDATE SET otpHash = @otpHash, expiresAt = @expiresAt, attempts = 0,
+                      grantAddress = NULL, grantExpiresAt = NULL, windowStart = @windowStart, windowCount = @windowCount`)
+          .run({ userId: user.id, otpHash: secrets.sha256(`${user.id}:${otp}`), expiresAt: now + config.otpTtlMs, windowStart, windowCount });
+        outbox.send({ to: user.email, subject: text(req.lang, 'emailSubjectOtp'), body: text(req.lang, 'emailBodyOtp', { otp }), kind: 'otp', otp });
+      } else {
+        db.prepare('UPDATE password_otps SET windowCount = ? WHERE userId = ?').run(windowCount, user.id);
+        log(`[outbox] code limit reached for an account; no new code sent`);
+      }
+    }
+    return ok(req, 'otpSent', {});
+  }));
+
+  router.post('/verify-otp', handler(async (req) => {
+    const otp = field(req, 'otp', { max: 4, required: true });
+    const email = emailField(req);
+    if (!/^\d{4}$/.test(otp)) throw fail('otpInvalid');
+    const user = store.userByEmail(email);
+    const row = user ? db.prepare('SELECT * FROM password_otps WHERE userId = ?').get(user.id) : null;
+    const now = store.now();
+    if (!row || !row.otpHash || row.expiresAt < now || row.attempts >= config.otpMaxAttempts) throw fail('otpInvalid');
+    if (!secrets.sameHash(secrets.sha256(`${user.id}:${otp}`), row.otpHash)) {
+      db.prepare('UPDATE password_otps SET attempts = attempts + 1 WHERE userId = ?').run(user.id);
+      throw fail('otpInvalid');
+    }
+    // The code is spent; what it buys is one password reset, soon, from this address.
+    db.prepare("UPDATE password_otps SET otpHash = '', grantAddress = ?, grantExpiresAt = ? WHERE userId = ?")
+      .run(req.ip || '', now + config.resetGrantTtlMs, user.id);
+    db.prepare('UPDATE users SET emailVerified = 1 WHERE id = ?').run(user.id);
+    return ok(req, 'otpVerified', { type: 'forgotPassword', userId: user.id });
+  }));
+
+  // The client names the account by "userId" alone. That id is no secret (it is in
+  // every list), so the reset is honoured only for the account whose code was verified
+  // moments before, from the same address, and only once.
+  router.post('/reset', handler(async (req) => {
+    const password = field(req, 'password', { max: 128, required: true, trim: false });
+    const userId = field(req, 'userId', { max: 64, required: true });
+    const row = db.prepare('SELECT * FROM password_otps WHERE userId = ?').get(userId);
+    if (!row || !row.grantExpiresAt || row.grantExpiresAt < store.now() || row.grantAddress !== (req.ip || '')) {
+      throw fail('resetNotAllowed');
+    }
+    if (!passwordAcceptable(password)) throw fail('passwordFormat');
+    const passwordHash = await secrets.hashPassword(password, config.scrypt);
+    const done = db.transaction(() => {
+      // Claimed inside the transaction, so two resets racing cannot both use one grant.
+      if (db.prepare('DELETE FROM password_otps WHERE userId = ? AND grantExpiresAt = ?').run(userId, row.grantExpiresAt).changes === 0) return false;
+      db.prepare('UPDATE users SET passwordHash = ? WHERE id = ?').run(passwordHash, userId);
+      // Whoever held the old password loses every session made with it.
+      db.prepare('DELETE FROM sessions WHERE userId = ?').run(userId);
+      return true;
+    })();
+    if (!done) throw fail('resetNotAllowed');
+    return ok(req, 'resetDone', {});
+  }));
+
+  // Reads a picture upload, or nothing; refuses anything that is not PNG or JPEG.
+  const readPicture = (req, res) => new Promise((resolve, reject) => {
+    upload(req, res, (err) => {
+      if (err) return reject(err.code === 'LIMIT_FILE_SIZE' ? fail('pictureInvalid', {}, 400) : fail('badRequest', {}, 400));
+      if (!req.file) return resolve(null);
+      const b = req.file.buffer;
+      if (b.length >= 8 && b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))) return resolve({ bytes: b, ext: 'png' });
+      if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return resolve({ bytes: b, ext: 'jpg' });
+      reject(fail('pictureInvalid'));
+    });
+  });
+
+  const removePicture = (relative) => {
+    if (!relative || !relative.startsWith('uploads/profile/')) return;
+    const file = path.join(profileDir, path.basename(relative));
+    fs.promises.unlink(file).catch(() => {});
+  };
+
+  // Complete and edit share one form; completion requires the names, editing keeps
+  // whatever is left out.
+  const saveProfile = (completing) => handler(async (req, res) => {
+    const picture = await readPicture(req, res);
+    notGuest(req);
+    const user = req.user;
+    const fullName = field(req, 'fullName', { max: 60, required: completing });
+    const userName = field(req, 'userName', { max: 20, required: completing });
+    const changes = {};
+    if (fullName !== undefined && fullName !== '') changes.fullName = fullName;
+    if (userName !== undefined && userName !== '' && userName !== user.userName) {
+      if (!USER_NAME_PATTERN.test(userName)) throw fail('userNameFormat');
+      const other = store.userByName(userName);
+      if (other && other.id !== user.id) throw fail('userNameTaken');
+      changes.userName = userName;
+      changes.userNameKey = userName.toLowerCase();
+    }
+    for (const name of ['day', 'month', 'year']) {
+      const value = field(req, name, { max: 12 });
+      if (value !== undefined) changes[name] = value;
+    }
+    const country = field(req, 'country', { max: 60 });
+    if (country !== undefined) changes.country = country;
+    const avatar = field(req, 'avatar', { max: 40 });
+    if (avatar !== undefined && avatar !== '' && !/^[A-Za-z0-9_-]+$/.test(avatar)) throw fail('fieldInvalid', { field: 'avatar' }, 400);
+
+    let newPicture = null;
+    if (picture) {
+      fs.mkdirSync(profileDir, { recursive: true });
+      const name = `${user.id}-${secrets.newId().slice(0, 8)}.${picture.ext}`;
+      await fs.promises.writeFile(path.join(profileDir, name), picture.bytes);
+      newPicture = `uploads/profile/${name}`;
+      changes.profilePicture = newPicture;
+    } else if (avatar) {
+      // An avatar replaces the picture: the client shows the picture whenever there is one.
+      changes.avatarId = avatar;
+      changes.profilePicture = '';
+    }
+    if (completing) changes.completeProfile = 1;
+
+    const names = Object.keys(changes);
+    try {
+      db.transaction(() => {
+        if (names.length) {
+          db.prepare(`UPDATE users SET ${names.map((n) => `${n} = @${n}`).join(', ')} WHERE id = @id`).run({ ...changes, id: user.id });
+        }
+        if (completing) giveWelcomeBonus(user.id);
+      })();
+    } catch (err) {
+      if (newPicture) removePicture(newPicture);
+      if (err.code === 'SQLITE_CONSTRAINT_UNIQUE') throw fail('userNameTaken');
+      throw err;
+    }
+    if ('profilePicture' in changes && user.profilePicture !== changes.profilePicture) removePicture(user.profilePicture);
+    return ok(req, completing ? 'profileCompleted' : 'profileUpdated', userData(store.userById(user.id)));
+  });
+
+  router.post('/completeProfile', auth, saveProfile(true));
+  router.post('/editProfile', auth, saveProfile(false));
+
+  router.get('/getProfile', auth, handler(async (req) => ok(req, 'profileFetched', userData(req.user))));
+
+  router.get('/logout', auth, handler(async (req) => {
+    store.revokeToken(req.token);
+    return ok(req, 'loggedOut', {});
+  }));
+
+  router.get('/delete', auth, handler(async (req) => {
+    const user = req.user;
+    db.transaction(() => {
+      db.prepare('DELETE FROM users WHERE id = ?').run(user.id);
+      db.prepare('UPDATE users SET referredBy = NULL WHERE referredBy = ?').run(user.id);
+    })();
+    removePicture(user.profilePicture);
+    return ok(req, 'accountDeleted', {});
+  }));
+
+  router.post('/refferal', auth, handler(async (req) => {
+    notGuest(req);
+    const code = field(req, 'refferal', { max: 20, required: true });
+    const referrer = store.userByReferralCode(code);
+    if (!referrer) throw fail('invalidReferral');
+    if (referrer.id === req.user.id) throw fail('referralOwn');
+    const applied = db.transaction(() => {
+      if (db.prepare('UPDATE users SET referredBy = ? WHERE id = ? AND referredBy IS NULL').run(referrer.id, req.user.id).changes === 0) return false;
+      payReferral(req.user.id);
+      return true;
+    })();
+    if (!applied) throw fail('referralUsed');
+    return ok(req, 'referralDone', {}, { coins: config.referralBonus });
+  }));
+
+  return router;
+}
+
+module.exports = { accountRoutes, passwordAcceptable };

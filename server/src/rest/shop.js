@@ -1,0 +1,4 @@
+'use strict';
+const express = require('express');
+function shopRoutes() { return express.Router(); }
+module.exports = { shopRoutes };

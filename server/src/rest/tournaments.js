@@ -1,0 +1,4 @@
+'use strict';
+const express = require('express');
+function tournamentRoutes() { return express.Router(); }
+module.exports = { tournamentRoutes };
