@@ -1,0 +1,226 @@
+#include "app/Drive.h"
+
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Widgets.h"
+
+namespace app {
+namespace {
+using nlohmann::ordered_json;
+
+constexpr double kFrame = 1.0 / 60.0;
+// A single advance may not ask for more than a day of virtual time.
+constexpr double kMaxAdvance = 86400.0;
+
+std::string Error(const std::string& why) {
+  ordered_json r;
+  r["ok"] = false;
+  r["error"] = why;
+  return r.dump();
+}
+
+engine::Node* FindScreen(engine::Node* root, const std::string& name) {
+  if (!root) return nullptr;
+  engine::Node* inactiveMatch = nullptr;
+  // Depth-first, preferring a screen that is visible.
+  std::vector<engine::Node*> stack{root};
+  while (!stack.empty()) {
+    engine::Node* n = stack.back();
+    stack.pop_back();
+    if (n->screen == name) {
+      if (n->ActiveInHierarchy()) return n;
+      if (!inactiveMatch) inactiveMatch = n;
+    }
+    const auto& ch = n->Children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(it->get());
+  }
+  return inactiveMatch;
+}
+
+void CollectScreens(engine::Node* n, std::vector<std::string>& out) {
+  if (!n || !n->ActiveInHierarchy()) return;
+  if (!n->screen.empty()) out.push_back(n->screen);
+  for (auto& c : n->Children()) CollectScreens(c.get(), out);
+}
+
+engine::Node* Below(engine::Node* start, const std::string& rest) {
+  if (rest.empty()) return start;
+  if (auto* n = start->FindByKey(rest)) return n;
+  if (auto* n = start->Find(rest)) return n;
+  if (rest.find('/') == std::string::npos) return start->FindByName(rest);
+  return nullptr;
+}
+
+ordered_json Describe(engine::Node& n) {
+  ordered_json j;
+  j["name"] = n.name;
+  j["type"] = n.TypeName();
+  if (!n.key.empty()) j["key"] = n.key;
+  j["active"] = n.ActiveInHierarchy();
+  j["activeSelf"] = n.ActiveSelf();
+  if (auto* t = dynamic_cast<engine::Text*>(&n)) j["text"] = t->text;
+  if (auto* in = dynamic_cast<engine::InputField*>(&n)) {
+    j["text"] = in->GetText();
+    j["interactable"] = in->interactable && in->acceptsInput;
+  }
+  if (auto* b = dynamic_cast<engine::Button*>(&n)) {
+    j["interactable"] = b->interactable;
+    // A button's caption is its first text child.
+    for (auto& c : n.Children())
+      if (auto* t = dynamic_cast<engine::Text*>(c.get())) {
+        j["text"] = t->text;
+        break;
+      }
+  }
+  if (auto* t = dynamic_cast<engine::Toggle*>(&n)) {
+    j["interactable"] = t->interactable;
+    j["value"] = t->IsOn();
+  }
+  if (auto* s = dynamic_cast<engine::Slider*>(&n)) j["value"] = s->Value();
+  if (auto* d = dynamic_cast<engine::Dropdown*>(&n)) {
+    j["value"] = d->Value();
+    j["text"] = d->Caption();
+    j["options"] = d->options;
+    j["interactable"] = d->interactable;
+  }
+  if (auto* im = dynamic_cast<engine::Image*>(&n)) {
+    j["sprite"] = im->sprite ? im->sprite->path : std::string();
+    if (im->fillMethod != engine::FillMethod::None) j["fillAmount"] = im->fillAmount;
+    j["alpha"] = im->color.a;
+  }
+  ordered_json kids = ordered_json::array();
+  for (auto& c : n.Children()) kids.push_back(c->name.empty() ? c->key : c->name);
+  j["children"] = kids;
+  return j;
+}
+}  // namespace
+
+engine::Node* ResolvePath(engine::Engine& eng, const std::string& path) {
+  if (path.empty()) return nullptr;
+  auto slash = path.find('/');
+  std::string first = path.substr(0, slash);
+  std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
+  engine::Node* roots[] = {eng.Scenes().ActiveRoot(), eng.Scenes().PersistentRoot()};
+  // A visible screen wins over a hidden one of the same name.
+  engine::Node* screen = nullptr;
+  for (auto* r : roots) {
+    auto* s = FindScreen(r, first);
+    if (s && (s->ActiveInHierarchy() || !screen)) screen = s;
+    if (screen && screen->ActiveInHierarchy()) break;
+  }
+  if (screen) return Below(screen, rest);
+  for (auto* r : roots)
+    if (r)
+      if (auto* n = r->Find(path)) return n;
+  return nullptr;
+}
+
+void AdvanceFrames(engine::Engine& eng, engine::ManualTimeSource& time, double seconds) {
+  if (!(seconds > 0)) return;
+  auto frames = static_cast<long long>(std::ceil(seconds / kFrame - 1e-9));
+  for (long long i = 0; i < frames && !eng.QuitRequested(); ++i) {
+    time.Advance(kFrame);
+    eng.Step();
+  }
+}
+
+std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time, const std::string& line, bool* quit) {
+  auto cmd = nlohmann::json::parse(line, nullptr, false);
+  if (cmd.is_discarded() || !cmd.is_object()) return Error("not a JSON object");
+  auto str = [&](const char* k) -> std::string {
+    auto it = cmd.find(k);
+    return it != cmd.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  const std::string name = str("cmd");
+  ordered_json ok;
+  ok["ok"] = true;
+
+  if (name == "advance") {
+    auto it = cmd.find("seconds");
+    if (it == cmd.end() || !it->is_number()) return Error("advance needs a number of seconds");
+    double s = it->get<double>();
+    if (!std::isfinite(s) || s < 0 || s > kMaxAdvance) return Error("seconds must be between 0 and 86400");
+    AdvanceFrames(eng, time, s);
+    ok["time"] = eng.GetClock().RealTime();
+    return ok.dump();
+  }
+  if (name == "scene") {
+    ok["scene"] = eng.Scenes().ActiveName();
+    std::vector<std::string> screens;
+    CollectScreens(eng.Scenes().ActiveRoot(), screens);
+    CollectScreens(eng.Scenes().PersistentRoot(), screens);
+    ok["screens"] = screens;
+    return ok.dump();
+  }
+  if (name == "quit") {
+    if (quit) *quit = true;
+    return ok.dump();
+  }
+  if (name != "tap" && name != "type" && name != "select" && name != "get")
+    return Error(name.empty() ? "missing cmd" : "unknown cmd: " + name);
+
+  const std::string path = str("path");
+  engine::Node* node = ResolvePath(eng, path);
+  if (!node) return Error("no node at path: " + path);
+  if (name == "get") {
+    ok["node"] = Describe(*node);
+    return ok.dump();
+  }
+  if (!node->ActiveInHierarchy()) return Error("node is not active: " + path);
+
+  if (name == "tap") {
+    if (auto* b = dynamic_cast<engine::Button*>(node); b && !b->interactable) return Error("not interactable: " + path);
+    if (auto* t = dynamic_cast<engine::Toggle*>(node); t && !t->interactable) return Error("not interactable: " + path);
+    if (!node->TakesTaps()) return Error("node takes no taps: " + path);
+    node->Tap();
+    return ok.dump();
+  }
+  if (name == "type") {
+    auto* in = dynamic_cast<engine::InputField*>(node);
+    if (!in) return Error("not an input field: " + path);
+    if (!in->interactable || !in->acceptsInput) return Error("input field does not accept input: " + path);
+    auto it = cmd.find("text");
+    if (it == cmd.end() || !it->is_string()) return Error("type needs a text");
+    in->Tap();
+    in->SetText(it->get<std::string>());
+    in->EndEdit();
+    ok["text"] = in->GetText();
+    return ok.dump();
+  }
+  // select
+  auto* dd = dynamic_cast<engine::Dropdown*>(node);
+  if (!dd) return Error("not a drop-down: " + path);
+  if (!dd->interactable) return Error("not interactable: " + path);
+  auto it = cmd.find("index");
+  if (it == cmd.end() || !it->is_number_integer()) return Error("select needs an integer index");
+  long long idx = it->get<long long>();
+  if (idx < 0 || idx >= static_cast<long long>(dd->options.size())) return Error("index out of range");
+  dd->SetValue(static_cast<int>(idx));
+  ok["value"] = dd->Value();
+  return ok.dump();
+}
+
+int RunDriveLoop(engine::Engine& eng, engine::ManualTimeSource& time, std::istream& in, std::ostream& out) {
+  std::string line;
+  bool quit = false;
+  while (!quit && std::getline(in, line)) {
+    if (line.empty()) continue;
+    // Nothing thrown below may end the loop: a bad command is an error reply.
+    std::string reply;
+    try {
+      reply = RunDriveCommand(eng, time, line, &quit);
+    } catch (const std::exception& e) {
+      reply = Error(std::string("internal error: ") + e.what());
+    }
+    out << reply << '\n' << std::flush;
+    if (eng.QuitRequested()) break;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,40 @@
+#pragma once
+// Drive mode: one JSON command per line in, one JSON reply per line out. It is how
+// end-to-end tests and tools outside the code operate the client; keep it stable.
+//
+//   {"cmd":"advance","seconds":2.5}            virtual time, in 1/60 s frames
+//   {"cmd":"tap","path":"Home/practiceMode"}   a button, toggle, card or other tap taker
+//   {"cmd":"type","path":"Login/email","text":"a@b.c"}   replace the text, end the edit
+//   {"cmd":"select","path":"EditProfile/month","index":3}
+//   {"cmd":"get","path":"GamePlay/deckCount"}  active, text, interactable, sprite, value,
+//                                              children
+//   {"cmd":"scene"}                            active scene and the visible screens
+//   {"cmd":"quit"}
+//
+// A path is "Screen/key" (a screen name, then a widget key below it) or node names from
+// the scene root ("Canvas/Panel/Button"). Every reply has "ok"; a failure adds "error".
+#include <iosfwd>
+#include <string>
+
+namespace engine {
+class Engine;
+class ManualTimeSource;
+class Node;
+}  // namespace engine
+
+namespace app {
+
+// Runs commands until "quit" or the end of the input; returns the exit code.
+int RunDriveLoop(engine::Engine& engine, engine::ManualTimeSource& time, std::istream& in, std::ostream& out);
+
+// One command's reply (without the newline).
+std::string RunDriveCommand(engine::Engine& engine, engine::ManualTimeSource& time, const std::string& line,
+                            bool* quit);
+
+// Resolves a drive path to a node, or null.
+engine::Node* ResolvePath(engine::Engine& engine, const std::string& path);
+
+// Advances virtual time by `seconds` in 1/60 s frames (at least one frame when > 0).
+void AdvanceFrames(engine::Engine& engine, engine::ManualTimeSource& time, double seconds);
+
+}  // namespace app
