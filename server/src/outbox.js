@@ -8,9 +8,10 @@ function createOutbox({ file, log = console.log }) {
   const sent = [];
   return {
     sent,
-    send({ to, subject, body }) {
+    // Extra fields (the kind, the link or code) stay in memory for tests to read.
+    send({ to, subject, body, ...extra }) {
       const entry = { at: new Date().toISOString(), to, subject, body };
-      sent.push(entry);
+      sent.push({ ...entry, ...extra });
       if (sent.length > 200) sent.shift();
       log(`[outbox] to ${to}: ${subject} - ${body}`);
       try {
