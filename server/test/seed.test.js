@@ -1,0 +1,28 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer } = require('../test-support/rest');
+const { SEED_PASSWORD, SEED_PLAYERS } = require('../src/seed');
+
+test('a fresh start has players, a shop and upcoming tournaments', async (t) => {
+  const s = await startServer({ seed: true });
+  t.after(() => s.close());
+  const login = await s.api('POST', 'api/v1/user/login', {
+    form: { deviceToken: '', type: 'email', language: 'en', deviceType: 'android', email: `${SEED_PLAYERS[0].userName.toLowerCase()}@tarquell.local`, password: SEED_PASSWORD },
+  });
+  assert.equal(login.body.success, true);
+  const token = login.body.data.token;
+  const board = await s.api('POST', 'api/v1/friend/leaderBoard', { token, form: { status: 'all', search: '' } });
+  assert.equal(board.body.data.length, SEED_PLAYERS.length);
+  assert.ok(board.body.data[0].wins > 0);
+  const friends = await s.api('POST', 'api/v1/friend/list', { token, form: { search: '' } });
+  assert.ok(friends.body.data.length > 0);
+  const tournaments = await s.api('GET', 'api/v1/admin/tournament-list', { token });
+  const list = tournaments.body.data.tournamentList;
+  assert.equal(list.length, s.config.upcomingTournaments);
+  assert.ok(list.every((x) => Date.parse(x.dateTime) > s.clock.t));
+  const shop = await s.api('GET', 'api/v1/user/shop-list', { token });
+  assert.ok(shop.body.data.skins.length && shop.body.data.cardDecks.length && shop.body.data.emojis.length);
+  const notes = await s.api('POST', 'api/v1/user/notification-list', { token, form: { offset: 0, limit: 10 } });
+  assert.ok(notes.body.data.paginationData.totalCount > 0);
+});
