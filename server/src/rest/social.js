@@ -125,7 +125,7 @@ function socialRoutes({ store, config, bus }) {
   }));
 
   const requests = db.prepare(`
-    SELECT r.roomId, r.coins, u.*, (SELECT COUNT(*) FROM matches m WHERE m.winnerId = u.id AND m.isDraw = 0) AS wins
+    SELECT u.*, r.roomId, r.coins AS stake, (SELECT COUNT(*) FROM matches m WHERE m.winnerId = u.id AND m.isDraw = 0) AS wins
     FROM game_requests r JOIN users u ON u.id = r.fromUserId
     WHERE r.toUserId = @me AND r.status = 'pending' AND r.createdAt >= @since
       AND NOT EXISTS (SELECT 1 FROM blocks b WHERE (b.blockerId = @me AND b.blockedId = u.id) OR (b.blockerId = u.id AND b.blockedId = @me))
@@ -135,7 +135,7 @@ function socialRoutes({ store, config, bus }) {
     const search = field(req, 'searchKey', { max: 50 }) || '';
     const rows = requests.all({ me: req.user.id, since: store.now() - config.gameRequestTtlMs, search, like: likePattern(search) });
     return ok(req, 'listFetched', rows.map((r) => ({
-      _id: r.roomId, userId: r.id, userName: r.userName, ...pictureOf(r), wins: r.wins, coins: r.coins, badge: r.badge,
+      _id: r.roomId, userId: r.id, userName: r.userName, ...pictureOf(r), wins: r.wins, coins: r.stake, badge: r.badge,
     })));
   }));
 
