@@ -31,7 +31,7 @@ const TEXTS = {
   resetNotAllowed: ['Please verify the one-time password again before resetting the password.', 'Tafadhali thibitisha tena nenosiri la mara moja kabla ya kubadilisha nenosiri.'],
   resetDone: ['Your password reset successfully.', 'Nenosiri lako limebadilishwa kikamilifu.'],
   userNameTaken: ['This user name is already taken.', 'Jina hili la mtumiaji tayari limechukuliwa.'],
-  userNameFormat: ['User name must contain 3 to 20 letters, digits or underscores.', 'Jina la mtumiaji lazima liwe na herufi, namba au mistari 3 hadi 20.'],
+  userNameFormat: ['User name must contain 3 to 20 letters, digits, spaces or the marks _ . -', 'Jina la mtumiaji lazima liwe na herufi, namba, nafasi au alama _ . - kati ya 3 na 20.'],
   pictureInvalid: ['The picture must be a PNG or JPEG image of at most 2 MB.', 'Picha lazima iwe PNG au JPEG isiyozidi MB 2.'],
   profileCompleted: ['Profile completed successfully.', 'Wasifu umekamilika.'],
   profileUpdated: ['Profile updated successfully.', 'Wasifu umesasishwa.'],

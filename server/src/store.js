@@ -236,7 +236,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     tournamentById: q(`SELECT t.*, (SELECT COUNT(*) FROM tournament_players tp WHERE tp.tournamentId = t.id) AS players
                        FROM tournaments t WHERE t.id = ?`),
     listTournaments: q(`SELECT t.*, (SELECT COUNT(*) FROM tournament_players tp WHERE tp.tournamentId = t.id) AS players
-                        FROM tournaments t WHERE t.status <> 'ended' OR t.startAt >= ? ORDER BY t.startAt, t.name`),
+                        FROM tournaments t WHERE t.startAt >= ? ORDER BY t.startAt, t.name`),
     registeredUsers: q(`SELECT u.*, tp.state, tp.registeredAt FROM tournament_players tp JOIN users u ON u.id = tp.userId
                         WHERE tp.tournamentId = ? ORDER BY tp.registeredAt, tp.rowid`),
     registration: q('SELECT * FROM tournament_players WHERE tournamentId = ? AND userId = ?'),
@@ -422,7 +422,8 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     return id;
   };
   store.tournamentById = (id) => (typeof id === 'string' && id ? stmt.tournamentById.get(id) || null : null);
-  // Ended tournaments stay listed for a day, so their spectators can still see the result.
+  // A tournament stays listed for a day after its start, so spectators can still see the
+  // result, and one that never ran does not linger.
   store.listTournaments = () => stmt.listTournaments.all(now() - 24 * 60 * 60 * 1000);
   store.registeredUsers = (tournamentId) => stmt.registeredUsers.all(tournamentId);
   store.isRegistered = (tournamentId, userId) => {

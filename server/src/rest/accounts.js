@@ -9,7 +9,8 @@ const secrets = require('../secrets');
 const { fail, handler, ok, field, authenticate, notGuest, text } = require('./common');
 
 const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
-const USER_NAME_PATTERN = /^[A-Za-z0-9_]{3,20}$/;
+// Letters of any script, digits and a few joiners; no control or markup characters.
+const USER_NAME_PATTERN = /^[\p{L}\p{N}_.\- ]{3,20}$/u;
 const LOGIN_TYPES = new Set(['guest', 'email', 'google', 'apple']);
 
 function passwordAcceptable(password) {
