@@ -29,6 +29,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Node packages: the stand-in backend and the test peers, each from its own lock file.
+# Native modules (better-sqlite3) build against the headers that the nodejs package ships,
+# so nothing is fetched from outside the registries.
+if [ -f /usr/include/node/node.h ]; then export npm_config_nodedir=/usr; fi
 for dir in server tests/peers; do
   if [ -f "$dir/package-lock.json" ]; then
     stamp="$dir/node_modules/.lock-stamp"
