@@ -1,0 +1,119 @@
+#include "shell/DebugMessage.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+
+namespace {
+
+struct LogState {
+  std::mutex mutex;
+  std::ofstream file;
+  bool echo = true;
+  std::function<bool()> debuggable;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+// The access token travels as "Bearer <token>"; whatever follows the word is masked so
+// that a careless caller cannot put the credential in a log.
+std::string Mask(std::string_view message) {
+  std::string out(message);
+  static constexpr std::string_view kBearer = "Bearer ";
+  std::size_t at = 0;
+  while ((at = out.find(kBearer, at)) != std::string::npos) {
+    std::size_t start = at + kBearer.size();
+    std::size_t end = start;
+    while (end < out.size() && out[end] != ' ' && out[end] != '"' && out[end] != '\'' && out[end] != '\n' &&
+           out[end] != ',' && out[end] != '}')
+      ++end;
+    if (end > start) out.replace(start, end - start, "***");
+    at = start;
+  }
+  return out;
+}
+
+const char* Tag(engine::log::Level level) {
+  switch (level) {
+    case engine::log::Level::Info: return "[I] ";
+    case engine::log::Level::Warning: return "[W] ";
+    case engine::log::Level::Error: return "[E] ";
+  }
+  return "";
+}
+
+}  // namespace
+
+void DebugMessage::Write(engine::log::Level level, std::string_view message) {
+  const std::string line = Tag(level) + Mask(message) + "\n";
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.echo) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  if (s.file.is_open()) s.file << line << std::flush;
+}
+
+void DebugMessage::Log(std::string_view message) {
+  if (IsDebuggable()) Write(engine::log::Level::Info, message);
+}
+void DebugMessage::LogWarning(std::string_view message) {
+  if (IsDebuggable()) Write(engine::log::Level::Error, message);
+}
+void DebugMessage::LogError(std::string_view message) {
+  if (IsDebuggable()) Write(engine::log::Level::Error, message);
+}
+
+bool DebugMessage::SetLogFile(const std::string& path) {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.file.is_open()) s.file.close();
+  if (path.empty()) return true;
+  s.file.clear();
+  s.file.open(path, std::ios::app | std::ios::binary);
+  return s.file.is_open();
+}
+
+void DebugMessage::SetDebuggableSource(std::function<bool()> source) {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.debuggable = std::move(source);
+}
+
+bool DebugMessage::IsDebuggable() {
+  std::function<bool()> source;
+  {
+    auto& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    source = s.debuggable;
+  }
+  if (source) return source();
+  return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().isDebuggable;
+}
+
+void DebugMessage::SetEchoToStandardError(bool on) {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.echo = on;
+}
+
+void DebugMessage::SetEnabled(bool on) {
+  SetDebuggableSource([on] { return on; });
+}
+
+void InstallDebugLogSink() { DebugMessage::InstallDebugLogSink(); }
+
+void DebugMessage::InstallDebugLogSink() {
+  engine::log::SetSink([](engine::log::Level level, std::string_view text) {
+    if (level == engine::log::Level::Info && !DebugMessage::IsDebuggable()) return;
+    DebugMessage::Write(level, text);
+  });
+}

@@ -1,0 +1,667 @@
+#include "shell/GameLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "shell/GameMessages.h"
+#include "shell/HalvornExtensions.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+std::string Lowercase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string LanguageName(GameLanguage language) {
+  switch (language) {
+    case GameLanguage::English: return "English";
+    case GameLanguage::Swahili: return "Swahili";
+  }
+  return std::to_string(static_cast<int>(language));
+}
+
+// Builds a lookup table from a list on first use. Keeps the first entry of each key; the
+// duplicate line (when given) names the key that was skipped.
+template <typename Map, typename List, typename KeyFn, typename ValueFn>
+void BuildOnce(std::optional<Map>& table, const List& list, KeyFn key, ValueFn value,
+               const char* duplicatePrefix, const char* duplicateSuffix) {
+  if (table) return;
+  table.emplace();
+  for (const auto& entry : list) {
+    std::string k = key(entry);
+    if (!HalvornExtensions::AddIfNotAvailable(*table, k, value(entry)) && duplicatePrefix)
+      engine::log::Error(std::string(duplicatePrefix) + k + duplicateSuffix);
+  }
+}
+
+template <typename Map>
+typename Map::mapped_type Find(const Map& table, const std::string& key, const char* missPrefix,
+                               const char* missSuffix) {
+  if (auto it = table.find(key); it != table.end()) return it->second;
+  if (missPrefix) engine::log::Error(std::string(missPrefix) + key + missSuffix);
+  return {};
+}
+
+const char* TypeName(const json& v) {
+  if (v.is_null()) return "null";
+  if (v.is_boolean()) return "true or false";
+  if (v.is_number_integer() || v.is_number_unsigned()) return "a whole number";
+  if (v.is_number()) return "a number";
+  if (v.is_string()) return "a text";
+  if (v.is_array()) return "a list";
+  return "an object";
+}
+
+// Reads typed fields into the library; a field of the wrong type keeps its default and
+// leaves one sentence in `problems`.
+class Reader {
+ public:
+  explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
+
+  void Wrong(const std::string& where, const char* expected, const json& got) {
+    problems_.push_back("Field '" + where + "' should be " + expected + " but is " + TypeName(got) + ".");
+  }
+  void Problem(std::string text) { problems_.push_back(std::move(text)); }
+
+  const json* Member(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+  }
+
+  void Read(const json& obj, const char* key, const std::string& where, bool& out) {
+    if (auto* v = Member(obj, key)) {
+      if (v->is_boolean()) out = v->get<bool>();
+      else Wrong(where, "true or false", *v);
+    }
+  }
+  void Read(const json& obj, const char* key, const std::string& where, std::string& out) {
+    if (auto* v = Member(obj, key)) {
+      if (v->is_string()) out = v->get<std::string>();
+      else Wrong(where, "a text", *v);
+    }
+  }
+  void Read(const json& obj, const char* key, const std::string& where, int& out) {
+    if (auto* v = Member(obj, key)) {
+      if (v->is_number_integer() && v->get<long long>() >= std::numeric_limits<int>::min() &&
+          v->get<long long>() <= std::numeric_limits<int>::max() &&
+          !(v->is_number_unsigned() && v->get<unsigned long long>() > std::numeric_limits<int>::max()))
+        out = static_cast<int>(v->get<long long>());
+      else Wrong(where, "a whole number", *v);
+    }
+  }
+  void Read(const json& obj, const char* key, const std::string& where, float& out) {
+    if (auto* v = Member(obj, key)) {
+      if (v->is_number()) out = v->get<float>();
+      else Wrong(where, "a number", *v);
+    }
+  }
+  void Read(const json& obj, const char* key, const std::string& where, std::vector<std::string>& out) {
+    auto* v = Member(obj, key);
+    if (!v) return;
+    if (!v->is_array()) return Wrong(where, "a list of texts", *v);
+    out.clear();
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      const json& item = (*v)[i];
+      if (item.is_string()) HalvornExtensions::AddIfNotAvailable(out, item.get<std::string>());
+      else Wrong(where + "[" + std::to_string(i) + "]", "a text", item);
+    }
+  }
+  template <typename E>
+  void ReadEnum(const json& obj, const char* key, const std::string& where, E& out, int last) {
+    int value = static_cast<int>(out);
+    auto* v = Member(obj, key);
+    if (!v) return;
+    int before = static_cast<int>(problems_.size());
+    Read(obj, key, where, value);
+    if (static_cast<int>(problems_.size()) != before) return;
+    if (value < 0 || value > last) {
+      Problem("Field '" + where + "' is " + std::to_string(value) + ", outside 0 to " + std::to_string(last) + ".");
+      return;
+    }
+    out = static_cast<E>(value);
+  }
+  // A picture or clip is an asset-relative path; an empty text or null means none.
+  template <typename Ptr, typename Make>
+  void ReadAsset(const json& obj, const char* key, const std::string& where, Ptr& out, Make make) {
+    auto* v = Member(obj, key);
+    if (!v || v->is_null()) return;
+    if (!v->is_string()) return Wrong(where, "a file path", *v);
+    std::string path = v->get<std::string>();
+    out = path.empty() ? nullptr : make(path);
+  }
+
+  // Walks a list of objects, calling `each(entry, where)` for every object.
+  template <typename Each>
+  void List(const json& obj, const char* key, Each each) {
+    auto* v = Member(obj, key);
+    if (!v) return;
+    if (!v->is_array()) return Wrong(key, "a list", *v);
+    for (std::size_t i = 0; i < v->size(); ++i) {
+      std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+      const json& item = (*v)[i];
+      if (item.is_object()) each(item, where);
+      else Wrong(where, "an object", item);
+    }
+  }
+
+ private:
+  std::vector<std::string>& problems_;
+};
+
+bool ReadTextFile(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  out = buffer.str();
+  return true;
+}
+
+// One language's texts: a flat object of key to text, or the record form, a list of
+// {key, value}. File order is kept.
+void ReadTexts(Reader& r, const json& source, const std::string& where,
+               std::vector<GameLibrary_Exclusive::LanguageData>& out) {
+  if (source.is_object()) {
+    for (auto it = source.begin(); it != source.end(); ++it) {
+      if (it.value().is_string()) out.push_back({it.key(), it.value().get<std::string>()});
+      else r.Wrong(where + "." + it.key(), "a text", it.value());
+    }
+  } else if (source.is_array()) {
+    for (std::size_t i = 0; i < source.size(); ++i) {
+      const json& item = source[i];
+      std::string at = where + "[" + std::to_string(i) + "]";
+      if (!item.is_object()) {
+        r.Wrong(at, "an object", item);
+        continue;
+      }
+      GameLibrary_Exclusive::LanguageData data;
+      r.Read(item, "key", at + ".key", data.key);
+      r.Read(item, "value", at + ".value", data.value);
+      out.push_back(std::move(data));
+    }
+  } else {
+    r.Wrong(where, "an object of texts", source);
+  }
+}
+
+void ReadLocalization(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& lib) {
+  auto* loc = r.Member(root, "localization");
+  if (!loc) return;
+  if (!loc->is_object()) return r.Wrong("localization", "an object", *loc);
+  r.List(*loc, "languages", [&](const json& item, const std::string& at) {
+    std::string where = "localization." + at;
+    GameLibrary_Exclusive::LanguageHolder holder;
+    auto* type = r.Member(item, "languageType");
+    if (!type) return r.Problem("Entry '" + where + "' has no languageType.");
+    if (!type->is_number_integer() || type->get<long long>() < 0 || type->get<long long>() > 1)
+      return r.Problem("Field '" + where + ".languageType' should be 0 (English) or 1 (Swahili).");
+    const auto language = static_cast<GameLanguage>(type->get<int>());
+    holder.languageType = language;
+    if (auto* file = r.Member(item, "file")) {
+      if (!file->is_string()) return r.Wrong(where + ".file", "a file path", *file);
+      fs::path path = baseDir / file->get<std::string>();
+      std::string text;
+      if (!ReadTextFile(path, text))
+        return r.Problem("Text file '" + path.string() + "' of " + LanguageName(language) + " cannot be read.");
+      json texts = json::parse(text, nullptr, false);
+      if (texts.is_discarded())
+        return r.Problem("Text file '" + path.string() + "' of " + LanguageName(language) + " is not valid JSON.");
+      ReadTexts(r, texts, file->get<std::string>(), holder.dictionary);
+    }
+    if (auto* inline_ = r.Member(item, "dictionary")) ReadTexts(r, *inline_, where + ".dictionary", holder.dictionary);
+    lib.localization.languages.push_back(std::move(holder));
+  });
+}
+
+void ReadAll(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& lib) {
+  auto sprite = [](const std::string& p) { return engine::AssetSprite(p); };
+  auto clip = [](const std::string& p) { return engine::AssetClip(p); };
+
+  r.Read(root, "isDebuggable", "isDebuggable", lib.isDebuggable);
+  r.Read(root, "setLocalization", "setLocalization", lib.setLocalization);
+  r.Read(root, "AndroidAppVersion", "AndroidAppVersion", lib.AndroidAppVersion);
+  r.Read(root, "iOSAppVersion", "iOSAppVersion", lib.iOSAppVersion);
+  r.ReadEnum(root, "serverType", "serverType", lib.serverType, 3);
+  r.Read(root, "RESTAPIProtocol", "RESTAPIProtocol", lib.RESTAPIProtocol);
+  r.Read(root, "SocketProtocol", "SocketProtocol", lib.SocketProtocol);
+  r.Read(root, "SocketAdditionalURLData", "SocketAdditionalURLData", lib.SocketAdditionalURLData);
+  r.Read(root, "localURL", "localURL", lib.localURL);
+  r.Read(root, "staggingURL", "staggingURL", lib.staggingURL);
+  r.Read(root, "liveURL", "liveURL", lib.liveURL);
+  r.Read(root, "localLinksUrl", "localLinksUrl", lib.localLinksUrl);
+  r.Read(root, "staggingLinksUrl", "staggingLinksUrl", lib.staggingLinksUrl);
+  r.Read(root, "liveLinksUrl", "liveLinksUrl", lib.liveLinksUrl);
+  r.Read(root, "googleWebClientId", "googleWebClientId", lib.googleWebClientId);
+  r.Read(root, "keysToBeDeleted", "keysToBeDeleted", lib.keysToBeDeleted);
+  r.Read(root, "bannerAdId_Android", "bannerAdId_Android", lib.bannerAdId_Android);
+  r.Read(root, "interstitialAdId_Android", "interstitialAdId_Android", lib.interstitialAdId_Android);
+  r.Read(root, "rewardedAdId_Android", "rewardedAdId_Android", lib.rewardedAdId_Android);
+  r.Read(root, "bannerAdId_iOS", "bannerAdId_iOS", lib.bannerAdId_iOS);
+  r.Read(root, "interstitialAdId_iOS", "interstitialAdId_iOS", lib.interstitialAdId_iOS);
+  r.Read(root, "rewardedAdId_iOS", "rewardedAdId_iOS", lib.rewardedAdId_iOS);
+
+  auto spriteList = [&](const char* key, std::vector<GameLibrary::SpriteData>& out) {
+    r.List(root, key, [&](const json& item, const std::string& at) {
+      GameLibrary::SpriteData d;
+      r.Read(item, "uniqueID", at + ".uniqueID", d.uniqueID);
+      r.ReadAsset(item, "sprite", at + ".sprite", d.sprite, sprite);
+      out.push_back(std::move(d));
+    });
+  };
+  spriteList("spriteLibrary", lib.spriteLibrary);
+  spriteList("defaultAvatars", lib.defaultAvatars);
+  r.List(root, "audioLibrary", [&](const json& item, const std::string& at) {
+    GameLibrary::AudioData d;
+    r.Read(item, "uniqueID", at + ".uniqueID", d.uniqueID);
+    r.ReadAsset(item, "audioClip", at + ".audioClip", d.audioClip, clip);
+    lib.audioLibrary.push_back(std::move(d));
+  });
+  r.List(root, "cards", [&](const json& item, const std::string& at) {
+    GameLibrary::CardData d;
+    r.Read(item, "cardId", at + ".cardId", d.cardId);
+    r.Read(item, "cardPoints", at + ".cardPoints", d.cardPoints);
+    r.Read(item, "cardvalue", at + ".cardvalue", d.cardvalue);
+    r.ReadAsset(item, "cardSprite", at + ".cardSprite", d.cardSprite, sprite);
+    lib.cards.push_back(std::move(d));
+  });
+  r.List(root, "themes", [&](const json& item, const std::string& at) {
+    GameLibrary::Theme d;
+    r.Read(item, "key", at + ".key", d.key);
+    r.ReadAsset(item, "theme", at + ".theme", d.theme, sprite);
+    lib.themes.push_back(std::move(d));
+  });
+  r.List(root, "decks", [&](const json& item, const std::string& at) {
+    GameLibrary::Deck d;
+    r.Read(item, "key", at + ".key", d.key);
+    r.ReadAsset(item, "deck", at + ".deck", d.deck, sprite);
+    lib.decks.push_back(std::move(d));
+  });
+  r.List(root, "countries", [&](const json& item, const std::string& at) {
+    GameLibrary::Country d;
+    r.Read(item, "name", at + ".name", d.name);
+    r.Read(item, "code", at + ".code", d.code);
+    r.ReadAsset(item, "flag", at + ".flag", d.flag, sprite);
+    lib.countries.push_back(std::move(d));
+  });
+  ReadLocalization(r, root, baseDir, lib);
+
+  r.Read(root, "totalCardsInDeck", "totalCardsInDeck", lib.totalCardsInDeck);
+  r.Read(root, "cardsPerPlayer", "cardsPerPlayer", lib.cardsPerPlayer);
+  r.Read(root, "turnTime", "turnTime", lib.turnTime);
+  r.Read(root, "warningTimeForTurn", "warningTimeForTurn", lib.warningTimeForTurn);
+  r.Read(root, "cardDistributionTime", "cardDistributionTime", lib.cardDistributionTime);
+  r.Read(root, "maxTurnTimeForAI", "maxTurnTimeForAI", lib.maxTurnTimeForAI);
+  r.Read(root, "tournamentSpectatorRefreshTime", "tournamentSpectatorRefreshTime", lib.tournamentSpectatorRefreshTime);
+  r.Read(root, "minimumAge", "minimumAge", lib.minimumAge);
+  r.Read(root, "waitingScreenPlayWithFriendsTime", "waitingScreenPlayWithFriendsTime",
+         lib.waitingScreenPlayWithFriendsTime);
+  r.Read(root, "waitingScreenRandomTime", "waitingScreenRandomTime", lib.waitingScreenRandomTime);
+  r.ReadEnum(root, "aiDifficultyLevel", "aiDifficultyLevel", lib.aiDifficultyLevel, 2);
+  r.Read(root, "liveAPIHost", "liveAPIHost", lib.liveAPIHost);
+}
+
+// Pictures and sounds are drawn from the asset folder only.
+bool StaysInside(const std::string& relative) {
+  fs::path p(relative);
+  if (p.is_absolute() || p.has_root_name()) return false;
+  for (const auto& part : p)
+    if (part == "..") return false;
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Addresses
+
+std::string GameLibrary::GetRestAPIURL() {
+  if (!_fetchedRestAPIURL.empty()) return _fetchedRestAPIURL;
+  switch (serverType) {
+    case ServerType::Live: _fetchedRestAPIURL = RESTAPIProtocol + liveURL; break;
+    case ServerType::Staging: _fetchedRestAPIURL = RESTAPIProtocol + staggingURL; break;
+    case ServerType::Local: _fetchedRestAPIURL = RESTAPIProtocol + localURL; break;
+    case ServerType::None: break;
+  }
+  return _fetchedRestAPIURL;
+}
+
+std::string GameLibrary::GetSocketURL() {
+  if (!_fetchedSocketURL.empty()) return _fetchedSocketURL;
+  switch (serverType) {
+    case ServerType::Live:
+      _fetchedSocketURL = "wss://" + liveAPIHost + ":3000" + "/socket.io/?EIO=3&transport=websocket";
+      break;
+    case ServerType::Staging: _fetchedSocketURL = SocketProtocol + staggingURL + SocketAdditionalURLData; break;
+    case ServerType::Local: _fetchedSocketURL = SocketProtocol + localURL + SocketAdditionalURLData; break;
+    case ServerType::None: break;
+  }
+  return _fetchedSocketURL;
+}
+
+std::string GameLibrary::GetLinksURL() {
+  if (!_fetchedLinksURL.empty()) return _fetchedLinksURL;
+  switch (serverType) {
+    case ServerType::Live: _fetchedLinksURL = RESTAPIProtocol + liveLinksUrl; break;
+    case ServerType::Staging: _fetchedLinksURL = RESTAPIProtocol + staggingLinksUrl; break;
+    case ServerType::Local: _fetchedLinksURL = RESTAPIProtocol + localLinksUrl; break;
+    case ServerType::None: break;
+  }
+  return _fetchedLinksURL;
+}
+
+std::string GameLibrary::GetAdId(AdType type) const {
+  switch (type) {
+    case AdType::banner: return bannerAdId_Android;
+    case AdType::interstitial: return interstitialAdId_Android;
+    case AdType::rewarded: return rewardedAdId_Android;
+    case AdType::none: break;
+  }
+  return {};
+}
+
+void GameLibrary::ResetMembers() {
+  _fetchedRestAPIURL.clear();
+  _fetchedSocketURL.clear();
+  spriteDictionary.reset();
+  audioDictionary.reset();
+  countryNamesDictionary.reset();
+  countryFlagsDictionary.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Named lookups
+
+engine::Sprite GameLibrary::GetSprite(const std::string& spriteID) {
+  BuildOnce(spriteDictionary, spriteLibrary, [](const SpriteData& d) { return d.uniqueID; },
+            [](const SpriteData& d) { return d.sprite; }, "ERROR: Sprite ID : ",
+            " already exists in the sprite dictionary.");
+  return Find(*spriteDictionary, spriteID, "ERROR: Sprite ID : ", " does not exists in the sprite dictionary.");
+}
+
+engine::Sprite GameLibrary::GetAvatar(const std::string& avatar) {
+  BuildOnce(defaultAvatarsDictionary, defaultAvatars, [](const SpriteData& d) { return d.uniqueID; },
+            [](const SpriteData& d) { return d.sprite; }, nullptr, nullptr);
+  return Find(*defaultAvatarsDictionary, avatar, nullptr, nullptr);
+}
+
+engine::AudioClip GameLibrary::GetAudioClip(const std::string& audioClipID) {
+  BuildOnce(audioDictionary, audioLibrary, [](const AudioData& d) { return d.uniqueID; },
+            [](const AudioData& d) { return d.audioClip; }, "ERROR: Audio ID : ",
+            " already exists in the audio dictionary.");
+  return Find(*audioDictionary, audioClipID, "ERROR: Audio ID : ", " does not exists in the audio dictionary.");
+}
+
+std::optional<std::string> GameLibrary::GetCountry(const std::string& countryCode) {
+  BuildOnce(countryNamesDictionary, countries, [](const Country& c) { return Lowercase(c.code); },
+            [](const Country& c) { return c.name; }, "ERROR: Country Name : ",
+            " already exists in the country code dictionary.");
+  if (auto it = countryNamesDictionary->find(countryCode); it != countryNamesDictionary->end()) return it->second;
+  engine::log::Error("ERROR: Country name : " + countryCode + " does not exists in the country code dictionary.");
+  return std::nullopt;
+}
+
+engine::Sprite GameLibrary::GetCountryFlag(const std::string& country) {
+  BuildOnce(countryFlagsDictionary, countries, [](const Country& c) { return Lowercase(c.name); },
+            [](const Country& c) { return c.flag; }, "ERROR: Country Name : ",
+            " already exists in the country code dictionary.");
+  return Find(*countryFlagsDictionary, country, "ERROR: Country name : ",
+              " does not exists in the country code dictionary.");
+}
+
+std::vector<std::string> GameLibrary::FetchCountries() const {
+  std::vector<std::string> names;
+  names.reserve(countries.size());
+  for (const auto& c : countries) names.push_back(c.name);
+  return names;
+}
+
+std::optional<std::string> GameLibrary::GetLocalizedValue(GameLanguage language, const std::string& localizationKey) {
+  if (localizationDictionary.empty()) {
+    // A language given twice is merged; within a language the first text of a key wins.
+    for (const auto& holder : localization.languages) {
+      auto& table = localizationDictionary[holder.languageType];
+      for (const auto& entry : holder.dictionary) HalvornExtensions::AddIfNotAvailable(table, entry.key, entry.value);
+    }
+  }
+  auto lang = localizationDictionary.find(language);
+  if (lang == localizationDictionary.end()) {
+    engine::log::Error("Language '" + LanguageName(language) + " ' is not available in localization dictionary.");
+    return std::nullopt;
+  }
+  auto it = lang->second.find(localizationKey);
+  if (it == lang->second.end()) {
+    engine::log::Error("Key '" + localizationKey + " ' is not available in localization dictionary.");
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+// ---------------------------------------------------------------------------------------
+// Card catalogue
+
+void GameLibrary::BuildCardsDictionary() {
+  if (cardsDictionary) return;
+  cardsDictionary.emplace();
+  for (const auto& card : cards)
+    if (!HalvornExtensions::AddIfNotAvailable(*cardsDictionary, card.cardId, card))
+      engine::log::Error("ERROR: Card ID : " + card.cardId + " already exists in the card dictionary.");
+}
+
+engine::Sprite GameLibrary::GetCard(const std::string& cardId) {
+  BuildCardsDictionary();
+  if (auto it = cardsDictionary->find(cardId); it != cardsDictionary->end()) return it->second.cardSprite;
+  engine::log::Error("ERROR: Card ID : " + cardId + " does not exist in the card dictionary.");
+  return nullptr;
+}
+
+const std::vector<GameLibrary::CardData>& GameLibrary::GetCardData() {
+  if (!cardDataList.empty()) return cardDataList;
+  BuildCardsDictionary();
+  // The dictionary's insertion order is the catalogue order without repeats; walking the
+  // catalogue and taking each id once gives exactly that order.
+  std::set<std::string> seen;
+  for (const auto& card : cards)
+    if (cardsDictionary->count(card.cardId) && seen.insert(card.cardId).second)
+      cardDataList.push_back(cardsDictionary->at(card.cardId));
+  return cardDataList;
+}
+
+engine::Sprite GameLibrary::GetDeck(const std::string& deckKey) {
+  BuildOnce(deckDictionary, decks, [](const Deck& d) { return d.key; }, [](const Deck& d) { return d.deck; },
+            "ERROR: Deck ID : ", " already exists in the deck dictionary.");
+  return Find(*deckDictionary, deckKey, "ERROR: Deck ID : ", " does not exist in the deck dictionary.");
+}
+
+engine::Sprite GameLibrary::GetTheme(const std::string& themeKey) {
+  BuildOnce(themeDictionary, themes, [](const Theme& t) { return t.key; }, [](const Theme& t) { return t.theme; },
+            "ERROR: Theme ID : ", " already exists in the theme dictionary.");
+  return Find(*themeDictionary, themeKey, "ERROR: Theme ID : ", " does not exist in the theme dictionary.");
+}
+
+// ---------------------------------------------------------------------------------------
+// Validation
+
+std::vector<std::string> GameLibrary::Validate() const {
+  std::vector<std::string> problems;
+  auto add = [&](std::string text) { problems.push_back(std::move(text)); };
+
+  // Cards and rule settings: the match engine relies on every one of these.
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    const auto& card = cards[i];
+    if (card.cardId.empty()) {
+      add("Card " + std::to_string(i) + " of the catalogue has an empty cardId.");
+      continue;
+    }
+    const char suit = static_cast<char>(Lowercase(card.cardId.substr(0, 1))[0]);
+    if (suit != 'd' && suit != 'c' && suit != 's' && suit != 'h')
+      add("Card id '" + card.cardId + "' does not begin with a suit letter (d, c, s or h).");
+    if (!ids.insert(card.cardId).second) add("Card id '" + card.cardId + "' appears more than once in the catalogue.");
+    if (!card.cardSprite) add("Card '" + card.cardId + "' has no face picture.");
+    if (card.cardPoints < 0) add("Card '" + card.cardId + "' has negative points.");
+  }
+  const int distinct = static_cast<int>(ids.size());
+  if (cardsPerPlayer <= 0) add("cardsPerPlayer is " + std::to_string(cardsPerPlayer) + "; a hand needs at least one card.");
+  if (totalCardsInDeck > distinct)
+    add("totalCardsInDeck is " + std::to_string(totalCardsInDeck) + " but the catalogue has only " +
+        std::to_string(distinct) + " distinct cards.");
+  if (totalCardsInDeck % 2 != 0) add("totalCardsInDeck is " + std::to_string(totalCardsInDeck) + "; it must be even.");
+  if (totalCardsInDeck <= 2 * cardsPerPlayer)
+    add("totalCardsInDeck is " + std::to_string(totalCardsInDeck) + "; it must exceed twice cardsPerPlayer (" +
+        std::to_string(2 * cardsPerPlayer) + ") so that a bid card remains after the deal.");
+  if (turnTime <= 0) add("turnTime is " + std::to_string(turnTime) + "; it must be positive.");
+  if (maxTurnTimeForAI >= turnTime)
+    add("maxTurnTimeForAI is " + std::to_string(maxTurnTimeForAI) + "; it must be below turnTime (" +
+        std::to_string(turnTime) + ").");
+  if (warningTimeForTurn < 0 || warningTimeForTurn > turnTime)
+    add("warningTimeForTurn is " + std::to_string(warningTimeForTurn) + "; it must lie between 0 and turnTime.");
+  if (cardDistributionTime < 0) add("cardDistributionTime is negative.");
+  if (tournamentSpectatorRefreshTime <= 0) add("tournamentSpectatorRefreshTime must be positive.");
+  if (minimumAge < 0) add("minimumAge is negative.");
+  if (waitingScreenRandomTime <= 0 || waitingScreenPlayWithFriendsTime <= 0)
+    add("The matchmaking waiting times must be positive.");
+
+  // Addresses of the chosen backend.
+  auto host = [&](const std::string& value, const char* name) {
+    if (value.empty()) add(std::string(name) + " is empty but serverType selects it.");
+    else if (value.back() != '/') add(std::string(name) + " '" + value + "' must end with a slash.");
+  };
+  switch (serverType) {
+    case ServerType::Local: host(localURL, "localURL"); break;
+    case ServerType::Staging: host(staggingURL, "staggingURL"); break;
+    case ServerType::Live:
+      host(liveURL, "liveURL");
+      if (liveAPIHost.empty()) add("liveAPIHost is empty but serverType is Live.");
+      break;
+    case ServerType::None: break;
+  }
+
+  // Texts: both languages, the same keys, no empty text, every key the program names.
+  std::map<GameLanguage, std::map<std::string, std::string>> texts;
+  for (const auto& holder : localization.languages)
+    for (const auto& entry : holder.dictionary) texts[holder.languageType].emplace(entry.key, entry.value);
+  for (GameLanguage language : {GameLanguage::English, GameLanguage::Swahili}) {
+    const std::string name = LanguageName(language);
+    if (!texts.count(language)) {
+      add("The text table has no " + name + " texts.");
+      continue;
+    }
+    for (const auto& [key, value] : texts[language])
+      if (value.empty()) add(name + " text of key '" + key + "' is empty.");
+    for (const std::string& key : GameMessagesKey::NamedKeys())
+      if (!texts[language].count(key)) add(name + " text of key '" + key + "', which the program uses, is missing.");
+  }
+  if (texts.count(GameLanguage::English) && texts.count(GameLanguage::Swahili)) {
+    const auto& en = texts[GameLanguage::English];
+    const auto& sw = texts[GameLanguage::Swahili];
+    for (const auto& [key, value] : en)
+      if (!sw.count(key)) add("Key '" + key + "' has an English text but no Swahili text.");
+    for (const auto& [key, value] : sw)
+      if (!en.count(key)) add("Key '" + key + "' has a Swahili text but no English text.");
+  }
+
+  // Named entries the program itself asks for.
+  auto hasId = [](const std::vector<SpriteData>& list, const std::string& id) {
+    return std::any_of(list.begin(), list.end(), [&](const SpriteData& d) { return d.uniqueID == id; });
+  };
+  std::vector<std::string> namedSprites = {"selectedButton", "unSelectedButton", "selectedAmount",
+                                           "unSelectedAmount", "winner", "loser", "draw"};
+  for (int n = 1; n <= cardsPerPlayer && n <= 64; ++n) namedSprites.push_back(std::to_string(n) + "_Card");
+  for (const auto& id : namedSprites)
+    if (!hasId(spriteLibrary, id)) add("spriteLibrary has no picture '" + id + "', which the program uses.");
+  for (const char* id : {"defaultPicture", "avatar5"})
+    if (!hasId(defaultAvatars, id)) add(std::string("defaultAvatars has no picture '") + id + "', which the program uses.");
+  for (const char* id : {"background", "gameOver", "buttonClick", "distributeCard", "timer"})
+    if (std::none_of(audioLibrary.begin(), audioLibrary.end(), [&](const AudioData& d) { return d.uniqueID == id; }))
+      add(std::string("audioLibrary has no sound '") + id + "', which the program uses.");
+  if (std::none_of(decks.begin(), decks.end(), [](const Deck& d) { return d.key == "default"; }))
+    add("decks has no 'default' card back.");
+  if (std::none_of(themes.begin(), themes.end(), [](const Theme& t) { return t.key == "default"; }))
+    add("themes has no 'default' board.");
+
+  auto duplicates = [&](const char* list, auto const& entries, auto key) {
+    std::set<std::string> seen;
+    for (const auto& e : entries)
+      if (!seen.insert(key(e)).second) add(std::string(list) + " holds '" + key(e) + "' more than once.");
+  };
+  duplicates("spriteLibrary", spriteLibrary, [](const SpriteData& d) { return d.uniqueID; });
+  duplicates("defaultAvatars", defaultAvatars, [](const SpriteData& d) { return d.uniqueID; });
+  duplicates("audioLibrary", audioLibrary, [](const AudioData& d) { return d.uniqueID; });
+  duplicates("countries", countries, [](const Country& c) { return Lowercase(c.code); });
+
+  // Referenced files.
+  const fs::path root = assetRoot.empty() ? fs::path(engine::AssetRoot()) : fs::path(assetRoot);
+  auto file = [&](const std::string& what, const std::string& path) {
+    if (!StaysInside(path)) return add(what + " refers to '" + path + "', outside the asset folder.");
+    std::error_code ec;
+    if (!fs::is_regular_file(root / path, ec)) add(what + " refers to '" + path + "', which does not exist.");
+  };
+  for (const auto& d : spriteLibrary)
+    if (d.sprite) file("Picture '" + d.uniqueID + "'", d.sprite->path);
+  for (const auto& d : defaultAvatars)
+    if (d.sprite) file("Avatar '" + d.uniqueID + "'", d.sprite->path);
+    else add("Avatar '" + d.uniqueID + "' has no picture.");
+  for (const auto& d : audioLibrary)
+    if (d.audioClip) file("Sound '" + d.uniqueID + "'", d.audioClip->path);
+    else add("Sound '" + d.uniqueID + "' has no clip.");
+  for (const auto& c : cards)
+    if (c.cardSprite) file("Card '" + c.cardId + "'", c.cardSprite->path);
+  for (const auto& d : decks)
+    if (d.deck) file("Deck '" + d.key + "'", d.deck->path);
+  for (const auto& t : themes)
+    if (t.theme) file("Theme '" + t.key + "'", t.theme->path);
+  for (const auto& c : countries)
+    if (c.flag) file("Flag of '" + c.name + "'", c.flag->path);
+  return problems;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+GameLibraryLoad GameLibrary::LoadJson(const std::string& text, const std::string& baseDir) {
+  GameLibraryLoad result;
+  try {
+    json root;
+    try {
+      root = json::parse(text);
+    } catch (const json::parse_error& e) {
+      result.problems.push_back(std::string("The configuration is not valid JSON: ") + e.what());
+      return result;
+    }
+    if (!root.is_object()) {
+      result.problems.push_back("The configuration must be a JSON object.");
+      return result;
+    }
+    auto lib = std::make_shared<GameLibrary>();
+    Reader reader(result.problems);
+    ReadAll(reader, root, fs::path(baseDir), *lib);
+    for (auto& p : lib->Validate()) result.problems.push_back(std::move(p));
+    result.library = std::move(lib);
+  } catch (const std::exception& e) {
+    result.problems.push_back(std::string("The configuration could not be read: ") + e.what());
+  }
+  return result;
+}
+
+GameLibraryLoad GameLibrary::LoadFile(const std::string& path) {
+  std::string text;
+  if (!ReadTextFile(path, text)) {
+    GameLibraryLoad result;
+    result.problems.push_back("The configuration file '" + path + "' cannot be read.");
+    return result;
+  }
+  return LoadJson(text, fs::path(path).parent_path().string());
+}

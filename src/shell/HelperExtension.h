@@ -1,0 +1,15 @@
+#pragma once
+// Text and time helpers of the screens.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+struct HelperExtension {
+  // `theString` when it has at most `characterLimit` characters; otherwise its first
+  // characterLimit - 3 characters and "...", exactly `characterLimit` long. Characters
+  // are UTF-8 code points, so a name is never cut inside a letter.
+  static std::string Format(const std::string& theString, int characterLimit);
+
+  // Whole seconds from 2000-01-01 00:00:00 UTC to `theDateTime`, fractions dropped.
+  static std::int64_t TotalSeconds(std::chrono::system_clock::time_point theDateTime);
+};
