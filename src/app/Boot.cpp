@@ -9,7 +9,10 @@
 #include "shell/GameInitManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
+#include "shell/DeveloperHelper.h"
+#include "shell/Popups.h"
 #include "shell/State.h"
+#include "shell/TextWidgets.h"
 
 namespace app {
 
@@ -20,19 +23,23 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
 
   const std::string config =
       options.configFile.empty() ? engine::AssetRoot() + "/GameLibrary.json" : options.configFile;
-  std::vector<std::string> problems;
-  auto library = GameLibrary::LoadFromFile(config, &problems);
-  if (!library || !problems.empty()) {
+  GameLibraryLoad load = GameLibrary::LoadFile(config);
+  if (!load.ok()) {
     std::string text = "the configuration " + config + " cannot be used:";
-    for (auto& p : problems) text += "\n  - " + p;
+    for (auto& p : load.problems) text += "\n  - " + p;
+    if (load.problems.empty()) text += "\n  - it could not be read";
     if (error) *error = text;
     return false;
   }
+  auto library = load.library;
   DebugMessage::SetEnabled(library->isDebuggable);
   DebugMessage::SetLogFile(engine::DataFolder::File("tarquell.log"));
   DebugMessage::InstallDebugLogSink();
 
+  shell::RegisterTemplateComponents();
   HelperUtil::Create(library);
+  ToastManager::Create();
+  DeveloperHelper::Create();
   shell::RegisterShellScenes(eng.Scenes());
   GameInitManager::openPracticeAtStart = options.practice;
   eng.Scenes().LoadScene(SceneName::Launch);

@@ -117,6 +117,12 @@ class Node : public std::enable_shared_from_this<Node> {
   Node* FindByName(std::string_view n) const;
   template <typename T>
   T* FindByKeyAs(std::string_view k) const { return dynamic_cast<T*>(FindByKey(k)); }
+  // A handle to the first descendant with the key (empty when there is none).
+  template <typename T = Node>
+  Handle<T> KeyHandle(std::string_view k) const {
+    Node* n = FindByKey(k);
+    return n ? Handle<T>(n->weak_from_this()) : Handle<T>();
+  }
 
   // Detaches now, frees at the end of the frame. Safe to call twice.
   void Destroy();

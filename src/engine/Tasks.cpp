@@ -105,8 +105,10 @@ void Scheduler::RunDue(std::vector<Wait>& list, double now, bool all) {
   if (list.empty()) return;
   // Take what is due now; waits registered while these run belong to a later tick.
   std::vector<Wait> due;
+  // A microsecond of slack: frame times summed in floating point land a hair short of a
+  // deadline that a whole number of frames should reach.
   auto split = std::stable_partition(list.begin(), list.end(),
-                                     [&](const Wait& w) { return !(all || w.deadline <= now); });
+                                     [&](const Wait& w) { return !(all || w.deadline <= now + 1e-6); });
   due.assign(std::make_move_iterator(split), std::make_move_iterator(list.end()));
   list.erase(split, list.end());
   std::sort(due.begin(), due.end(), [](const Wait& a, const Wait& b) {

@@ -37,6 +37,26 @@ std::shared_ptr<const json> LoadFile(const std::string& file) {
   return ptr;
 }
 
+std::map<std::string, Templates::ComponentFactory>& Factories() {
+  static std::map<std::string, Templates::ComponentFactory> f;
+  return f;
+}
+
+void AttachComponents(const json& j, Node& n) {
+  auto it = j.find("components");
+  if (it == j.end() || !it->is_array()) return;
+  for (auto& c : *it) {
+    if (!c.is_object()) continue;
+    std::string type = c.value("type", std::string());
+    auto f = Factories().find(type);
+    if (f == Factories().end()) {
+      log::Error("unknown template component: " + type);
+      continue;
+    }
+    f->second(n, c);
+  }
+}
+
 std::string TemplateFile(const std::string& path) { return AssetRoot() + "/templates/" + path + ".json"; }
 
 float Num(const json& j, const char* k, float def) {
@@ -165,6 +185,7 @@ void Apply(const json& j, Node& n) {
     h->enabled = Flag(j, "enabled", h->enabled);
     h->spacing = Num(j, "spacing", h->spacing);
     h->fitWidth = Flag(j, "fitWidth", h->fitWidth);
+    h->reverseArrangement = Flag(j, "reverseArrangement", h->reverseArrangement);
     if (auto it = j.find("padding"); it != j.end() && it->is_array() && it->size() == 4) {
       float p[4];
       for (int i = 0; i < 4; ++i) p[i] = (*it)[i].is_number() ? (*it)[i].get<float>() : 0.f;
@@ -193,6 +214,7 @@ Node* Build(const json& j, Node& parent, int depth) {
     if (n) {
       Apply(j, *n);  // the include's own fields override the template's
       BuildChildren(j, *n, depth);
+      AttachComponents(j, *n);
     }
     return n;
   }
@@ -205,6 +227,7 @@ Node* Build(const json& j, Node& parent, int depth) {
   node->SetParent(&parent);
   Apply(j, *raw);
   BuildChildren(j, *raw, depth);
+  AttachComponents(j, *raw);
   return raw;
 }
 }  // namespace
@@ -236,5 +259,9 @@ Node* Templates::BuildFromText(const std::string& text, Node& parent, std::strin
 }
 
 void Templates::ClearCache() { Cache().clear(); }
+
+void Templates::RegisterComponent(const std::string& type, ComponentFactory factory) {
+  Factories()[type] = std::move(factory);
+}
 
 }  // namespace engine

@@ -10,9 +10,15 @@
 // Other fields: scale, color "#rrggbb[aa]", active, screen, tag, ppu, sortingOrder, text,
 // fontSize, bold, align, fill ("horizontal"|"radial"), fillAmount, preserveAspect,
 // raycastTarget, interactable, isOn, min, max, value, placeholder, characterLimit,
-// contentType, options, spacing, padding [l,r,t,b], fitWidth, shadow {offset,color}.
-// Parsed files are cached for the run.
+// contentType, options, spacing, padding [l,r,t,b], fitWidth, reverseArrangement,
+// shadow {offset,color}.
+// "components": [{"type": "ExtendedText", "localizationKey": "loading"}, ...] attaches
+// components that game code registered by name (RegisterComponent); an unknown name is
+// logged and skipped. Parsed files are cached for the run.
+#include <functional>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Node.h"
 
@@ -32,6 +38,10 @@ class Templates {
   // Builds a tree from JSON text (for tests and tools).
   static Node* BuildFromText(const std::string& json, Node& parent, std::string* error = nullptr);
   static bool Exists(const std::string& path);
+  // Attaches a component described by a "components" entry; called after the node's own
+  // fields and children are built.
+  using ComponentFactory = std::function<void(Node& node, const nlohmann::json& fields)>;
+  static void RegisterComponent(const std::string& type, ComponentFactory factory);
   static void ClearCache();
 };
 

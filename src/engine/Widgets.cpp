@@ -109,8 +109,11 @@ void HorizontalLayout::Apply() {
   if (fitWidth) size.x = total;
   float x = -size.x / 2 + paddingLeft;
   float yMid = (paddingBottom - paddingTop) / 2;
-  for (auto& c : Children()) {
-    if (!c->ActiveSelf()) continue;
+  std::vector<Node*> order;
+  for (auto& c : Children())
+    if (c->ActiveSelf()) order.push_back(c.get());
+  if (reverseArrangement) std::reverse(order.begin(), order.end());
+  for (Node* c : order) {
     float w = c->size.x * c->localScale.x;
     c->localPosition = {x + w / 2, yMid};
     x += w + spacing;

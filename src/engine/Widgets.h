@@ -194,6 +194,7 @@ class HorizontalLayout : public Node {
   float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
   float spacing = 0;
   bool fitWidth = false;  // grow or shrink own width to the children
+  bool reverseArrangement = false;  // right to left
   void Apply();
   const char* TypeName() const override { return "HorizontalLayout"; }
 };

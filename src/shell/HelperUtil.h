@@ -13,6 +13,7 @@
 #include "shell/Enums.h"
 
 class GameLibrary;
+struct MessageActionData;
 
 class HelperUtil : public engine::Component {
  public:
@@ -62,6 +63,25 @@ class HelperUtil : public engine::Component {
     if (auto* t = dynamic_cast<T*>(n)) return t;
     return n->GetComponent<T>();
   }
+
+  // Popups, loading overlays (implemented with the popups).
+  static void ShowMessage(const std::string& messageKey, const MessageActionData* actionData = nullptr,
+                          bool hideSecondaryButton = false, bool hidePrimaryButton = false,
+                          bool reverseButtonArrangment = false, bool showBackendMessage = false);
+  static void ShowSecondaryMessage(const std::string& messageKey, const MessageActionData* actionData = nullptr,
+                                   bool hideSecondaryButton = false, bool hidePrimaryButton = false,
+                                   bool reverseButtonArrangment = false, bool showBackendMessage = false);
+  static void HideMessage();
+  static void HideSecondaryMessage();
+  static void ShowRejoinPopUp(float time, std::function<void()> primaryAction,
+                              std::function<void()> secondaryAction);
+  static void HideRejoinPopUp();
+  static void ShowLoading(bool showBackground = true, const std::string& loadingTextKey = "loading",
+                          bool hideAfteDelay = false, float hideDelay = 3);
+  static void HideLoading();
+  static void ShowSecondaryLoading(const std::string& loadingTextKey = "loading");
+  static void HideSecondaryLoading();
+  static bool IsSecondaryLoadingActive();
 
   static std::string ConvertTimeTo12HourFormat(const std::string& time);
   static std::string CorrectedDateFormat(const std::string& date);

@@ -1,0 +1,295 @@
+#include "shell/Popups.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/Engine.h"
+#include "engine/Templates.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperUtil.h"
+#include "shell/State.h"
+#if __has_include("gameplay/AudioManager.h")
+#include "gameplay/AudioManager.h"
+#define TQ_HAS_AUDIO_MANAGER 1
+#endif
+
+namespace {
+
+struct PopupObjects {
+  engine::Handle<engine::Node> messagePopup, secondaryMessagePopup, rejoinPopup;
+  engine::Handle<engine::Node> loadingScreen, secondaryLoadingScreen;
+  engine::TaskHandle rejoinTimerCoroutine;
+};
+PopupObjects& Objects() {
+  static PopupObjects o;
+  return o;
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+// A missing text shows as empty, never as a failure.
+std::string L(const std::string& key) {
+  if (!HelperUtil::HasGameLibrary()) return {};
+  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(std::string());
+}
+
+bool Localizing() { return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().setLocalization; }
+
+void PlayClick() {
+#ifdef TQ_HAS_AUDIO_MANAGER
+  if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
+#endif
+}
+
+template <typename C>
+engine::Node* CreateOnce(engine::Handle<engine::Node>& slot, const char* path) {
+  if (auto* n = slot.Get()) return n;
+  auto* eng = engine::Engine::Current();
+  if (!eng) return nullptr;
+  engine::Node* n = engine::Templates::Instantiate(path, *eng->Scenes().PersistentRoot());
+  if (!n) return nullptr;
+  n->localScale = {1, 1};
+  n->AddComponent<C>()->Bind(*n);
+  slot = n->GetHandle();
+  return n;
+}
+
+void SetText(const engine::Handle<engine::Text>& t, const std::string& s) {
+  if (auto* p = t.Get()) p->text = s;
+}
+
+void ShowPopup(engine::Handle<engine::Node>& slot, const char* path, const std::string& messageKey,
+               const MessageActionData* actionData, bool hideSecondaryButton, bool hidePrimaryButton,
+               bool reverseButtonArrangment, bool showBackendMessage) {
+  engine::Node* node = CreateOnce<MessagePopUP>(slot, path);
+  if (!node) return;
+  auto* popup = node->GetComponent<MessagePopUP>();
+  if (auto* row = popup->horizontalLayoutGroup.Get()) row->reverseArrangement = reverseButtonArrangment;
+  auto handle = node->GetHandle();
+  auto close = [handle] {
+    PlayClick();
+    if (auto* n = handle.Get()) n->SetActive(false);
+  };
+  auto* primary = popup->primaryButton.Get();
+  auto* secondary = popup->secondaryButton.Get();
+  for (auto* b : {primary, secondary})
+    if (b) {
+      b->onClick.RemoveAll();
+      b->onClick.Add(close);
+    }
+  const bool localize = Localizing();
+  if (actionData) {
+    if (primary && actionData->primaryAction) primary->onClick.Add(actionData->primaryAction);
+    if (secondary && actionData->secondaryAction) secondary->onClick.Add(actionData->secondaryAction);
+    auto label = [&](const engine::Handle<engine::Text>& t, const std::string& name) {
+      if (name.empty()) return;  // keeps its current text
+      SetText(t, localize ? Upper(L(name)) : name);
+    };
+    label(popup->primaryButtonText, actionData->primaryButtonName);
+    label(popup->secondaryButtonText, actionData->secondaryButtonName);
+  } else {
+    SetText(popup->primaryButtonText, localize ? Upper(L("continue")) : "CONTINUE");
+    SetText(popup->secondaryButtonText, localize ? Upper(L("cancel")) : "CANCEL");
+  }
+  if (secondary) secondary->SetActive(!hideSecondaryButton);
+  if (primary) primary->SetActive(!hidePrimaryButton);
+  SetText(popup->messageTextmesh, localize && !showBackendMessage ? L(messageKey) : messageKey);
+  node->SetActive(true);
+  node->SetAsLastSibling();
+}
+
+void Hide(engine::Handle<engine::Node>& slot) {
+  if (auto* n = slot.Get(); n && n->ActiveSelf()) n->SetActive(false);
+}
+
+std::string TimerText(float time) { return GameMessages::RejoinTimer(time); }
+
+engine::Task RejoinCountdown(engine::Handle<engine::Node> popupNode, float time) {
+  if (time < 0) co_return;
+  while (true) {
+    auto* n = popupNode.Get();
+    if (!n) co_return;
+    SetText(n->GetComponent<MessagePopUP>()->messageTextmesh, TimerText(time));
+    co_await engine::WaitSeconds(1.0);
+    time -= 1;
+    if (time <= 0) {
+      if (auto* p = popupNode.Get()) {
+        SetText(p->GetComponent<MessagePopUP>()->messageTextmesh, TimerText(0));
+        p->SetActive(false);
+      }
+      co_return;
+    }
+  }
+}
+
+engine::Task ToastHide(engine::Handle<engine::Node> toastNode, engine::Handle<engine::Node> holder, float delay) {
+  co_await engine::WaitSeconds(delay);
+  auto* h = holder.Get();
+  if (!h) co_return;
+  engine::Engine::Get().Tweens().Play(engine::Sequence()
+                                          .MoveLocal(h, {h->localPosition.x, 1390.0f}, 0.3)
+                                          .OnComplete([toastNode] {
+                                            if (auto* t = toastNode.Get()) t->SetActive(false);
+                                          }));
+}
+
+}  // namespace
+
+// ---- components ------------------------------------------------------------------
+
+void MessagePopUP::Bind(engine::Node& root) {
+  messageText = root.KeyHandle<engine::Text>("messageText");
+  messageTextmesh = root.KeyHandle<engine::Text>("messageTextmesh");
+  primaryButton = root.KeyHandle<engine::Button>("primaryButton");
+  secondaryButton = root.KeyHandle<engine::Button>("secondaryButton");
+  primaryButtonText = root.KeyHandle<engine::Text>("primaryButtonText");
+  secondaryButtonText = root.KeyHandle<engine::Text>("secondaryButtonText");
+  horizontalLayoutGroup = root.KeyHandle<engine::HorizontalLayout>("horizontalLayoutGroup");
+}
+
+void Loading::Bind(engine::Node& root) {
+  loadingText = root.KeyHandle<engine::Text>("loadingText");
+  animationParent = root.KeyHandle<engine::Node>("animationParent");
+  backgroundImage = root.KeyHandle<engine::Image>("backgroundImage");
+}
+
+void Toast::Bind(engine::Node& root) {
+  messageText = root.KeyHandle<engine::Text>("messageText");
+  contentHolder = root.KeyHandle<engine::Node>("contentHolder");
+}
+
+ToastManager* ToastManager::Create() {
+  auto& eng = engine::Engine::Get();
+  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("ToastManager");
+  if (instance) {
+    node->Destroy();
+    return instance;
+  }
+  instance = node->AddComponent<ToastManager>();
+  return instance;
+}
+
+ToastManager::~ToastManager() {
+  if (instance == this) instance = nullptr;
+}
+void ToastManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void ToastManager::ShowToast(const std::string& message, float timeToHide) {
+  engine::Node* t = toast.Get();
+  if (!t) {
+    auto& eng = engine::Engine::Get();
+    t = engine::Templates::Instantiate(ResourcesPath::UI::UniversalToast, *eng.Scenes().PersistentRoot());
+    if (!t) return;
+    t->AddComponent<Toast>()->Bind(*t);
+    toast = t->GetHandle();
+  }
+  auto* comp = t->GetComponent<Toast>();
+  SetText(comp->messageText, message);
+  t->SetActive(true);
+  auto* holder = comp->contentHolder.Get();
+  if (!holder) return;
+  auto& eng = engine::Engine::Get();
+  const float rest = screenAspect <= 0.5f ? 925.0f : 771.74f;
+  eng.Tweens().Play(engine::Sequence().MoveLocal(holder, {holder->localPosition.x, rest}, 0.3));
+  // Hosted by the shell object like every deferred call: an earlier toast's hide still
+  // fires at its own time.
+  engine::Node* host = HelperUtil::instance ? HelperUtil::instance->GetNode() : GetNode();
+  eng.Tasks().Start(host, ToastHide(t->GetHandle(), holder->GetHandle(), timeToHide));
+}
+
+// ---- shell operations --------------------------------------------------------------
+
+void HelperUtil::ShowMessage(const std::string& messageKey, const MessageActionData* actionData,
+                             bool hideSecondaryButton, bool hidePrimaryButton, bool reverseButtonArrangment,
+                             bool showBackendMessage) {
+  ShowPopup(Objects().messagePopup, ResourcesPath::UI::UniversalPopup, messageKey, actionData, hideSecondaryButton,
+            hidePrimaryButton, reverseButtonArrangment, showBackendMessage);
+}
+
+void HelperUtil::ShowSecondaryMessage(const std::string& messageKey, const MessageActionData* actionData,
+                                      bool hideSecondaryButton, bool hidePrimaryButton,
+                                      bool reverseButtonArrangment, bool showBackendMessage) {
+  ShowPopup(Objects().secondaryMessagePopup, ResourcesPath::UI::SecondaryUniversalPopup, messageKey, actionData,
+            hideSecondaryButton, hidePrimaryButton, reverseButtonArrangment, showBackendMessage);
+}
+
+void HelperUtil::HideMessage() { Hide(Objects().messagePopup); }
+void HelperUtil::HideSecondaryMessage() { Hide(Objects().secondaryMessagePopup); }
+void HelperUtil::HideRejoinPopUp() { Hide(Objects().rejoinPopup); }
+
+void HelperUtil::ShowRejoinPopUp(float time, std::function<void()> primaryAction,
+                                 std::function<void()> secondaryAction) {
+  auto& o = Objects();
+  engine::Node* node = CreateOnce<MessagePopUP>(o.rejoinPopup, ResourcesPath::UI::RejoinPopUp);
+  if (!node) return;
+  auto* popup = node->GetComponent<MessagePopUP>();
+  auto handle = node->GetHandle();
+  auto closeAndStop = [handle] {
+    if (auto* n = handle.Get()) n->SetActive(false);
+    Objects().rejoinTimerCoroutine.Stop();
+  };
+  // The buttons are crossed: the primary one says "no" and runs the secondary action.
+  if (auto* b = popup->primaryButton.Get()) {
+    b->onClick.RemoveAll();
+    b->onClick.Add([closeAndStop, secondaryAction] {
+      closeAndStop();
+      if (secondaryAction) secondaryAction();
+    });
+  }
+  if (auto* b = popup->secondaryButton.Get()) {
+    b->onClick.RemoveAll();
+    b->onClick.Add([closeAndStop, primaryAction] {
+      closeAndStop();
+      if (primaryAction) primaryAction();
+    });
+  }
+  SetText(popup->primaryButtonText, L("no"));
+  SetText(popup->secondaryButtonText, L("yes"));
+  node->SetActive(true);
+  node->SetAsLastSibling();
+  o.rejoinTimerCoroutine.Stop();
+  engine::Node* host = instance ? instance->GetNode() : node;
+  o.rejoinTimerCoroutine = engine::Engine::Get().Tasks().Start(host, RejoinCountdown(handle, time));
+}
+
+void HelperUtil::ShowLoading(bool showBackground, const std::string& loadingTextKey, bool hideAfteDelay,
+                             float hideDelay) {
+  engine::Node* node = CreateOnce<Loading>(Objects().loadingScreen, ResourcesPath::UI::LoadingScreen);
+  if (!node) return;
+  auto* l = node->GetComponent<Loading>();
+  if (Localizing()) SetText(l->loadingText, L(loadingTextKey));
+  if (auto* bg = l->backgroundImage.Get()) bg->color = engine::Color::White(showBackground ? 1.0f : 0.0f);
+  if (auto* anim = l->animationParent.Get()) anim->SetActive(showBackground);
+  node->SetActive(true);
+  if (hideAfteDelay) CallAfterDelay([] { HideLoading(); }, hideDelay);
+}
+
+void HelperUtil::HideLoading() { Hide(Objects().loadingScreen); }
+
+void HelperUtil::ShowSecondaryLoading(const std::string& loadingTextKey) {
+  engine::Node* node = CreateOnce<Loading>(Objects().secondaryLoadingScreen, ResourcesPath::UI::SecondaryLoadingScreen);
+  if (!node) return;
+  if (Localizing()) SetText(node->GetComponent<Loading>()->loadingText, L(loadingTextKey));
+  node->SetActive(true);
+}
+
+void HelperUtil::HideSecondaryLoading() { Hide(Objects().secondaryLoadingScreen); }
+
+bool HelperUtil::IsSecondaryLoadingActive() {
+  auto* n = Objects().secondaryLoadingScreen.Get();
+  return n && n->ActiveInHierarchy();
+}
+
+namespace Popups {
+engine::Node* MessagePopup() { return Objects().messagePopup.Get(); }
+engine::Node* SecondaryMessagePopup() { return Objects().secondaryMessagePopup.Get(); }
+engine::Node* RejoinPopup() { return Objects().rejoinPopup.Get(); }
+engine::Node* LoadingScreen() { return Objects().loadingScreen.Get(); }
+engine::Node* SecondaryLoadingScreen() { return Objects().secondaryLoadingScreen.Get(); }
+}  // namespace Popups

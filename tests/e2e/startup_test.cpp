@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Process.h"
+
+namespace {
+std::string TempDir() {
+  std::string t = std::string(::testing::TempDir()) + "/tq_e2e_XXXXXX";
+  return ::mkdtemp(t.data());
+}
+
+nlohmann::json Json(const std::string& line) { return nlohmann::json::parse(line, nullptr, false); }
+
+Child Drive(const std::string& dataDir, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{TARQUELL_BINARY, "--headless", "--drive", "--data-dir", dataDir};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return Child(args);
+}
+}  // namespace
+
+TEST(Startup, DrivePassesThroughLaunchAndGameInitToTheMenuScene) {
+  Child c = Drive(TempDir());
+  auto scene = Json(c.Ask(R"({"cmd":"scene"})"));
+  ASSERT_TRUE(scene.is_object());
+  EXPECT_TRUE(scene["ok"].get<bool>());
+  EXPECT_NE(scene["scene"], "UI_Scene");  // start-up takes a few frames
+  auto adv = Json(c.Ask(R"({"cmd":"advance","seconds":0.5})"));
+  EXPECT_TRUE(adv["ok"].get<bool>());
+  scene = Json(c.Ask(R"({"cmd":"scene"})"));
+  EXPECT_EQ(scene["scene"], "UI_Scene");
+  EXPECT_TRUE(Json(c.Ask(R"({"cmd":"quit"})"))["ok"].get<bool>());
+  EXPECT_EQ(c.Wait(), 0);
+}
+
+TEST(Startup, BadCommandsAreErrorRepliesNotCrashes) {
+  Child c = Drive(TempDir());
+  const char* bad[] = {
+      "not json",
+      "[1,2]",
+      R"({"cmd":"fly"})",
+      R"({"cmd":"advance"})",
+      R"({"cmd":"advance","seconds":-1})",
+      R"({"cmd":"advance","seconds":1e300})",
+      R"({"cmd":"tap","path":"Nowhere/none"})",
+      R"({"cmd":"tap"})",
+      R"({"cmd":"type","path":"Nowhere/x","text":5})",
+      R"({"cmd":"select","path":"","index":"x"})",
+      R"({"cmd":"get","path":123})",
+  };
+  for (const char* line : bad) {
+    SCOPED_TRACE(line);
+    auto r = Json(c.Ask(line));
+    ASSERT_TRUE(r.is_object());
+    EXPECT_FALSE(r["ok"].get<bool>());
+    EXPECT_TRUE(r["error"].is_string());
+  }
+  EXPECT_TRUE(Json(c.Ask(R"({"cmd":"scene"})"))["ok"].get<bool>());
+  c.CloseInput();  // the end of the input ends the program too
+  EXPECT_EQ(c.Wait(), 0);
+}
+
+TEST(Startup, BrokenConfigurationStopsTheProgramNamingTheProblem) {
+  std::ifstream in(std::string(TARQUELL_SOURCE_DIR) + "/assets/GameLibrary.json");
+  auto lib = nlohmann::json::parse(in);
+  struct Case {
+    const char* name;
+    std::function<void(nlohmann::json&)> breakIt;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"duplicate card id", [](nlohmann::json& j) { j["cards"][1]["cardId"] = j["cards"][0]["cardId"]; }, "dA"},
+      {"odd deck", [](nlohmann::json& j) { j["totalCardsInDeck"] = 39; }, "totalCardsInDeck"},
+      {"opponent slower than a turn", [](nlohmann::json& j) { j["maxTurnTimeForAI"] = 40; }, "maxTurnTimeForAI"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto broken = lib;
+    c.breakIt(broken);
+    std::string dir = TempDir();
+    std::string file = dir + "/GameLibrary.json";
+    std::ofstream(file) << broken.dump();
+    Child child({TARQUELL_BINARY, "--headless", "--drive", "--data-dir", dir, "--config", file});
+    int code = child.Wait();
+    EXPECT_NE(code, 0);
+    EXPECT_NE(child.Stderr().find(c.mentions), std::string::npos);
+  }
+  Child missing({TARQUELL_BINARY, "--headless", "--config", "/nonexistent/GameLibrary.json"});
+  EXPECT_NE(missing.Wait(), 0);
+}
