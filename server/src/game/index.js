@@ -1,0 +1,531 @@
+'use strict';
+// The game server: a Socket.IO 4 server (also speaking Engine.IO 3 for the phone client)
+// on the REST server's port. It knows each connection by its "x-access-token" handshake
+// header, pairs players for random, friend and tournament matches, hands each match to a
+// referee (match.js), pays stakes out, and keeps a match alive across dropped
+// connections for a rejoin window.
+//
+// attach(httpServer, { store, bus, config, options, log, random }) -> { io, settings, close(), ... }
+// `options` replaces timings of settings.js (tests use short ones) and may set houseBots.
+const { Server } = require('socket.io');
+const { Match } = require('./match');
+const { HouseBot } = require('./bot');
+const { createQueries } = require('./queries');
+const { createTournaments } = require('./tournaments');
+const { gameSettings } = require('./settings');
+const texts = require('./texts');
+
+const STAKES = new Set([50, 100, 200, 500]);
+const LANGUAGES = new Set(['en', 'sw']);
+const MAX_BODY_BYTES = 64 * 1024;
+
+const infoOf = (u) => ({
+  _id: u.id,
+  userName: u.userName,
+  profileImage: u.profilePicture || '',
+  avatar: u.avatarId || '',
+  badge: u.badge || '',
+});
+
+// Bodies are untrusted: an object is taken as it is, JSON text is parsed, anything else
+// reads as an empty body so that every field falls back to its check below.
+function readBody(raw) {
+  if (raw && typeof raw === 'object' && !Array.isArray(raw)) return raw;
+  if (typeof raw === 'string' && raw.length <= MAX_BODY_BYTES) {
+    try {
+      const parsed = JSON.parse(raw);
+      if (parsed && typeof parsed === 'object' && !Array.isArray(parsed)) return parsed;
+    } catch {
+      // falls through to the empty body
+    }
+  }
+  return {};
+}
+
+const str = (v, max = 200) => (typeof v === 'string' && v.length <= max ? v : '');
+
+function stakeOf(v) {
+  const n = typeof v === 'string' && /^\d{1,4}$/.test(v) ? Number(v) : v;
+  return Number.isInteger(n) && STAKES.has(n) ? n : 0;
+}
+
+function attach(httpServer, { store, bus, config, options = {}, log = console.log, random = Math.random } = {}) {
+  const library = config.library;
+  const settings = gameSettings(library, process.env, options);
+  const houseBots = options.houseBots ?? !!config.houseBots;
+  const queries = createQueries(store);
+  const io = new Server(httpServer, {
+    path: '/socket.io',
+    allowEIO3: true,
+    serveClient: false,
+    maxHttpBufferSize: MAX_BODY_BYTES,
+  });
+
+  const sockets = new Map(); // userId -> the user's latest socket
+  const bots = new Map(); // userId -> HouseBot seated in a match
+  const people = new Map(); // userId -> { queue, friendRoom, tournamentId, match, away, lastChatAt }
+  const queues = new Map([...STAKES].map((s) => [s, []]));
+  const pendingStatus = new Map(); // userId -> text of lastGameStatus for a player who was away
+  const liveMatches = new Set();
+
+  const state = (userId) => {
+    let st = people.get(userId);
+    if (!st) {
+      st = { queue: null, friendRoom: null, tournamentId: '', match: null, away: null, lastChatAt: 0 };
+      people.set(userId, st);
+    }
+    return st;
+  };
+  const runningMatch = (userId) => {
+    const m = people.get(userId)?.match;
+    return m && !m.over ? m : null;
+  };
+  const langOf = (userId) => {
+    const s = sockets.get(userId);
+    if (s && s.data.language) return s.data.language;
+    const u = store.userById(userId);
+    return u && u.language === 'sw' ? 'sw' : 'en';
+  };
+  const text = (userId, key, vars) => texts.text(langOf(userId), key, vars);
+
+  const hub = {
+    send(userId, event, body) {
+      const bot = bots.get(userId);
+      if (bot) return bot.deliver(event, body);
+      const s = sockets.get(userId);
+      if (!s) return undefined;
+      if (body === undefined) s.emit(event);
+      else s.emit(event, body);
+      return undefined;
+    },
+    isBot: (userId) => bots.has(userId),
+    isOnline: (userId) => bots.has(userId) || sockets.has(userId),
+  };
+
+  const fail = (userId, key, vars, status = 400) => hub.send(userId, 'error', { message: text(userId, key, vars), status });
+  const noMatch = (userId, key, vars) => hub.send(userId, 'findMatchStatus', {
+    status: false, userName: '', profileImage: '', avatar: '', badge: '', message: text(userId, key, vars),
+  });
+  const sendCoins = (userId) => {
+    const u = store.userById(userId);
+    if (u) hub.send(userId, 'coinsUpdate', { coins: u.coins, badge: u.badge || '' });
+  };
+
+  // ---- away and back ----
+
+  function startAway(userId, match) {
+    const st = state(userId);
+    if (st.away || bots.has(userId)) return;
+    const timer = setTimeout(() => {
+      st.away = null;
+      if (!match.over) match.forfeit(userId, 'away');
+    }, settings.rejoinWindowMs);
+    st.away = { until: Date.now() + settings.rejoinWindowMs, timer, matchId: match.id };
+  }
+
+  function stopAway(userId) {
+    const st = people.get(userId);
+    if (st && st.away) {
+      clearTimeout(st.away.timer);
+      st.away = null;
+    }
+  }
+
+  // ---- matches ----
+
+  function lastStatusText(userId, match, result) {
+    const name = match.player(match.other(userId)).info.userName;
+    if (result.draw) return text(userId, 'lastDraw', { name });
+    if (result.winnerId === userId) return text(userId, 'lastWon', { name });
+    return text(userId, result.reason === 'away' ? 'lastLostAway' : 'lastLost', { name });
+  }
+
+  function onEnd(match, result) {
+    liveMatches.delete(match);
+    const { stake } = match;
+    try {
+      if (stake > 0) {
+        if (result.draw) for (const u of match.ids) store.adjustCoins(u, stake);
+        else store.adjustCoins(result.winnerId, 2 * stake);
+      }
+      store.recordMatch({
+        matchId: match.id,
+        winnerId: result.draw ? null : result.winnerId,
+        loserId: result.draw ? null : result.loserId,
+        isDraw: result.draw,
+        stake,
+        gameType: match.gameType,
+        tournamentId: match.tournamentId || null,
+      });
+    } catch (err) {
+      log(`match ${match.id}: settling failed: ${err.message}`);
+    }
+    for (const u of match.ids) {
+      const st = state(u);
+      if (st.match === match) st.match = null;
+      stopAway(u);
+      const bot = bots.get(u);
+      if (bot) {
+        bot.leave();
+        bots.delete(u);
+        continue;
+      }
+      if (stake > 0) sendCoins(u);
+      if (!sockets.has(u)) pendingStatus.set(u, lastStatusText(u, match, result));
+    }
+    if (match.tournamentId) tournaments.matchEnded(match, result);
+  }
+
+  // Takes the stakes, seats both players and starts the referee. Returns the match, or
+  // { shortId } naming a player who could not pay (nobody has paid anything then).
+  function startMatch(ua, ub, { stake = 0, gameType = 'random', tournamentId = '', noDraws = false, tournamentEnd } = {}) {
+    const paid = [];
+    if (stake > 0) {
+      for (const u of [ua, ub]) {
+        try {
+          store.adjustCoins(u.id, -stake);
+          paid.push(u.id);
+        } catch (err) {
+          for (const p of paid) store.adjustCoins(p, stake);
+          if (err.code !== 'INSUFFICIENT_COINS') log(`stake for ${u.id} failed: ${err.message}`);
+          return { shortId: u.id };
+        }
+      }
+    }
+    const match = new Match({
+      id: queries.newMatchId(),
+      players: [ua, ub].map((u) => ({ id: u.id, info: infoOf(u) })),
+      settings, library, hub, random, log,
+      stake, gameType, tournamentId, noDraws, tournamentEnd, onEnd,
+    });
+    liveMatches.add(match);
+    for (const [me, other] of [[ua, ub], [ub, ua]]) {
+      leaveWaiting(me.id);
+      const st = state(me.id);
+      st.match = match;
+      const bot = bots.get(me.id);
+      if (bot) bot.match = match;
+      if (stake > 0) sendCoins(me.id);
+      const o = infoOf(other);
+      hub.send(me.id, 'findMatchStatus', {
+        status: true, userName: o.userName, profileImage: o.profileImage, avatar: o.avatar, badge: o.badge, message: '',
+      });
+    }
+    match.start();
+    for (const u of match.ids) if (!hub.isOnline(u)) startAway(u, match);
+    return { match };
+  }
+
+  // ---- random queue and friend waits ----
+
+  function removeFromQueue(userId) {
+    const st = people.get(userId);
+    const entry = st && st.queue;
+    if (!entry) return;
+    clearTimeout(entry.timeout);
+    if (entry.botTimer) clearTimeout(entry.botTimer);
+    const q = queues.get(entry.stake);
+    const at = q.indexOf(entry);
+    if (at >= 0) q.splice(at, 1);
+    st.queue = null;
+  }
+
+  function cancelFriendWait(userId) {
+    const st = people.get(userId);
+    if (!st || !st.friendRoom) return;
+    const room = st.friendRoom;
+    st.friendRoom = null;
+    const req = store.gameRequestByRoom(room.roomId);
+    if (req && req.status === 'pending') store.setGameRequestStatus(room.roomId, 'expired');
+  }
+
+  function leaveWaiting(userId) {
+    removeFromQueue(userId);
+    cancelFriendWait(userId);
+  }
+
+  function enqueue(userId, stake) {
+    const q = queues.get(stake);
+    const partner = q.find((e) => e.userId !== userId && !store.isBlockedEither(e.userId, userId));
+    if (partner) {
+      removeFromQueue(partner.userId);
+      const a = store.userById(partner.userId);
+      const b = store.userById(userId);
+      if (!a) return enqueue(userId, stake);
+      if (!b) return enqueue(partner.userId, stake);
+      const r = startMatch(a, b, { stake, gameType: 'random' });
+      if (r.shortId) {
+        noMatch(r.shortId, 'notEnoughCoins');
+        const other = r.shortId === a.id ? b.id : a.id;
+        enqueue(other, stake);
+      }
+      return undefined;
+    }
+    const entry = { userId, stake, since: Date.now(), timeout: null, botTimer: null };
+    entry.timeout = setTimeout(() => {
+      removeFromQueue(userId);
+      noMatch(userId, 'noOpponent');
+    }, settings.matchmakingTimeoutMs);
+    if (houseBots) entry.botTimer = setTimeout(() => seatHouseBot(entry), settings.houseBotWaitMs);
+    q.push(entry);
+    state(userId).queue = entry;
+    return undefined;
+  }
+
+  function seatHouseBot(entry) {
+    const st = people.get(entry.userId);
+    if (!st || st.queue !== entry) return;
+    removeFromQueue(entry.userId);
+    const human = store.userById(entry.userId);
+    if (!human) return;
+    let index = 1;
+    const seated = new Set([...bots.values()].map((b) => b.userId));
+    let botUser = queries.houseBot(index, entry.stake);
+    while (seated.has(botUser.id)) botUser = queries.houseBot(++index, entry.stake);
+    const bot = new HouseBot({ userId: botUser.id, settings, random, log });
+    bots.set(botUser.id, bot);
+    const r = startMatch(human, botUser, { stake: entry.stake, gameType: 'random' });
+    if (r.shortId) {
+      bots.delete(botUser.id);
+      noMatch(entry.userId, 'notEnoughCoins');
+    }
+  }
+
+  const tournaments = createTournaments({
+    store, queries, settings, hub, io, log, random, state, runningMatch, startMatch, text, langOf, fail, leaveWaiting, sendCoins,
+  });
+
+  // ---- events from players ----
+
+  const handlers = {
+    randomMatch(userId, body) {
+      const tournamentId = str(body.tournament);
+      if (tournamentId) return tournaments.join(userId, tournamentId);
+      if (runningMatch(userId)) return fail(userId, 'alreadyPlaying');
+      const stake = stakeOf(body.coins);
+      if (!stake) return fail(userId, 'badStake');
+      const user = store.userById(userId);
+      leaveWaiting(userId);
+      if (!user || user.coins < stake) return noMatch(userId, 'notEnoughCoins');
+      hub.send(userId, 'findMatchSuccess');
+      return enqueue(userId, stake);
+    },
+
+    bidRound(userId, body) {
+      const m = runningMatch(userId);
+      if (!m) return fail(userId, 'notInMatch');
+      stopAway(userId);
+      const refused = m.bidRound(userId, body.status);
+      return refused ? fail(userId, refused) : undefined;
+    },
+
+    bidCard(userId, body) {
+      const m = runningMatch(userId);
+      if (!m) return fail(userId, 'notInMatch');
+      stopAway(userId);
+      const refused = m.bidCard(userId, str(body.card, 10));
+      return refused ? fail(userId, refused) : undefined;
+    },
+
+    playCard(userId, body) {
+      const m = runningMatch(userId);
+      if (!m) return fail(userId, 'notInMatch');
+      stopAway(userId);
+      const refused = m.playCard(userId, str(body.card, 10));
+      return refused ? fail(userId, refused) : undefined;
+    },
+
+    selfExit(userId) {
+      const m = runningMatch(userId);
+      if (m) m.forfeit(userId, 'quit');
+      leaveWaiting(userId);
+      tournaments.withdraw(userId);
+      hub.send(userId, 'selfExitSuccess');
+    },
+
+    // Someone still waiting for an opponent or for the next round of a tournament gets
+    // no answer: a snapshot saying "over" would send the client home from its waiting
+    // screen, and the pairing that it waits for still comes.
+    gameState(userId) {
+      const st = state(userId);
+      const m = runningMatch(userId);
+      if (m) {
+        stopAway(userId);
+        return hub.send(userId, 'selfMatchDetails', m.snapshot(userId));
+      }
+      if (st.queue || st.friendRoom || tournaments.isWaiting(userId)) return undefined;
+      return hub.send(userId, 'selfMatchDetails', { matchDetails: null, isGameEnd: true });
+    },
+
+    chat(userId, body) {
+      const m = runningMatch(userId);
+      if (!m) return fail(userId, 'notInMatch');
+      const emoji = str(body.emoji, 100);
+      const st = state(userId);
+      const now = Date.now();
+      if (now - st.lastChatAt < settings.chatCooldownMs) return fail(userId, 'tooFast');
+      const owned = emoji && store.ownsEmoji(userId, emoji) ? store.emojisOf(userId).find((e) => e._id === emoji) : null;
+      if (!owned) return fail(userId, 'emojiNotOwned');
+      st.lastChatAt = now;
+      return hub.send(m.other(userId), 'chatMessage', { imageUrl: owned.imageUrl });
+    },
+
+    setLanguage(userId, body, socket) {
+      const language = str(body.language, 5);
+      if (!LANGUAGES.has(language)) return fail(userId, 'badLanguage');
+      queries.setLanguage(userId, language);
+      socket.data.language = language;
+      return hub.send(userId, 'setLanguageSuccess', { language });
+    },
+
+    requestStatus(userId, body) {
+      const roomId = str(body.roomId, 100);
+      const req = roomId ? store.gameRequestByRoom(roomId) : null;
+      const fresh = req && req.status === 'pending' && req.toUserId === userId
+        && Date.now() - req.createdAt <= (config.gameRequestTtlMs || 10 * 60 * 1000);
+      if (!fresh || typeof body.status !== 'boolean') return fail(userId, 'requestGone');
+      const me = store.userById(userId);
+      const from = store.userById(req.fromUserId);
+      const senderWaits = people.get(req.fromUserId)?.friendRoom?.roomId === roomId;
+      if (!body.status) {
+        store.setGameRequestStatus(roomId, 'rejected');
+        if (senderWaits) {
+          state(req.fromUserId).friendRoom = null;
+          noMatch(req.fromUserId, 'requestDeclined', { name: me.userName });
+        }
+        return undefined;
+      }
+      if (!from || !sockets.has(from.id) || runningMatch(from.id) || runningMatch(userId)) {
+        store.setGameRequestStatus(roomId, 'expired');
+        return noMatch(userId, runningMatch(userId) ? 'alreadyPlaying' : 'friendAway', { name: from ? from.userName : '' });
+      }
+      store.setGameRequestStatus(roomId, 'accepted');
+      state(from.id).friendRoom = null;
+      leaveWaiting(userId);
+      const r = startMatch(from, me, { stake: req.coins, gameType: 'friend' });
+      if (r.shortId) {
+        noMatch(from.id, 'notEnoughCoins');
+        noMatch(userId, 'notEnoughCoins');
+      }
+      return undefined;
+    },
+
+    gameWinSuccess() {},
+  };
+
+  // ---- connections ----
+
+  function refuse(socket) {
+    socket.emit('error', { message: texts.text('en', 'sessionExpired'), status: 401 });
+    // Let the packet leave before the close; the client ends its session on it anyway.
+    setTimeout(() => socket.disconnect(true), 100);
+  }
+
+  function stillValid(socket) {
+    const now = Date.now();
+    if (now - socket.data.checkedAt < settings.tokenRecheckMs) return true;
+    const u = store.userByToken(socket.data.token);
+    if (!u || u.id !== socket.data.userId) {
+      refuse(socket);
+      return false;
+    }
+    socket.data.checkedAt = now;
+    return true;
+  }
+
+  io.on('connection', (socket) => {
+    const token = socket.handshake.headers['x-access-token'];
+    const user = typeof token === 'string' ? store.userByToken(token) : null;
+    if (!user) return refuse(socket);
+    socket.data.userId = user.id;
+    socket.data.token = token;
+    socket.data.checkedAt = Date.now();
+    socket.data.language = user.language === 'sw' ? 'sw' : 'en';
+    sockets.set(user.id, socket);
+
+    const m = runningMatch(user.id);
+    if (m) {
+      const st = state(user.id);
+      const left = st.away ? st.away.until - Date.now() : settings.rejoinWindowMs;
+      socket.emit('rejoin', {
+        matchId: m.id,
+        joinLeftTime: Math.max(0, Math.ceil(left / 1000)),
+        tournamentId: m.tournamentId || '',
+        isTournament: !!m.tournamentId,
+      });
+    }
+    if (pendingStatus.has(user.id)) {
+      socket.emit('lastGameStatus', { message: pendingStatus.get(user.id) });
+      pendingStatus.delete(user.id);
+    }
+
+    for (const [event, fn] of Object.entries(handlers)) {
+      socket.on(event, (raw) => {
+        const userId = socket.data.userId;
+        try {
+          if (!stillValid(socket)) return;
+          fn(userId, readBody(raw), socket);
+        } catch (err) {
+          log(`game server: ${event} from ${userId} failed: ${err.stack || err.message}`);
+          fail(userId, 'serverError', {}, 500);
+        }
+      });
+    }
+    socket.on('disconnect', () => {
+      const userId = socket.data.userId;
+      if (sockets.get(userId) !== socket) return;
+      sockets.delete(userId);
+      leaveWaiting(userId);
+      const running = runningMatch(userId);
+      if (running) startAway(userId, running);
+    });
+    return undefined;
+  });
+
+  // ---- news from the REST side ----
+
+  const onGameRequest = ({ fromUserId, toUserId, roomId, coins } = {}) => {
+    const from = store.userById(fromUserId);
+    if (!from || typeof roomId !== 'string') return;
+    removeFromQueue(fromUserId);
+    state(fromUserId).friendRoom = { roomId, toUserId, coins };
+    hub.send(toUserId, 'gameRequest', { roomId, message: text(toUserId, 'requestText', { name: from.userName, coins }) });
+  };
+  const onRegistered = ({ tournamentId, count } = {}) => {
+    io.emit('registeredUsers', { tournament: String(tournamentId || ''), playersCount: Number.isInteger(count) ? count : 0 });
+  };
+  const onTournamentsChanged = () => io.emit('screenRefresh');
+  if (bus) {
+    bus.on('gameRequest', onGameRequest);
+    bus.on('tournamentRegistered', onRegistered);
+    bus.on('tournamentsChanged', onTournamentsChanged);
+  }
+
+  tournaments.startPolling();
+
+  return {
+    io,
+    settings,
+    tournaments,
+    // For tests and tools: what the server holds right now.
+    inspect: () => ({ online: sockets.size, matches: liveMatches.size, queued: [...queues.values()].reduce((n, q) => n + q.length, 0) }),
+    matchOf: (userId) => runningMatch(userId),
+    close() {
+      if (bus) {
+        bus.off('gameRequest', onGameRequest);
+        bus.off('tournamentRegistered', onRegistered);
+        bus.off('tournamentsChanged', onTournamentsChanged);
+      }
+      tournaments.stop();
+      for (const m of liveMatches) m.abort();
+      liveMatches.clear();
+      for (const q of queues.values()) for (const e of [...q]) removeFromQueue(e.userId);
+      for (const st of people.values()) if (st.away) clearTimeout(st.away.timer);
+      for (const b of bots.values()) b.leave();
+      io.disconnectSockets(true);
+      io.engine.close();
+    },
+  };
+}
+
+module.exports = { attach, readBody, STAKES };

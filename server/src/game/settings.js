@@ -1,0 +1,39 @@
+'use strict';
+// Timings of the game server. Defaults follow the client's own configuration (turn time,
+// matchmaking wait) and leave room for the client's animations between steps; every
+// value can be replaced from the environment (TARQUELL_<NAME IN UPPER SNAKE CASE>, for
+// example TARQUELL_TURN_TIME_MS=1000) or by the options given to attach().
+const DEFAULTS = (library) => ({
+  turnTimeMs: Math.round((library.turnTime || 30) * 1000),
+  graceMs: 2000, // the client's clock starts when the event arrives, so allow for the trip
+  rejoinWindowMs: 60000,
+  houseBotWaitMs: 5000,
+  matchmakingTimeoutMs: Math.round((library.waitingScreenRandomTime || 60) * 1000),
+  dealDelayMs: 3500, // dealing ten cards takes the client about 3 s
+  bidSettleDelayMs: 1000,
+  bidRevealDelayMs: 4000, // the bid exchange waits 2 s and then moves three cards
+  trickDecideDelayMs: 700, // lets the second card reach the table first
+  trickNextDelayMs: 1200, // collecting and drawing
+  botThinkMinMs: 800,
+  botThinkMaxMs: 2500,
+  tokenRecheckMs: 2000,
+  chatCooldownMs: 1000,
+  tournamentPollMs: 5000,
+  tournamentJoinWindowMs: 60000,
+  tournamentRoundGapMs: 5000,
+});
+
+const snake = (name) => name.replace(/[A-Z]/g, (c) => `_${c}`).toUpperCase();
+
+function gameSettings(library, env = process.env, options = {}) {
+  const out = DEFAULTS(library);
+  for (const name of Object.keys(out)) {
+    const raw = env[`TARQUELL_${snake(name)}`];
+    if (raw !== undefined && raw !== '' && Number.isFinite(Number(raw)) && Number(raw) >= 0) out[name] = Number(raw);
+    if (Number.isFinite(options[name]) && options[name] >= 0) out[name] = options[name];
+  }
+  if (out.botThinkMaxMs < out.botThinkMinMs) out.botThinkMaxMs = out.botThinkMinMs;
+  return out;
+}
+
+module.exports = { gameSettings, DEFAULTS };
