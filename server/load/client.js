@@ -76,19 +76,19 @@ class Player {
           const e = this.log[i];
           if (!this.read.has(i) && e.event === event && match(e.body)) {
             this.read.add(i);
-            return e.body;
+            return e;
           }
         }
-        return undefined;
+        return null;
       };
       const found = look();
-      if (found !== undefined) return resolve(found);
+      if (found) return resolve(found.body);
       const waiter = () => {
-        const body = look();
-        if (body === undefined) return;
+        const e = look();
+        if (!e) return;
         clearTimeout(timer);
         this.waiters.splice(this.waiters.indexOf(waiter), 1);
-        resolve(body);
+        resolve(e.body);
       };
       const timer = setTimeout(() => {
         this.waiters.splice(this.waiters.indexOf(waiter), 1);

@@ -8,7 +8,7 @@
 // attach(httpServer, { store, bus, config, options, log, random }) -> { io, settings, close(), ... }
 // `options` replaces timings of settings.js (tests use short ones) and may set houseBots.
 const { Server } = require('socket.io');
-const { Match } = require('./match');
+const { Match, emptySnapshot } = require('./match');
 const { HouseBot } = require('./bot');
 const { createQueries } = require('./queries');
 const { createTournaments } = require('./tournaments');
@@ -354,7 +354,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         return hub.send(userId, 'selfMatchDetails', m.snapshot(userId));
       }
       if (st.queue || st.friendRoom || tournaments.isWaiting(userId)) return undefined;
-      return hub.send(userId, 'selfMatchDetails', { matchDetails: null, isGameEnd: true });
+      return hub.send(userId, 'selfMatchDetails', emptySnapshot());
     },
 
     chat(userId, body) {

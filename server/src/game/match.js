@@ -408,4 +408,18 @@ class Match {
   }
 }
 
-module.exports = { Match };
+// What a player with no running match is told: a snapshot of nothing, marked over.
+function emptySnapshot() {
+  const table = wireCard(null);
+  delete table._id;
+  return {
+    matchDetails: {
+      deck: [], cards: [], opponentCards: [], bidRound: false, bidStatus: false, turn: '', myPoints: 0, opponentPoints: 0,
+      myCardPlayed: table, opponentCardPlayed: { ...table }, turnleftTime: 0,
+      opponent: { _id: '', userName: '', profileImage: '', avatar: '', badge: '' }, dominantSuite: '',
+    },
+    isGameEnd: true,
+  };
+}
+
+module.exports = { Match, emptySnapshot };

@@ -1,0 +1,306 @@
+'use strict';
+// Whole matches between two socket.io-client 2.x players against the game server: the
+// bodies and order of every event, the referee's tricks, scores and coins, and refused
+// moves.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startTestbed } = require('../load/testbed');
+const { trickWinner, suitOf } = require('../src/game/rules');
+
+// ---- the bodies the client reads, key by key ----
+const CARD = { name: 'string', points: 'int', suit: 'string', value: 'string', cardvalue: 'int', _id: 'string' };
+const TABLE_CARD = { name: 'string', points: 'int', suit: 'string', value: 'string', cardvalue: 'int' };
+const PLAYER = { _id: 'string', userName: 'string', profileImage: 'string', avatar: 'string', badge: 'string' };
+const SHAPES = {
+  findMatchSuccess: null,
+  selfExitSuccess: null,
+  error: { message: 'string', status: 'int' },
+  findMatchStatus: { status: 'bool', userName: 'string', profileImage: 'string', avatar: 'string', badge: 'string', message: 'string' },
+  gameStart: { matchId: 'string', deck: [CARD], turn: 'string', bidRound: 'bool', cards: [CARD], opponentCards: [CARD], opponentInfo: PLAYER },
+  playBidTurn: { playBidTurn: 'bool', turn: 'string' },
+  playBidCard: { playBidCard: 'bool', turn: 'string' },
+  updatedMatchDetails: { dominantSuite: 'string', deck: [CARD], cards: [CARD], bidRound: 'bool', randomCardFromDeck: CARD, bidWinner: 'string' },
+  playCard: { turn: 'string', card: 'string' },
+  gameTurn: { turn: 'string' },
+  roundWinner: { winner: 'bool', deck: [CARD], gameComplete: 'bool', gameWinner: 'string', gameDraw: 'bool', points: 'int', tournamentEnd: 'bool', specialMove: 'string' },
+  deckCard: { card: 'string', opponentCard: 'string' },
+  gameWin: { winnerId: 'string' },
+  coinsUpdate: { coins: 'int', badge: 'string' },
+  chatMessage: { imageUrl: 'string' },
+  setLanguageSuccess: { language: 'string' },
+  selfMatchDetails: {
+    matchDetails: {
+      deck: [CARD], cards: [CARD], opponentCards: [CARD], bidRound: 'bool', bidStatus: 'bool', turn: 'string',
+      myPoints: 'int', opponentPoints: 'int', myCardPlayed: TABLE_CARD, opponentCardPlayed: TABLE_CARD,
+      turnleftTime: 'number', opponent: PLAYER, dominantSuite: 'string',
+    },
+    isGameEnd: 'bool',
+  },
+  gameRequest: { roomId: 'string', message: 'string' },
+  lastGameStatus: { message: 'string' },
+  rejoin: { matchId: 'string', joinLeftTime: 'int', tournamentId: 'string', isTournament: 'bool' },
+  registeredUsers: { tournament: 'string', playersCount: 'int' },
+  tournamentStart: { tournamentIds: ['string'] },
+  fixtureScreen: {
+    success: 'bool', message: 'string', winner: 'string',
+    fixture: [{ _id: 'string', userName: 'string', profileImage: 'string', avatar: 'string', rank: 'int', totalWins: 'int', badge: 'string', status: { message: 'string', icon: 'string' } }],
+    tournament: { _id: 'string', name: 'string', totalPlayers: 'int', winningAmount: 'int', joinedPlayers: 'int' },
+  },
+  tournamentResult: { message: 'string', isWinner: 'bool', winCoins: 'number' },
+};
+
+function checkShape(value, shape, where) {
+  if (shape === null) return assert.equal(value, undefined, `${where} carries no body`);
+  if (Array.isArray(shape)) {
+    assert.ok(Array.isArray(value), `${where} is a list`);
+    value.forEach((v, i) => checkShape(v, shape[0], `${where}[${i}]`));
+    return undefined;
+  }
+  if (typeof shape === 'object') {
+    assert.ok(value && typeof value === 'object' && !Array.isArray(value), `${where} is an object`);
+    for (const [k, s] of Object.entries(shape)) checkShape(value[k], s, `${where}.${k}`);
+    return undefined;
+  }
+  const ok = { string: typeof value === 'string', bool: typeof value === 'boolean', int: Number.isInteger(value), number: typeof value === 'number' }[shape];
+  return assert.ok(ok, `${where} is ${shape}, got ${JSON.stringify(value)}`);
+}
+
+function checkAllShapes(player) {
+  for (const [i, e] of player.log.entries()) {
+    assert.ok(e.event in SHAPES, `unexpected event ${e.event}`);
+    checkShape(e.body, SHAPES[e.event], `${player.name} #${i} ${e.event}`);
+  }
+}
+
+// Plays one whole match between two auto-playing clients and resolves with both.
+async function playMatch(bed, { stake = 100, coins = 1000, bidA, bidB } = {}) {
+  const ua = bed.user('Ann', { coins });
+  const ub = bed.user('Bob', { coins });
+  const a = await bed.connect(ua);
+  const b = await bed.connect(ub);
+  const ended = Promise.all([a, b].map((p, i) => new Promise((resolve) => p.autoPlay({ bid: [bidA, bidB][i], onMatchEnd: resolve }))));
+  a.emit('randomMatch', { coins: stake });
+  await a.next('findMatchSuccess');
+  b.emit('randomMatch', { coins: stake });
+  await ended;
+  for (const p of [a, b]) for (let i = 0; i < 2; i++) await p.next('coinsUpdate');
+  return { a, b, ua, ub };
+}
+
+test('a whole random match, event by event', async (t) => {
+  const bed = await startTestbed();
+  t.after(() => bed.close());
+
+  // Answers to the bid question in the order they are asked, whoever is asked first.
+  const answers = (...list) => { let i = 0; return () => list[i++]; };
+  for (const [label, shape, said] of [
+    ['both bid', /playBidCard playCard playBidTurn playBidCard playCard updatedMatchDetails/, [true, true]],
+    ['the first declines', /playBidTurn updatedMatchDetails/, [false]],
+    ['the second declines', /playBidCard playCard playBidTurn updatedMatchDetails/, [true, false]],
+  ]) {
+    await t.test(label, async () => {
+      const bid = answers(...said);
+      const { a, b, ua, ub } = await playMatch(bed, { bidA: bid, bidB: bid });
+      assert.match(a.events().join(' '), shape);
+      for (const p of [a, b]) {
+        checkAllShapes(p);
+        assert.deepEqual(p.errors, [], `${p.name} got no error`);
+      }
+
+      // The opening: queued, paired with the other's details, dealt.
+      const names = a.events().join(' ');
+      assert.match(names, /^findMatchSuccess coinsUpdate findMatchStatus gameStart playBidTurn /);
+      const found = a.log.find((e) => e.event === 'findMatchStatus').body;
+      assert.equal(found.status, true);
+      assert.equal(found.userName, ub.row.userName);
+      const startA = a.log.find((e) => e.event === 'gameStart').body;
+      const startB = b.log.find((e) => e.event === 'gameStart').body;
+      assert.equal(startA.matchId, startB.matchId);
+      assert.equal(startA.opponentInfo._id, ub.id);
+      assert.equal(startB.opponentInfo._id, ua.id);
+      assert.deepEqual(startA.cards, startB.opponentCards);
+      assert.deepEqual(startA.opponentCards, startB.cards);
+      assert.equal(startA.cards.length, bed.config.library.cardsPerPlayer);
+      const all = [...startA.cards, ...startA.opponentCards, ...startA.deck].map((c) => c.value);
+      assert.equal(new Set(all).size, bed.config.library.totalCardsInDeck, 'every card dealt once');
+      for (const c of [...startA.cards, ...startA.deck]) {
+        const entry = bed.config.library.cards.find((x) => x.cardId === c.value);
+        assert.deepEqual([c.points, c.cardvalue, c.suit], [entry.cardPoints, entry.cardvalue, suitOf(c.value)], c.value);
+      }
+
+      // Both sides saw the same moves, in the order the rules give.
+      const flow = (p) => p.log.filter((e) => !['coinsUpdate', 'findMatchSuccess', 'findMatchStatus'].includes(e.event));
+      assert.deepEqual(flow(a).map((e) => e.event), flow(b).map((e) => e.event));
+      const shared = flow(a).map((e) => e.event).join(' ');
+      assert.match(shared, /^gameStart playBidTurn (playBidCard playCard playBidTurn (playBidCard playCard )?)?updatedMatchDetails gameTurn /);
+      assert.match(`${shared} `, /(gameTurn playCard gameTurn playCard roundWinner (deckCard )?)+$/);
+
+      // Replay the tricks from the echoes and check the referee against the rules.
+      const known = new Map(all.map((v) => [v, [...startA.cards, ...startA.opponentCards, ...startA.deck].find((c) => c.value === v)]));
+      const details = a.log.find((e) => e.event === 'updatedMatchDetails').body;
+      const dominant = details.dominantSuite;
+      assert.ok(['d', 'c', 's', 'h'].includes(dominant));
+      if (details.randomCardFromDeck.value) assert.equal(suitOf(details.randomCardFromDeck.value), dominant);
+      const afterBid = a.log.slice(a.log.indexOf(a.log.find((e) => e.event === 'updatedMatchDetails')));
+      const scores = { [ua.id]: 0, [ub.id]: 0 };
+      let table = [];
+      let lastTurn = '';
+      let tricks = 0;
+      for (const e of afterBid) {
+        if (e.event === 'gameTurn') lastTurn = e.body.turn;
+        if (e.event === 'playCard') {
+          assert.equal(e.body.turn, lastTurn, 'only the player whose turn it is plays');
+          table.push({ who: e.body.turn, card: known.get(e.body.card) });
+        }
+        if (e.event === 'roundWinner') {
+          tricks += 1;
+          assert.equal(table.length, 2);
+          const side = trickWinner(table[0].card, table[1].card, dominant);
+          const winner = side === 'lead' ? table[0].who : table[1].who;
+          assert.equal(e.body.winner, winner === ua.id, `trick ${tricks} winner`);
+          scores[winner] += table[0].card.points + table[1].card.points;
+          assert.equal(e.body.points, scores[winner], `trick ${tricks} total`);
+          table = [];
+        }
+      }
+      assert.equal(tricks, bed.config.library.totalCardsInDeck / 2);
+      const deckPoints = bed.config.library.cards.slice(0, bed.config.library.totalCardsInDeck).reduce((s, c) => s + c.cardPoints, 0);
+      assert.equal(scores[ua.id] + scores[ub.id], deckPoints, 'the scores add up to the deck');
+
+      // The last trick ends the match for both, with the same winner, and the stake moves.
+      const lastA = a.log.filter((e) => e.event === 'roundWinner').pop().body;
+      const lastB = b.log.filter((e) => e.event === 'roundWinner').pop().body;
+      assert.equal(lastA.gameComplete && lastB.gameComplete, true);
+      assert.equal(lastA.gameWinner, lastB.gameWinner);
+      const draw = scores[ua.id] === scores[ub.id];
+      assert.equal(lastA.gameDraw, draw);
+      assert.equal(lastA.gameWinner, draw ? '' : (scores[ua.id] > scores[ub.id] ? ua.id : ub.id));
+      assert.equal(lastA.tournamentEnd, false);
+      const coinsA = bed.store.userById(ua.id).coins;
+      const coinsB = bed.store.userById(ub.id).coins;
+      assert.equal(coinsA + coinsB, 2000, 'no coins made or lost');
+      if (!draw) assert.equal(lastA.gameWinner === ua.id ? coinsA : coinsB, 1100);
+      assert.deepEqual(a.log.filter((e) => e.event === 'coinsUpdate').pop().body, { coins: coinsA, badge: bed.store.userById(ua.id).badge });
+      assert.equal(bed.game.matchOf(ua.id), null);
+    });
+  }
+});
+
+test('the card rules decide tricks', () => {
+  const c = (value, points, cardvalue) => ({ value, points, cardvalue });
+  const cases = [
+    ['same suit, more points wins', c('h3', 10, 9), c('hA', 11, 10), 's', 'answer'],
+    ['same suit, equal points, higher rank value wins', c('d7', 0, 5), c('d2', 0, 1), 'c', 'lead'],
+    ['same suit, equal points, answer has higher value', c('d2', 0, 1), c('d7', 0, 5), 'c', 'answer'],
+    ['two non-dominant suits: the lead wins whatever the points', c('c2', 0, 1), c('hA', 11, 10), 's', 'lead'],
+    ['a dominant answer beats any other suit', c('hA', 11, 10), c('s2', 0, 1), 's', 'answer'],
+    ['a dominant lead beats any other suit', c('s2', 0, 1), c('hA', 11, 10), 's', 'lead'],
+    ['two dominant cards compare as one suit', c('sK', 4, 8), c('sQ', 3, 7), 's', 'lead'],
+    ['upper-case ids name the same suit', c('HK', 4, 8), c('hQ', 3, 7), 'c', 'lead'],
+  ];
+  for (const [label, lead, answer, dominant, want] of cases) assert.equal(trickWinner(lead, answer, dominant), want, label);
+});
+
+test('refused moves', async (t) => {
+  const bed = await startTestbed();
+  t.after(() => bed.close());
+  const ua = bed.user('Ann');
+  const ub = bed.user('Bob');
+  const a = await bed.connect(ua);
+  const b = await bed.connect(ub);
+  a.emit('randomMatch', { coins: 50 });
+  b.emit('randomMatch', { coins: 50 });
+  const start = await a.next('gameStart');
+  await b.next('gameStart');
+  const ask = await a.next('playBidTurn');
+  const [asked, other] = ask.turn === ua.id ? [a, b] : [b, a];
+  const handOf = (p) => (p === a ? start.cards : start.opponentCards);
+  const refused = async (p, event, body, pattern) => {
+    p.emit(event, body);
+    const err = await p.next('error');
+    assert.equal(err.status, 400);
+    assert.match(err.message, pattern);
+  };
+
+  await refused(other, 'bidRound', { status: true }, /not your turn/i);
+  await refused(asked, 'playCard', { card: handOf(asked)[0].value }, /not your turn/i);
+  await refused(asked, 'bidRound', { status: 'yes' }, /not valid/i);
+  asked.emit('bidRound', { status: true });
+  await asked.next('playBidCard');
+  await refused(other, 'bidCard', { card: handOf(other)[0].value }, /not your turn/i);
+  await refused(asked, 'bidCard', { card: handOf(other)[0].value }, /do not hold/i);
+  await refused(asked, 'bidCard', {}, /do not hold/i);
+  const first = handOf(asked)[0];
+  asked.emit('bidCard', { card: first.value });
+  assert.equal((await other.next('playCard')).card, first.value);
+  await other.next('playBidTurn');
+  const sameSuit = handOf(other).find((c) => suitOf(c.value) === suitOf(first.value));
+  const otherSuit = handOf(other).find((c) => suitOf(c.value) !== suitOf(first.value));
+  if (otherSuit) {
+    other.emit('bidRound', { status: true });
+    await other.next('playBidCard');
+    if (sameSuit) await refused(other, 'bidCard', { card: sameSuit.value }, /same suit/i);
+    other.emit('bidCard', { card: otherSuit.value });
+  } else {
+    await refused(other, 'bidRound', { status: true }, /no card/i);
+    other.emit('bidRound', { status: false });
+  }
+  const settled = await a.next('updatedMatchDetails');
+  const turn = await a.next('gameTurn');
+  const [leader, follower] = turn.turn === ua.id ? [a, b] : [b, a];
+  const leaderHand = leader === a ? settled.cards : (await b.next('updatedMatchDetails')).cards;
+  await refused(follower, 'playCard', { card: leaderHand[0].value }, /not your turn/i);
+  await refused(leader, 'bidCard', { card: leaderHand[0].value }, /not your turn/i);
+  // Nothing refused was echoed, and the match goes on with the right move.
+  assert.equal(a.log.filter((e) => e.event === 'playCard').length, otherSuit ? 2 : 1);
+  leader.emit('playCard', { card: leaderHand[0].value });
+  assert.equal((await follower.next('playCard', (p) => p.card === leaderHand[0].value)).turn, leader.id);
+  await refused(leader, 'playCard', { card: leaderHand[1].value }, /not your turn/i);
+  await refused(leader, 'playCard', 'not json', /not your turn/i);
+});
+
+test('matchmaking', async (t) => {
+  const bed = await startTestbed({ options: { matchmakingTimeoutMs: 300 } });
+  t.after(() => bed.close());
+
+  await t.test('a short balance, a bad stake and a wait that times out are answered', async () => {
+    const poor = await bed.connect(bed.user('Poor', { coins: 40 }));
+    poor.emit('randomMatch', { coins: 50 });
+    const no = await poor.next('findMatchStatus');
+    assert.equal(no.status, false);
+    assert.match(no.message, /enough coins/);
+    for (const coins of [0, 75, -50, '100x', null, 1e9]) {
+      poor.emit('randomMatch', { coins });
+      assert.equal((await poor.next('error')).status, 400, String(coins));
+    }
+    const lonely = await bed.connect(bed.user('Lonely'));
+    lonely.emit('randomMatch', { coins: 500 });
+    await lonely.next('findMatchSuccess');
+    const late = await lonely.next('findMatchStatus', () => true, 2000);
+    assert.equal(late.status, false);
+    assert.match(late.message, /No opponent/);
+    assert.equal(bed.game.inspect().queued, 0);
+  });
+
+  await t.test('only equal stakes are paired, and the stake comes off both balances', async () => {
+    const x = bed.user('Xan');
+    const y = bed.user('Yas');
+    const z = bed.user('Zed');
+    const px = await bed.connect(x);
+    const py = await bed.connect(y);
+    const pz = await bed.connect(z);
+    px.emit('randomMatch', { coins: 200 });
+    await px.next('findMatchSuccess');
+    py.emit('randomMatch', { coins: 100 });
+    await py.next('findMatchSuccess');
+    pz.emit('randomMatch', { coins: '200' });
+    assert.equal((await pz.next('findMatchStatus')).userName, 'Xan');
+    assert.equal((await px.next('findMatchStatus')).userName, 'Zed');
+    assert.equal(bed.store.userById(x.id).coins, 800);
+    assert.equal(bed.store.userById(z.id).coins, 800);
+    assert.equal(bed.store.userById(y.id).coins, 1000);
+    py.emit('selfExit');
+    await py.next('selfExitSuccess');
+    assert.equal(bed.game.inspect().queued, 0);
+  });
+});
