@@ -1,0 +1,18 @@
+#pragma once
+// The body of "randomMatch" for a stake of coins.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace halvorn::socket::responses {
+
+struct RandomMatchRequest {
+  int coins = 0;
+
+  // The body as an object with its keys in wire order, for the socket's emit.
+  nlohmann::ordered_json ToObject() const;
+  // The same, written compactly.
+  std::string ToJson() const;
+};
+
+}  // namespace halvorn::socket::responses

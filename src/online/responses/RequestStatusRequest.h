@@ -1,0 +1,19 @@
+#pragma once
+// The body of "requestStatus": the answer to a game request.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace halvorn::socket::responses {
+
+struct RequestStatusRequest {
+  std::string roomId;
+  bool status = false;
+
+  // The body as an object with its keys in wire order, for the socket's emit.
+  nlohmann::ordered_json ToObject() const;
+  // The same, written compactly.
+  std::string ToJson() const;
+};
+
+}  // namespace halvorn::socket::responses
