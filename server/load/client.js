@@ -183,6 +183,24 @@ class Player {
       case 'gameWin':
         m.onMatchEnd(b);
         break;
+      case 'selfMatchDetails': {
+        // A snapshot replaces everything tracked so far, and may hand us the turn.
+        const d = b.matchDetails || {};
+        if (b.isGameEnd) break;
+        learn(d.deck); learn(d.cards); learn(d.opponentCards);
+        for (const c of [d.myCardPlayed, d.opponentCardPlayed]) if (c && c.value) learn([c]);
+        m.hand = (d.cards || []).map((c) => m.known.get(c.value));
+        m.dominant = d.dominantSuite || '';
+        m.inBid = !!d.bidRound;
+        const theirs = d.opponentCardPlayed && d.opponentCardPlayed.value ? m.known.get(d.opponentCardPlayed.value) : null;
+        m.firstBid = m.inBid ? theirs : null;
+        m.table = m.inBid ? null : theirs;
+        if (d.turn === this.id) {
+          if (m.inBid && !d.bidStatus) this.track({ event: 'playBidTurn', body: { turn: this.id }, at });
+          else this.track({ event: m.inBid ? 'playBidCard' : 'gameTurn', body: { turn: this.id }, at });
+        }
+        break;
+      }
       default:
     }
   }
