@@ -230,7 +230,7 @@ TEST_P(SocketIoInterop, UnreadablePacketsAreLoggedAndLaterEventsStillArrive) {
       "42[17,{}]",              // no event name
       "4",                      // empty Socket.IO packet
       "9hello",                 // unknown Engine.IO type
-      "4/admin,2[\"x\"]",       // a namespace never joined
+      "42/admin,[\"x\"]",       // a namespace never joined
       "45-[\"bin\",{\"_placeholder\":true,\"num\":0}]",
       deep,
   };
