@@ -5,6 +5,7 @@
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "online/SocketController.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameInitManager.h"
 #include "shell/GameLibrary.h"
@@ -39,6 +40,7 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   shell::RegisterTemplateComponents();
   HelperUtil::Create(library);
   ToastManager::Create();
+  SocketController::Create();
   DeveloperHelper::Create();
   shell::RegisterShellScenes(eng.Scenes());
   GameInitManager::openPracticeAtStart = options.practice;

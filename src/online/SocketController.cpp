@@ -1,0 +1,167 @@
+#include "online/SocketController.h"
+
+#include "backend/AuthToken.h"
+#include "engine/Engine.h"
+#include "online/responses/ErrorResponse.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/SessionHooks.h"
+#include "shell/State.h"
+
+// ---- SocketSystem ----------------------------------------------------------------
+
+void SocketSystem::SetupEvents() {
+  if (!client_) return;
+  client_->On(InitSocket_RE, [this](const engine::SocketEvent&) {
+    DebugMessage::Log("<color=green>Connection Made to the socket server...!</color>");
+    onLogInToSocketServer.Invoke(true);
+  });
+  client_->On(Disconnect_RE, [this](const engine::SocketEvent&) {
+    DebugMessage::Log("<color=red>Disconnected from socket server!!!</color>");
+    onLogInToSocketServer.Invoke(false);
+  });
+#define TQ_REGISTER_DISPATCHER(constant, wire, slot, handler, label)                     \
+  client_->On(wire, [this](const engine::SocketEvent& e) {                               \
+    DebugMessage::Log(std::string(label) + e.body);                                      \
+    if (slot.Count() > 0) slot.Invoke(e.body);                                           \
+  });
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_REGISTER_DISPATCHER)
+#undef TQ_REGISTER_DISPATCHER
+  // The client's own transport errors share the name "error" but are plain text: logged
+  // with the same label and otherwise ignored.
+  client_->On(Error_RE, [this](const engine::SocketEvent& e) {
+    DebugMessage::Log("Socket Error::: " + e.body);
+    if (e.source == engine::SocketEventSource::Server && onError.Count() > 0) onError.Invoke(e.body);
+  });
+}
+
+void SocketSystem::Emit(std::string_view event) {
+  if (client_) client_->Emit(event);
+}
+
+void SocketSystem::Emit(std::string_view event, const nlohmann::ordered_json& body) {
+  if (client_) client_->Emit(event, body);
+}
+
+void SocketSystem::EmitText(std::string_view event, const std::string& jsonBody) {
+  auto body = nlohmann::ordered_json::parse(jsonBody, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    DebugMessage::LogError("not sent, the body is not a JSON object: " + std::string(event));
+    return;
+  }
+  Emit(event, body);
+}
+
+// ---- SocketController --------------------------------------------------------------
+
+SocketController* SocketController::Create(engine::SocketIoConfig config) {
+  auto& eng = engine::Engine::Get();
+  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("SocketController");
+  if (instance) {
+    node->Destroy();
+    return instance;
+  }
+  auto* c = node->AddComponent<SocketController>();
+  if (config.url.empty() && HelperUtil::HasGameLibrary()) config.url = HelperUtil::GameLibrary().GetSocketURL();
+  c->client_ = std::make_unique<engine::SocketIoClient>(std::move(config));
+  c->Enable();
+  c->Start();
+  return c;
+}
+
+SocketController::~SocketController() {
+  Disable();
+  if (instance == this) instance = nullptr;
+}
+
+void SocketController::OnDestroy() {
+  Disable();
+  if (client_) client_->Close();
+  if (instance == this) instance = nullptr;
+}
+
+void SocketController::Enable() {
+  subscriptions_.push_back(onLogInToSocketServer.Add([this](bool v) { LogInToSocketServer(v); }));
+#define TQ_SUBSCRIBE(constant, wire, slot, handler, label) \
+  subscriptions_.push_back(slot.Add([this](const std::string& d) { handler(d); }));
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_SUBSCRIBE)
+#undef TQ_SUBSCRIBE
+}
+
+void SocketController::Disable() {
+  if (subscriptions_.empty()) return;
+  // Subscriptions were added in table order: the login slot first, then each event slot.
+  std::size_t i = 0;
+  onLogInToSocketServer.Remove(subscriptions_[i++]);
+#define TQ_UNSUBSCRIBE(constant, wire, slot, handler, label) slot.Remove(subscriptions_[i++]);
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_UNSUBSCRIBE)
+#undef TQ_UNSUBSCRIBE
+  subscriptions_.clear();
+  if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
+  pump_ = 0;
+}
+
+void SocketController::Start() {
+  instance = this;
+  auto& eng = engine::Engine::Get();
+  // Automatic opening: once a token is stored, connect with it. Never cancelled.
+  engine::Handle<engine::Node> self = GetNode()->GetHandle();
+  HelperUtil::CallAfterCondition(
+      [self] {
+        if (self && instance) instance->ConnectWithStoredToken();
+      },
+      [] { return !backend::GetAuthToken().empty(); });
+  SetupEvents();
+  pump_ = eng.AddPump([self] {
+    if (self && instance && instance->client_) instance->client_->Poll();
+  });
+}
+
+void SocketController::SetSocketLogIn(bool value) {
+  isSocketLogIn = value;
+  DebugMessage::Log(std::string("<color=green>Is LogIn on server: </color>") + (value ? "True" : "False"));
+}
+
+void SocketController::LogInToSocketServer(bool isLogIn) {
+  SetSocketLogIn(isLogIn);
+  if (!PlayerState::Id.empty() && SocketLogIn()) DebugMessage::Log("Logged In:" + PlayerState::Id);
+}
+
+void SocketController::ConnectWithStoredToken() {
+  if (!client_) return;
+  client_->SetHeader("x-access-token", backend::GetAuthToken());
+  client_->Connect();
+}
+
+void SocketController::CloseChannel() {
+  if (client_) client_->Close();
+}
+
+void SocketController::OnError(const std::string& data) {
+  auto parsed = nlohmann::json::parse(data, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return;
+  auto error = halvorn::socket::responses::ErrorResponse::FromJson(parsed);
+  HelperUtil::HideLoading();
+  HelperUtil::ShowSecondaryMessage(error.message, nullptr, true, false, false, true);
+  if (error.status == 401) {
+    const bool wasGoogle = PlayerState::loginType() == LoginType::google;
+    CloseChannel();
+    HelperUtil::ClearPlayerPrefs();
+    SessionHooks::loginAfterLogout = true;
+    HelperUtil::HideMessage();
+    if (GameState::CurrentScene() == GameScene::UI_Scene) {
+      SessionHooks::Run(SessionHooks::showWelcomeScreen);
+    } else if (GameState::CurrentScene() == GameScene::GamePlay) {
+      HelperUtil::screenToOpen = ScreenToOpen::home;
+      HelperUtil::LoadScene(SceneName::UI);
+    }
+    SessionHooks::Run(SessionHooks::resetAudio);
+    PlayerState::Reset();
+    HelperUtil::HideSecondaryLoading();
+    if (wasGoogle) SessionHooks::Run(SessionHooks::googleSignOut);
+    SessionHooks::Run(SessionHooks::deleteProfileResponse);
+    return;
+  }
+  if (GameState::CurrentScene() == GameScene::UI_Scene) SessionHooks::Run(SessionHooks::endMatchmakingShowHome);
+}

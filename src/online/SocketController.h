@@ -1,0 +1,87 @@
+#pragma once
+// The one event channel to the game server. SocketSystem holds the event table and one
+// slot per received event; SocketController adds the handlers and the session state.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Event.h"
+#include "engine/Node.h"
+#include "engine/socketio/SocketIoClient.h"
+#include "online/SocketEvents.h"
+#include "online/responses/GameStartResponse.h"
+
+class SocketSystem : public engine::Component {
+ public:
+  static constexpr const char* InitSocket_RE = "open";
+  static constexpr const char* Disconnect_RE = "disconnect";
+#define TQ_DECLARE_CONSTANT(constant, wire, slot, handler, label) static constexpr const char* constant = wire;
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_DECLARE_CONSTANT)
+#undef TQ_DECLARE_CONSTANT
+  static constexpr const char* RandomMatch_SE = "randomMatch";
+  static constexpr const char* BidRound_SE = "bidRound";
+  static constexpr const char* BidCard_SE = "bidCard";
+  static constexpr const char* PlayCard_SE = "playCard";
+  static constexpr const char* SelfExit_SE = "selfExit";
+  static constexpr const char* RequestStatus_SE = "requestStatus";
+  static constexpr const char* Chat_SE = "chat";
+  static constexpr const char* GameState_SE = "gameState";
+  static constexpr const char* SetLanguage_SE = "setLanguage";
+  static constexpr const char* GameWinSuccess_SE = "gameWinSuccess";
+
+  engine::Event<bool> onLogInToSocketServer;
+#define TQ_DECLARE_SLOT(constant, wire, slot, handler, label) engine::Event<const std::string&> slot;
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_DECLARE_SLOT)
+#undef TQ_DECLARE_SLOT
+
+  // Registers a dispatcher per received event with the socket client.
+  void SetupEvents();
+
+  void Emit(std::string_view event);
+  void Emit(std::string_view event, const nlohmann::ordered_json& body);
+  // Sends a body written elsewhere as compact JSON text (the wire records' writers).
+  void EmitText(std::string_view event, const std::string& jsonBody);
+
+  engine::SocketIoClient* Client() { return client_.get(); }
+
+ protected:
+  std::unique_ptr<engine::SocketIoClient> client_;
+};
+
+class SocketController : public SocketSystem {
+ public:
+  static inline SocketController* instance = nullptr;
+
+  // Creates the controller under the persistent root. A second one destroys itself
+  // without registering events or connecting, and the first is returned. `config`
+  // overrides the socket client's settings (tests); its url defaults to GetSocketURL.
+  static SocketController* Create(engine::SocketIoConfig config = {});
+  ~SocketController() override;
+  void OnDestroy() override;
+
+  bool SocketLogIn() const { return isSocketLogIn; }
+  void SetSocketLogIn(bool value);
+
+  void LogInToSocketServer(bool isLogIn);
+  // Sets the handshake header from the stored token and connects (a login after a closed
+  // session, or the automatic opening).
+  void ConnectWithStoredToken();
+  void CloseChannel();
+
+#define TQ_DECLARE_HANDLER(constant, wire, slot, handler, label) void handler(const std::string& data);
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_DECLARE_HANDLER)
+#undef TQ_DECLARE_HANDLER
+
+  bool isSocketLogIn = false;
+  halvorn::socket::responses::GameStartResponse gameStartResponse;
+  bool isTournamentMatchEnd = false;
+
+ private:
+  void Enable();
+  void Disable();
+  void Start();
+  std::vector<engine::ListenerId> subscriptions_;
+  engine::ListenerId pump_ = 0;
+};

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "backend/AuthToken.h"
+#include "engine/Assets.h"
+#include "engine/Engine.h"
+#include "engine/Widgets.h"
+#include "engine/socketio_peer.h"
+#include "online/SocketController.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/SessionHooks.h"
+#include "shell/State.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// The shell and a socket controller on the manual clock, against a plain Socket.IO peer.
+struct ControllerFixture : ::testing::Test {
+  std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
+  std::unique_ptr<engine::Engine> eng;
+  std::unique_ptr<socketio_test::Peer> peer;
+
+  void SetUp() override {
+    if (auto missing = socketio_test::PeersMissing(); !missing.empty()) GTEST_FAIL() << missing;
+    peer = std::make_unique<socketio_test::Peer>("4");
+    ASSERT_GT(peer->Port(), 0);
+    eng = std::make_unique<engine::Engine>(time);
+    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
+    ASSERT_TRUE(load.library);
+    HelperUtil::Create(load.library);
+    for (const char* scene : {SceneName::UI, SceneName::Game}) eng->Scenes().Register(scene, nullptr);
+    eng->Scenes().LoadScene(SceneName::UI);
+    eng->Step();
+    PlayerState::Reset();
+    SessionHooks::loginAfterLogout = false;
+  }
+  void TearDown() override {
+    eng.reset();
+    peer.reset();
+    SessionHooks::endMatchmakingShowHome = nullptr;
+  }
+
+  SocketController* MakeController() {
+    engine::SocketIoConfig cfg;
+    cfg.url = peer->Url();
+    cfg.reconnectionDelay = 100ms;
+    cfg.reconnectionDelayMax = 200ms;
+    return SocketController::Create(cfg);
+  }
+  // Steps frames of 1/60 s of game time while real time passes for the network.
+  bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      time->Advance(1.0 / 60);
+      eng->Step();
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  }
+  std::size_t Connections() {
+    std::size_t n = 0;
+    for (auto& l : peer->Lines())
+      if (l["ev"] == "connection") ++n;
+    return n;
+  }
+};
+}  // namespace
+
+TEST_F(ControllerFixture, OpensOnlyOnceATokenIsStoredAndSendsItAsTheHeader) {
+  auto* c = MakeController();
+  StepUntil([] { return false; }, 300ms);
+  EXPECT_EQ(Connections(), 0u);
+  EXPECT_FALSE(c->SocketLogIn());
+  backend::SetAuthToken("Bearer first-token");
+  ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
+  auto conn = peer->WaitFor([](const nlohmann::json& j) { return j["ev"] == "connection"; }, 5s);
+  ASSERT_TRUE(conn);
+  EXPECT_EQ((*conn)["headers"]["x-access-token"], "Bearer first-token");
+}
+
+TEST_F(ControllerFixture, DispatchesEventsToTheirSlotsAndIgnoresUnknownOnes) {
+  backend::SetAuthToken("Bearer t");
+  auto* c = MakeController();
+  ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
+  std::vector<std::string> seen;
+  c->onGameTurn.Add([&](const std::string& body) { seen.push_back(body); });
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "noSuchEvent"}, {"body", {{"x", 1}}}}));
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "gameTurn"}, {"body", {{"turn", "u1"}}}}));
+  ASSERT_TRUE(StepUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(nlohmann::json::parse(seen[0])["turn"], "u1");
+  c->Emit(SocketSystem::GameState_SE, nlohmann::ordered_json{{"matchId", "m1"}});
+  EXPECT_TRUE(peer->WaitFor([](const nlohmann::json& j) { return j.value("ev", "") == "event" && j.value("name", "") == "gameState"; }, 5s));
+}
+
+TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
+  backend::SetAuthToken("Bearer old");
+  PlayerState::SetLoginType(LoginType::email);
+  PlayerState::userName = "amina";
+  auto* c = MakeController();
+  ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
+  eng->Scenes().LoadScene(SceneName::Game);
+  eng->Step();
+  ASSERT_EQ(GameState::CurrentScene(), GameScene::GamePlay);
+  HelperUtil::screenToOpen = ScreenToOpen::tournamentFixture;
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "error"},
+                             {"body", {{"status", 401}, {"message", "Session expired"}}}}));
+  ASSERT_TRUE(StepUntil([] { return GameState::CurrentScene() == GameScene::UI_Scene; }));
+  EXPECT_EQ(HelperUtil::screenToOpen, ScreenToOpen::home);
+  EXPECT_TRUE(backend::GetAuthToken().empty());
+  EXPECT_EQ(PlayerState::loginType(), LoginType::None);
+  EXPECT_TRUE(PlayerState::userName.empty());
+  EXPECT_TRUE(SessionHooks::loginAfterLogout);
+  engine::Node* popup = Popups::SecondaryMessagePopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->ActiveInHierarchy());
+  EXPECT_EQ(popup->FindByKeyAs<engine::Text>("messageTextmesh")->text, "Session expired");
+  // Closed for good: no reconnection with the revoked token.
+  ASSERT_TRUE(StepUntil([&] { return !c->SocketLogIn(); }));
+  StepUntil([] { return false; }, 500ms);
+  EXPECT_EQ(Connections(), 1u);
+}
+
+TEST_F(ControllerFixture, OtherErrorInTheMenuEndsMatchmaking) {
+  backend::SetAuthToken("Bearer t");
+  int homes = 0;
+  SessionHooks::endMatchmakingShowHome = [&] { ++homes; };
+  auto* c = MakeController();
+  ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "error"}, {"body", {{"status", 400}, {"message", "Short of coins"}}}}));
+  ASSERT_TRUE(StepUntil([&] { return homes == 1; }));
+  EXPECT_FALSE(backend::GetAuthToken().empty());
+  EXPECT_TRUE(c->SocketLogIn());
+}
+
+TEST_F(ControllerFixture, TransportErrorsAreOnlyLoggedAndASecondControllerDestroysItself) {
+  engine::SocketIoConfig cfg;
+  cfg.url = "ws://127.0.0.1:1/socket.io/?EIO=3&transport=websocket";  // nothing listens there
+  cfg.reconnectionDelay = 50ms;
+  cfg.reconnectionDelayMax = 50ms;
+  backend::SetAuthToken("Bearer t");
+  auto* c = SocketController::Create(cfg);
+  StepUntil([] { return false; }, 400ms);
+  EXPECT_EQ(Popups::SecondaryMessagePopup(), nullptr);
+  EXPECT_EQ(SocketController::Create(cfg), c);
+  eng->Step();
+  int controllers = 0;
+  for (auto& n : eng->Scenes().PersistentRoot()->Children())
+    if (n->name == "SocketController") ++controllers;
+  EXPECT_EQ(controllers, 1);
+}
