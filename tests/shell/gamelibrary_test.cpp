@@ -147,6 +147,7 @@ TEST(GameLibraryLookups, MissesReturnNoneWithTheirLines) {
 }
 
 TEST(GameLibraryLookups, TablesAreBuiltOnceAndResetMembersDropsOnlyItsTables) {
+  LogCapture log;
   GameLibrary lib = WithDuplicates();
   ASSERT_TRUE(lib.GetSprite("winner"));
   ASSERT_TRUE(lib.GetAvatar("avatar1"));
