@@ -12,7 +12,7 @@ APT_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-dejavu-core libcpp-httplib-dev
   xvfb xauth openssl ca-certificates
-  python3-pil sox
+  python3-pil sox libstb-dev
 )
 
 missing=()
