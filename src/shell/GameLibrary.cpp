@@ -1,6 +1,7 @@
 #include "shell/GameLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -103,8 +104,11 @@ class Reader {
   }
   void Read(const json& obj, const char* key, const std::string& where, float& out) {
     if (auto* v = Member(obj, key)) {
-      if (v->is_number()) out = v->get<float>();
-      else Wrong(where, "a number", *v);
+      // Through double: a value beyond the range of float must not be converted.
+      if (!v->is_number()) Wrong(where, "a number", *v);
+      else if (std::abs(v->get<double>()) > std::numeric_limits<float>::max())
+        Problem("Field '" + where + "' is out of range.");
+      else out = static_cast<float>(v->get<double>());
     }
   }
   void Read(const json& obj, const char* key, const std::string& where, std::vector<std::string>& out) {

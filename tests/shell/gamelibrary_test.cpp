@@ -306,6 +306,8 @@ TEST(GameLibraryLoad, BadInputBecomesProblemsNeverACrash) {
        "Field 'cards[0].cardPoints' should be a whole number but is a number."},
       {"enum range", R"({"serverType": 7})", true, "Field 'serverType' is 7, outside 0 to 3."},
       {"int overflow", R"({"turnTime": 99999999999})", true, "Field 'turnTime' should be a whole number"},
+      {"float overflow", R"({"waitingScreenRandomTime": 1e300})", true,
+       "Field 'waitingScreenRandomTime' is out of range."},
       {"language type", R"({"localization": {"languages": [{"languageType": 4}]}})", true,
        "should be 0 (English) or 1 (Swahili)"},
       {"missing text file", R"({"localization": {"languages": [{"languageType": 1, "file": "nope.json"}]}})", true,
