@@ -608,18 +608,21 @@ std::vector<std::string> GameLibrary::Validate() const {
 
   // Referenced files.
   const fs::path root = assetRoot.empty() ? fs::path(engine::AssetRoot()) : fs::path(assetRoot);
-  auto file = [&](const std::string& what, const std::string& path) {
+  // Pictures live under the asset folder's pictures/; sound paths name their own folder.
+  auto check = [&](const fs::path& base, const std::string& what, const std::string& path) {
     if (!StaysInside(path)) return add(what + " refers to '" + path + "', outside the asset folder.");
     std::error_code ec;
-    if (!fs::is_regular_file(root / path, ec)) add(what + " refers to '" + path + "', which does not exist.");
+    if (!fs::is_regular_file(base / path, ec)) add(what + " refers to '" + path + "', which does not exist.");
   };
+  auto file = [&](const std::string& what, const std::string& path) { check(root / "pictures", what, path); };
+  auto sound = [&](const std::string& what, const std::string& path) { check(root, what, path); };
   for (const auto& d : spriteLibrary)
     if (d.sprite) file("Picture '" + d.uniqueID + "'", d.sprite->path);
   for (const auto& d : defaultAvatars)
     if (d.sprite) file("Avatar '" + d.uniqueID + "'", d.sprite->path);
     else add("Avatar '" + d.uniqueID + "' has no picture.");
   for (const auto& d : audioLibrary)
-    if (d.audioClip) file("Sound '" + d.uniqueID + "'", d.audioClip->path);
+    if (d.audioClip) sound("Sound '" + d.uniqueID + "'", d.audioClip->path);
     else add("Sound '" + d.uniqueID + "' has no clip.");
   for (const auto& c : cards)
     if (c.cardSprite) file("Card '" + c.cardId + "'", c.cardSprite->path);
