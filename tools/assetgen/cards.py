@@ -131,10 +131,12 @@ def face(card_id):
     color = P.SUIT_COLOR[suit]
     c = Canvas(CARD_W, CARD_H, ss=3)
     card_outline(c)
-    c.text((30, 40), rank, 48, color, SANS_BOLD, height=40)
-    c.text((30, 80), SUIT_GLYPH[suit], 40, color, SANS_BOLD, height=30)
-    c.text((CARD_W - 30, CARD_H - 40), rank, 48, color, SANS_BOLD, height=40, rotate=180)
-    c.text((CARD_W - 30, CARD_H - 80), SUIT_GLYPH[suit], 40, color, SANS_BOLD, height=30,
+    # Large corner index: in a fanned hand the top-left corner is all that shows.
+    c.text((30, 42), rank, 56, color, SANS_BOLD, height=46, max_width=40)
+    c.text((30, 88), SUIT_GLYPH[suit], 44, color, SANS_BOLD, height=32)
+    c.text((CARD_W - 30, CARD_H - 42), rank, 56, color, SANS_BOLD, height=46, max_width=40,
+           rotate=180)
+    c.text((CARD_W - 30, CARD_H - 88), SUIT_GLYPH[suit], 44, color, SANS_BOLD, height=32,
            rotate=180)
     if rank == "A":
         ace(c, suit, color)
