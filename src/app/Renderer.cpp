@@ -1,0 +1,868 @@
+#include "app/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/Input.h"
+#include "engine/Assets.h"
+#include "engine/Log.h"
+#include "engine/Widgets.h"
+
+namespace app {
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Laid-out texts unused for this many frames are dropped once the cache is large: timers
+// and scale pulses make a new text every frame, and the old ones must not pile up.
+constexpr std::size_t kTextCacheSoftLimit = 256;
+constexpr std::uint64_t kTextMaxIdleFrames = 90;
+// Downloaded pictures larger than this are refused rather than trusted.
+constexpr int kMaxPictureSide = 8192;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+SDL_Color ToSdl(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+Color Rgb(std::uint32_t hex, float a = 1) {
+  return {static_cast<float>((hex >> 16) & 0xff) / 255, static_cast<float>((hex >> 8) & 0xff) / 255,
+          static_cast<float>(hex & 0xff) / 255, a};
+}
+Color Mul(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Shade(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// The friendly palette of widgets that bring no picture of their own.
+const Color kAccent = Rgb(0x2e9e4f);
+const Color kAccentDark = Rgb(0x1f7a3a);
+const Color kGold = Rgb(0xf2b233);
+const Color kFieldFill = Rgb(0xfffdf8);
+const Color kFieldBorder = Rgb(0xb9ad98);
+const Color kInk = Rgb(0x2b2118);
+const Color kPlaceholder = Rgb(0x9a9085);
+const Color kTrack = Rgb(0xcfc6b8);
+const Color kRowHighlight = Rgb(0xe4f3e6);
+const Color kCanvasBack = Rgb(0x17362a);
+const Color kLetterbox = Rgb(0x0b0b0b);
+
+struct TextKey {
+  std::string text;
+  int px;
+  std::uint32_t rgba;
+  bool bold;
+  bool rich;
+  bool mono;  // every run in the base colour (shadows)
+  int wrap;   // output pixels, 0: no wrapping
+  engine::TextAlign align;
+  bool operator==(const TextKey&) const = default;
+};
+struct TextKeyHash {
+  std::size_t operator()(const TextKey& k) const {
+    std::size_t h = std::hash<std::string>()(k.text);
+    auto mix = [&](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(static_cast<std::size_t>(k.px));
+    mix(k.rgba);
+    mix((k.bold ? 1u : 0u) | (k.rich ? 2u : 0u) | (k.mono ? 4u : 0u));
+    mix(static_cast<std::size_t>(k.wrap));
+    mix(static_cast<std::size_t>(k.align));
+    return h;
+  }
+};
+struct TextBlock {
+  SDL_Texture* texture = nullptr;
+  int w = 0, h = 0;
+  int lastLineWidth = 0;  // where a caret after the text goes
+  std::uint64_t lastUsed = 0;
+};
+
+struct Run {
+  std::string text;
+  bool bold;
+  SDL_Color color;
+  bool breakAfter;
+};
+
+bool ParseHexColour(const std::string& s, SDL_Color& out) {
+  if (s.size() != 7 && s.size() != 9) return false;
+  if (s[0] != '#') return false;
+  for (std::size_t i = 1; i < s.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  auto byte = [&](std::size_t i) { return static_cast<Uint8>(std::stoi(s.substr(i, 2), nullptr, 16)); };
+  out = {byte(1), byte(3), byte(5), static_cast<Uint8>(s.size() == 9 ? byte(7) : 255)};
+  return true;
+}
+
+// The rich-text subset: <b>..</b>, <color=#rrggbb[aa]>..</color>, line breaks (a newline,
+// "<br>" or a written "\n"). Other tags of the usual markup are dropped; anything that
+// is not a tag stays text.
+std::vector<Run> ParseRuns(const std::string& text, bool rich, bool bold, SDL_Color base) {
+  std::vector<Run> runs;
+  std::vector<SDL_Color> colours{base};
+  int boldDepth = bold ? 1 : 0;
+  std::string cur;
+  auto flush = [&](bool brk) {
+    if (!cur.empty() || brk) runs.push_back({cur, boldDepth > 0, colours.back(), brk});
+    cur.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    char c = text[i];
+    if (c == '\n') {
+      flush(true);
+      ++i;
+      continue;
+    }
+    if (rich && c == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      flush(true);
+      i += 2;
+      continue;
+    }
+    if (rich && c == '<') {
+      std::size_t end = text.find('>', i);
+      if (end != std::string::npos && end - i <= 32) {
+        std::string tag = text.substr(i + 1, end - i - 1);
+        std::string lower;
+        for (char t : tag) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(t)));
+        bool known = true;
+        if (lower == "b") {
+          flush(false);
+          ++boldDepth;
+        } else if (lower == "/b") {
+          flush(false);
+          boldDepth = std::max(bold ? 1 : 0, boldDepth - 1);
+        } else if (lower.rfind("color=", 0) == 0) {
+          SDL_Color col;
+          std::string v = tag.substr(6);
+          if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+          if (ParseHexColour(v, col)) {
+            flush(false);
+            col.a = static_cast<Uint8>(col.a * base.a / 255);
+            colours.push_back(col);
+          } else {
+            known = false;
+          }
+        } else if (lower == "/color") {
+          flush(false);
+          if (colours.size() > 1) colours.pop_back();
+        } else if (lower == "br") {
+          flush(true);
+        } else if (lower == "i" || lower == "/i" || lower == "u" || lower == "/u" || lower.rfind("size=", 0) == 0 ||
+                   lower == "/size") {
+          // Drawn plain.
+        } else {
+          known = false;
+        }
+        if (known) {
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    cur += c;
+    ++i;
+  }
+  flush(false);
+  return runs;
+}
+
+// Splits a run into words with their following spaces, so lines break between words.
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::string w;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    w += s[i];
+    if (s[i] == ' ' && (i + 1 == s.size() || s[i + 1] != ' ')) {
+      out.push_back(w);
+      w.clear();
+    }
+  }
+  if (!w.empty()) out.push_back(w);
+  return out;
+}
+
+struct Xf {
+  Vec2 pos{0, 0};
+  Vec2 scale{1, 1};
+  float ppu = 1;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  SDL_Renderer* r = nullptr;
+  bool ttfStarted = false;
+  std::map<std::pair<int, bool>, TTF_Font*> fonts;
+  bool fontMissingLogged = false;
+  std::unordered_map<std::string, SDL_Texture*> pictures;  // by resolved path; null: missing
+  struct Pixels {
+    std::weak_ptr<const engine::Picture> owner;
+    SDL_Texture* texture;
+  };
+  std::unordered_map<const engine::Picture*, Pixels> pixelPictures;
+  std::unordered_map<TextKey, TextBlock, TextKeyHash> texts;
+  std::uint64_t frame = 0;
+  CanvasView view;
+  std::vector<SDL_Rect> clips;
+  std::vector<engine::Dropdown*> openLists;
+  const InputRouter* input = nullptr;
+  double seconds = 0;
+
+  ~Impl() {
+    for (auto& [k, t] : pictures)
+      if (t) SDL_DestroyTexture(t);
+    for (auto& [k, p] : pixelPictures)
+      if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [k, b] : texts)
+      if (b.texture) SDL_DestroyTexture(b.texture);
+    for (auto& [k, f] : fonts)
+      if (f) TTF_CloseFont(f);
+    if (ttfStarted) TTF_Quit();
+  }
+
+  // ---- resources ------------------------------------------------------------------
+
+  TTF_Font* Font(int px, bool bold) {
+    px = std::clamp(px, 4, 400);
+    auto key = std::make_pair(px, bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* f = ttfStarted ? TTF_OpenFont(bold ? kFontBold : kFontRegular, px) : nullptr;
+    if (!f && bold) f = ttfStarted ? TTF_OpenFont(kFontRegular, px) : nullptr;
+    if (!f && !fontMissingLogged) {
+      fontMissingLogged = true;
+      engine::log::Warning(std::string("renderer: no font (") + kFontRegular + "): texts are not drawn");
+    }
+    fonts[key] = f;
+    return f;
+  }
+
+  SDL_Texture* LoadFile(const std::string& path) {
+    auto it = pictures.find(path);
+    if (it != pictures.end()) return it->second;
+    SDL_Texture* t = IMG_LoadTexture(r, path.c_str());
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    else engine::log::Warning("renderer: cannot load picture " + path + ": " + IMG_GetError());
+    pictures[path] = t;
+    return t;
+  }
+
+  SDL_Texture* PictureTexture(const engine::Sprite& sprite) {
+    if (!sprite) return nullptr;
+    const engine::Picture& pic = *sprite;
+    if (!pic.rgba.empty()) {
+      auto it = pixelPictures.find(&pic);
+      if (it != pixelPictures.end()) {
+        if (it->second.owner.lock() == sprite) return it->second.texture;
+        // Another picture now lives at this address.
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        pixelPictures.erase(it);
+      }
+      SDL_Texture* t = nullptr;
+      bool sane = pic.width > 0 && pic.height > 0 && pic.width <= kMaxPictureSide && pic.height <= kMaxPictureSide &&
+                  pic.rgba.size() == static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4;
+      if (sane) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pic.rgba.data()), pic.width,
+                                                            pic.height, 32, pic.width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (s) {
+          t = SDL_CreateTextureFromSurface(r, s);
+          SDL_FreeSurface(s);
+        }
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      } else {
+        engine::log::Warning("renderer: picture pixels do not match its size; not drawn");
+      }
+      pixelPictures[&pic] = {sprite, t};
+      return t;
+    }
+    if (pic.path.empty()) return nullptr;
+    std::string path = pic.path[0] == '/' ? pic.path : engine::AssetRoot() + "/pictures/" + pic.path;
+    return LoadFile(path);
+  }
+
+  SDL_Texture* UiPicture(const char* name) { return LoadFile(engine::AssetRoot() + "/pictures/ui/" + name); }
+
+  const TextBlock* Text(const TextKey& key) {
+    auto it = texts.find(key);
+    if (it != texts.end()) {
+      it->second.lastUsed = frame;
+      return &it->second;
+    }
+    TextBlock block = Layout(key);
+    block.lastUsed = frame;
+    return &texts.emplace(key, block).first->second;
+  }
+
+  TextBlock Layout(const TextKey& key) {
+    TextBlock block;
+    TTF_Font* regular = Font(key.px, false);
+    TTF_Font* boldFont = Font(key.px, true);
+    if (!regular) return block;
+    SDL_Color base{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
+                   static_cast<Uint8>(key.rgba >> 8), 255};
+    std::vector<Run> runs = ParseRuns(key.text, key.rich, key.bold, base);
+    struct Piece {
+      std::string text;
+      TTF_Font* font;
+      SDL_Color color;
+      int x, w;
+    };
+    std::vector<std::vector<Piece>> lines(1);
+    int x = 0;
+    auto width = [](TTF_Font* f, const std::string& s) {
+      int w = 0, h = 0;
+      if (TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+      return w;
+    };
+    for (const Run& run : runs) {
+      TTF_Font* f = run.bold && boldFont ? boldFont : regular;
+      SDL_Color col = key.mono ? base : run.color;
+      for (const std::string& word : Words(run.text)) {
+        int w = width(f, word);
+        if (key.wrap > 0 && x > 0 && x + w > key.wrap) {
+          // The spaces that end the line are not carried over.
+          lines.emplace_back();
+          x = 0;
+        }
+        if (x == 0 && lines.size() > 1 && lines.back().empty() && word.find_first_not_of(' ') == std::string::npos)
+          continue;
+        lines.back().push_back({word, f, col, x, w});
+        x += w;
+      }
+      if (run.breakAfter) {
+        lines.emplace_back();
+        x = 0;
+      }
+    }
+    int lineSkip = std::max(1, TTF_FontLineSkip(regular));
+    int maxW = 0;
+    std::vector<int> lineW;
+    for (auto& l : lines) {
+      int w = 0;
+      for (auto& p : l) w = std::max(w, p.x + p.w);
+      // Trailing spaces do not count for alignment.
+      if (!l.empty()) {
+        const Piece& last = l.back();
+        std::size_t end = last.text.find_last_not_of(' ');
+        if (end == std::string::npos) w = last.x;
+        else if (end + 1 < last.text.size()) w = last.x + width(last.font, last.text.substr(0, end + 1));
+      }
+      lineW.push_back(w);
+      maxW = std::max(maxW, w);
+    }
+    block.w = std::max(1, maxW);
+    block.h = lineSkip * static_cast<int>(lines.size());
+    block.lastLineWidth = lineW.back();
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, block.w, block.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surf) return block;
+    SDL_FillRect(surf, nullptr, 0);
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+      int offset = 0;
+      if (key.align == engine::TextAlign::Center) offset = (block.w - lineW[li]) / 2;
+      else if (key.align == engine::TextAlign::Right) offset = block.w - lineW[li];
+      for (const Piece& p : lines[li]) {
+        if (p.text.find_first_not_of(' ') == std::string::npos) continue;
+        SDL_Surface* g = TTF_RenderUTF8_Blended(p.font, p.text.c_str(), p.color);
+        if (!g) continue;
+        // Copy, not blend: blending onto the transparent block would darken the edges.
+        SDL_SetSurfaceBlendMode(g, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{offset + p.x, static_cast<int>(li) * lineSkip, g->w, g->h};
+        SDL_BlitSurface(g, nullptr, surf, &dst);
+        SDL_FreeSurface(g);
+      }
+    }
+    block.texture = SDL_CreateTextureFromSurface(r, surf);
+    SDL_FreeSurface(surf);
+    if (block.texture) SDL_SetTextureBlendMode(block.texture, SDL_BLENDMODE_BLEND);
+    return block;
+  }
+
+  void EvictTexts() {
+    if (texts.size() <= kTextCacheSoftLimit) return;
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastUsed > kTextMaxIdleFrames) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = pixelPictures.begin(); it != pixelPictures.end();) {
+      if (it->second.owner.expired()) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = pixelPictures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // ---- primitives -----------------------------------------------------------------
+
+  SDL_FRect ToScreen(const CanvasRect& c) const {
+    return {view.ScreenX(c.left), view.ScreenY(c.top), c.Width() * view.scale, c.Height() * view.scale};
+  }
+
+  void FillRect(const SDL_FRect& d, const Color& c) {
+    if (c.a <= 0) return;
+    SDL_Color s = ToSdl(c);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
+    SDL_RenderFillRectF(r, &d);
+  }
+
+  void Polygon(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, const Color& c) {
+    if (c.a <= 0 || pts.size() < 2) return;
+    SDL_Color s = ToSdl(c);
+    std::vector<SDL_Vertex> v;
+    v.reserve(pts.size() * 3);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      v.push_back({centre, s, {0, 0}});
+      v.push_back({pts[i], s, {0, 0}});
+      v.push_back({pts[i + 1], s, {0, 0}});
+    }
+    SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+  }
+
+  void RoundedRect(const SDL_FRect& d, float radius, const Color& c) {
+    if (c.a <= 0 || d.w <= 0 || d.h <= 0) return;
+    radius = std::min({radius, d.w / 2, d.h / 2});
+    if (radius < 1) {
+      FillRect(d, c);
+      return;
+    }
+    constexpr int kSeg = 6;
+    std::vector<SDL_FPoint> pts;
+    const float cx[4] = {d.x + d.w - radius, d.x + radius, d.x + radius, d.x + d.w - radius};
+    const float cy[4] = {d.y + radius, d.y + radius, d.y + d.h - radius, d.y + d.h - radius};
+    for (int corner = 0; corner < 4; ++corner) {
+      for (int i = 0; i <= kSeg; ++i) {
+        float a = static_cast<float>(M_PI) / 2 * (static_cast<float>(corner) + static_cast<float>(i) / kSeg);
+        pts.push_back({cx[corner] + radius * std::cos(a), cy[corner] - radius * std::sin(a)});
+      }
+    }
+    pts.push_back(pts.front());
+    Polygon(pts, {d.x + d.w / 2, d.y + d.h / 2}, c);
+  }
+
+  void Circle(SDL_FPoint centre, float radius, const Color& c) {
+    std::vector<SDL_FPoint> pts;
+    constexpr int kSeg = 28;
+    for (int i = 0; i <= kSeg; ++i) {
+      float a = 2 * static_cast<float>(M_PI) * static_cast<float>(i) / kSeg;
+      pts.push_back({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+    }
+    Polygon(pts, centre, c);
+  }
+
+  static SDL_FRect Inset(const SDL_FRect& d, float by) { return {d.x + by, d.y + by, d.w - 2 * by, d.h - 2 * by}; }
+
+  void Tint(SDL_Texture* t, const Color& c) {
+    SDL_Color s = ToSdl(c);
+    SDL_SetTextureColorMod(t, s.r, s.g, s.b);
+    SDL_SetTextureAlphaMod(t, s.a);
+  }
+
+  // A picture stretched over its rect with its corners kept (rounded buttons and panels
+  // drawn at any size).
+  void NineSlice(SDL_Texture* t, int tw, int th, const SDL_FRect& d) {
+    int c = std::max(1, std::min(tw, th) / 3);
+    float k = std::min({d.h / static_cast<float>(th), d.w / static_cast<float>(tw), 1.0f});
+    float cd = std::min({static_cast<float>(c) * std::max(k, d.h / static_cast<float>(th)), d.w / 2, d.h / 2});
+    const int sx[4] = {0, c, tw - c, tw};
+    const int sy[4] = {0, c, th - c, th};
+    const float dx[4] = {d.x, d.x + cd, d.x + d.w - cd, d.x + d.w};
+    const float dy[4] = {d.y, d.y + cd, d.y + d.h - cd, d.y + d.h};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i) {
+        SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+        SDL_FRect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) SDL_RenderCopyF(r, t, &src, &dst);
+      }
+  }
+
+  // Radial fill: clockwise from the top, as a clock hand sweeps.
+  void Radial(SDL_Texture* t, const SDL_FRect& d, float amount, const Color& c) {
+    if (amount <= 0) return;
+    SDL_Color s = ToSdl(c);
+    if (t) Tint(t, Color::White());
+    std::vector<float> angles;
+    constexpr int kSteps = 48;
+    float end = amount * 2 * static_cast<float>(M_PI);
+    for (int i = 0; i <= kSteps; ++i) angles.push_back(end * static_cast<float>(i) / kSteps);
+    // The rect's corners, so the fan follows the edges instead of cutting them.
+    for (int k = 0; k < 4; ++k) {
+      float a = static_cast<float>(M_PI) / 4 + static_cast<float>(k) * static_cast<float>(M_PI) / 2;
+      if (a < end) angles.push_back(a);
+    }
+    std::sort(angles.begin(), angles.end());
+    auto at = [&](float a) {
+      float dxn = std::sin(a), dyn = -std::cos(a);  // screen y down
+      float m = std::max(std::fabs(dxn), std::fabs(dyn));
+      float u = 0.5f + dxn / m / 2, v = 0.5f + dyn / m / 2;
+      return SDL_Vertex{{d.x + u * d.w, d.y + v * d.h}, s, {u, v}};
+    };
+    SDL_Vertex centre{{d.x + d.w / 2, d.y + d.h / 2}, s, {0.5f, 0.5f}};
+    std::vector<SDL_Vertex> v;
+    for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
+      v.push_back(centre);
+      v.push_back(at(angles[i]));
+      v.push_back(at(angles[i + 1]));
+    }
+    SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), nullptr, 0);
+  }
+
+  void Picture(SDL_Texture* t, SDL_FRect d, const Color& c, const engine::Image* img, bool allowNineSlice) {
+    if (c.a <= 0 || d.w <= 0 || d.h <= 0) return;
+    engine::FillMethod fill = img ? img->fillMethod : engine::FillMethod::None;
+    float amount = img ? std::clamp(img->fillAmount, 0.0f, 1.0f) : 1.0f;
+    int tw = 0, th = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (t && img && img->preserveAspect && tw > 0 && th > 0) {
+      float k = std::min(d.w / static_cast<float>(tw), d.h / static_cast<float>(th));
+      float w = static_cast<float>(tw) * k, h = static_cast<float>(th) * k;
+      d = {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
+    }
+    if (fill == engine::FillMethod::Radial) {
+      if (t) {
+        SDL_Color s = ToSdl(c);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        Radial(t, d, amount, Color{static_cast<float>(s.r) / 255, static_cast<float>(s.g) / 255,
+                                   static_cast<float>(s.b) / 255, static_cast<float>(s.a) / 255});
+      } else {
+        Radial(nullptr, d, amount, c);
+      }
+      return;
+    }
+    if (!t) {
+      SDL_FRect f = d;
+      if (fill == engine::FillMethod::Horizontal) f.w *= amount;
+      FillRect(f, c);
+      return;
+    }
+    Tint(t, c);
+    if (fill == engine::FillMethod::Horizontal) {
+      SDL_Rect src{0, 0, static_cast<int>(std::lround(static_cast<float>(tw) * amount)), th};
+      SDL_FRect dst{d.x, d.y, d.w * amount, d.h};
+      if (src.w > 0 && dst.w > 0) SDL_RenderCopyF(r, t, &src, &dst);
+      return;
+    }
+    float texAspect = th > 0 ? static_cast<float>(tw) / static_cast<float>(th) : 1;
+    float dstAspect = d.h > 0 ? d.w / d.h : 1;
+    if (allowNineSlice && tw > 8 && th > 8 && std::fabs(texAspect / dstAspect - 1) > 0.12f) NineSlice(t, tw, th, d);
+    else SDL_RenderCopyF(r, t, nullptr, &d);
+  }
+
+  // Text laid out for a rect of `box` (output pixels), vertically centred.
+  void DrawText(const std::string& text, float fontSize, bool bold, bool rich, engine::TextAlign align,
+                const Color& color, const SDL_FRect& box, const engine::DropShadow* shadow, bool wrap = true,
+                float* caretX = nullptr) {
+    if (text.empty() || color.a <= 0) return;
+    int px = static_cast<int>(std::lround(fontSize * view.scale));
+    if (px < 4) return;
+    int wrapPx = wrap && box.w > 0 ? static_cast<int>(box.w) : 0;
+    auto draw = [&](const Color& c, bool mono, float ox, float oy) -> const TextBlock* {
+      SDL_Color s = ToSdl(c);
+      std::uint32_t rgba = (static_cast<std::uint32_t>(s.r) << 24) | (static_cast<std::uint32_t>(s.g) << 16) |
+                           (static_cast<std::uint32_t>(s.b) << 8) | 255u;
+      const TextBlock* b = Text({text, px, rgba, bold, rich, mono, wrapPx, align});
+      if (!b->texture) return b;
+      float x = box.x;
+      if (align == engine::TextAlign::Center) x = box.x + (box.w - static_cast<float>(b->w)) / 2;
+      else if (align == engine::TextAlign::Right) x = box.x + box.w - static_cast<float>(b->w);
+      float y = box.y + (box.h - static_cast<float>(b->h)) / 2;
+      SDL_FRect d{std::round(x + ox), std::round(y + oy), static_cast<float>(b->w), static_cast<float>(b->h)};
+      SDL_SetTextureColorMod(b->texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(b->texture, s.a);
+      SDL_RenderCopyF(r, b->texture, nullptr, &d);
+      if (caretX) *caretX = d.x + static_cast<float>(b->lastLineWidth);
+      return b;
+    };
+    if (shadow && shadow->enabled) {
+      Color sc = shadow->color;
+      sc.a *= color.a;
+      float* keep = caretX;
+      caretX = nullptr;
+      draw(sc, true, shadow->offset.x * view.scale, -shadow->offset.y * view.scale);
+      caretX = keep;
+    }
+    draw(color, false, 0, 0);
+  }
+
+  // ---- widgets --------------------------------------------------------------------
+
+  void DrawImage(engine::Image& img, const SDL_FRect& d, bool nineSlice = true) {
+    SDL_Texture* t = PictureTexture(img.sprite);
+    if (img.shadow.enabled) {
+      Color sc = img.shadow.color;
+      sc.a *= img.color.a;
+      SDL_FRect sd{d.x + img.shadow.offset.x * view.scale, d.y - img.shadow.offset.y * view.scale, d.w, d.h};
+      if (t) Picture(t, sd, sc, &img, nineSlice);
+      else if (!img.sprite) Picture(nullptr, sd, sc, &img, false);
+    }
+    if (t) Picture(t, d, img.color, &img, nineSlice);
+    else if (!img.sprite) Picture(nullptr, d, img.color, &img, false);
+  }
+
+  void DrawButton(engine::Button& b, SDL_FRect d) {
+    Color c = b.color;
+    if (!b.interactable) c = {c.r * 0.62f + 0.2f, c.g * 0.62f + 0.2f, c.b * 0.62f + 0.2f, c.a * 0.75f};
+    else if (b.pressed) c = Shade(c, 0.82f);
+    if (b.pressed && b.interactable) d = Inset(d, std::min(d.w, d.h) * 0.03f);
+    SDL_Texture* t = PictureTexture(b.sprite);
+    if (t) {
+      if (b.shadow.enabled) {
+        Color sc = b.shadow.color;
+        sc.a *= c.a;
+        Picture(t, {d.x + b.shadow.offset.x * view.scale, d.y - b.shadow.offset.y * view.scale, d.w, d.h}, sc, &b, true);
+      }
+      Picture(t, d, c, &b, true);
+      return;
+    }
+    // No picture of its own: the game's rounded button, tinted by the button's colour.
+    if (SDL_Texture* ui = UiPicture("button.png")) {
+      Picture(ui, d, c, nullptr, true);
+      return;
+    }
+    Color fill = (b.color == Color::White()) ? kAccent : b.color;
+    fill = Mul(fill, {c.r / std::max(b.color.r, 0.001f), c.g / std::max(b.color.g, 0.001f),
+                      c.b / std::max(b.color.b, 0.001f), c.a / std::max(b.color.a, 0.001f)});
+    float radius = std::min(d.w, d.h) * 0.3f;
+    RoundedRect({d.x, d.y + d.h * 0.06f, d.w, d.h}, radius, Shade(fill, 0.7f));
+    RoundedRect({d.x, d.y, d.w, d.h * 0.94f}, radius, fill);
+  }
+
+  void DrawToggle(engine::Toggle& t, const SDL_FRect& d) {
+    if (PictureTexture(t.sprite)) {
+      Color c = t.color;
+      if (!t.IsOn()) c = {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.7f};
+      Picture(PictureTexture(t.sprite), d, c, &t, true);
+      return;
+    }
+    // A switch: a pill that is green when on, with the knob on the side of its state.
+    float h = std::min(d.h, d.w * 0.55f);
+    float w = std::min(d.w, h * 1.9f);
+    SDL_FRect pill{d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h};
+    float a = t.color.a * (t.interactable ? 1.0f : 0.5f);
+    Color track = t.IsOn() ? kAccent : kTrack;
+    track.a *= a;
+    RoundedRect(pill, h / 2, track);
+    float kr = h * 0.4f;
+    float kx = t.IsOn() ? pill.x + pill.w - h / 2 : pill.x + h / 2;
+    Circle({kx, pill.y + h / 2}, kr, Color{1, 1, 1, a});
+  }
+
+  void DrawSlider(engine::Slider& s, const SDL_FRect& d) {
+    float span = s.maxValue - s.minValue;
+    float t = span != 0 ? std::clamp((s.Value() - s.minValue) / span, 0.0f, 1.0f) : 0.0f;
+    float a = s.color.a * (s.interactable ? 1.0f : 0.5f);
+    if (SDL_Texture* tex = PictureTexture(s.sprite)) Picture(tex, d, s.color, &s, true);
+    float th = std::max(6.0f, d.h * 0.28f);
+    SDL_FRect track{d.x, d.y + (d.h - th) / 2, d.w, th};
+    Color tc = kTrack, fc = kGold;
+    tc.a *= a;
+    fc.a *= a;
+    RoundedRect(track, th / 2, tc);
+    RoundedRect({track.x, track.y, track.w * t, th}, th / 2, fc);
+    float kr = std::max(th, d.h * 0.42f);
+    SDL_FPoint knob{d.x + d.w * t, d.y + d.h / 2};
+    Circle({knob.x, knob.y + kr * 0.12f}, kr, Color{0, 0, 0, 0.25f * a});
+    Circle(knob, kr, Color{1, 1, 1, a});
+    Circle(knob, kr * 0.55f, Color{fc.r, fc.g, fc.b, a});
+  }
+
+  void FieldBox(engine::Image& img, const SDL_FRect& d) {
+    if (SDL_Texture* t = PictureTexture(img.sprite)) {
+      Picture(t, d, img.color, &img, true);
+      return;
+    }
+    float radius = std::min(d.w, d.h) * 0.22f;
+    Color border = kFieldBorder, fill = Mul(kFieldFill, img.color);
+    border.a *= img.color.a;
+    RoundedRect(d, radius, border);
+    RoundedRect(Inset(d, std::max(1.0f, 3 * view.scale)), radius, fill);
+  }
+
+  void DrawInputField(engine::InputField& f, const SDL_FRect& d) {
+    FieldBox(f, d);
+    float pad = 24 * view.scale;
+    SDL_FRect box{d.x + pad, d.y, d.w - 2 * pad, d.h};
+    float fontSize = std::clamp(f.PixelSize().y * 0.42f, 18.0f, 64.0f);
+    std::string shown = f.DisplayText();
+    bool placeholder = shown.empty();
+    SDL_Rect clip = ClipFor(box);
+    PushClip(clip);
+    float caretX = box.x;
+    if (!placeholder) {
+      DrawText(shown, fontSize, false, false, engine::TextAlign::Left, kInk, box, nullptr, false, &caretX);
+    } else if (!f.focused) {
+      DrawText(f.placeholder, fontSize, false, false, engine::TextAlign::Left, kPlaceholder, box, nullptr, false);
+    }
+    if (f.focused && std::fmod(seconds, 1.0) < 0.55) {
+      float ch = fontSize * view.scale * 1.1f;
+      FillRect({caretX + 1, d.y + (d.h - ch) / 2, std::max(1.0f, 3 * view.scale), ch}, kAccentDark);
+    }
+    PopClip();
+  }
+
+  void Arrow(const SDL_FRect& d, bool up, const Color& c) {
+    float s = std::min(d.h * 0.22f, 26 * view.scale);
+    float cx = d.x + d.w - d.h * 0.45f, cy = d.y + d.h / 2;
+    float dir = up ? -1.0f : 1.0f;
+    std::vector<SDL_FPoint> pts{{cx - s, cy - dir * s / 2}, {cx + s, cy - dir * s / 2}, {cx, cy + dir * s / 2}};
+    SDL_Color col = ToSdl(c);
+    std::vector<SDL_Vertex> v;
+    for (auto& p : pts) v.push_back({p, col, {0, 0}});
+    SDL_RenderGeometry(r, nullptr, v.data(), 3, nullptr, 0);
+  }
+
+  void DrawDropdown(engine::Dropdown& dd, const SDL_FRect& d) {
+    FieldBox(dd, d);
+    float pad = 24 * view.scale;
+    SDL_FRect box{d.x + pad, d.y, d.w - 2 * pad - d.h * 0.6f, d.h};
+    float fontSize = std::clamp(dd.PixelSize().y * 0.42f, 18.0f, 64.0f);
+    PushClip(ClipFor(box));
+    DrawText(dd.Caption(), fontSize, false, false, engine::TextAlign::Left, kInk, box, nullptr, false);
+    PopClip();
+    Arrow(d, dd.expanded, Color{kInk.r, kInk.g, kInk.b, dd.interactable ? 1.0f : 0.4f});
+    if (dd.expanded) openLists.push_back(&dd);
+  }
+
+  void DrawOpenList(engine::Dropdown& dd) {
+    int first = input ? input->DropdownFirstRow(dd) : ClampDropdownFirstRow(dd, dd.Value() - 2);
+    DropdownList list = LayoutDropdownList(dd, first);
+    if (list.visibleRows <= 0) return;
+    SDL_FRect frame = ToScreen(list.frame);
+    float radius = 14 * view.scale;
+    RoundedRect({frame.x + 4 * view.scale, frame.y + 8 * view.scale, frame.w, frame.h}, radius, Color{0, 0, 0, 0.3f});
+    RoundedRect(frame, radius, kFieldBorder);
+    SDL_FRect inner = Inset(frame, std::max(1.0f, 2 * view.scale));
+    RoundedRect(inner, radius, kFieldFill);
+    PushClip(ClipFor(inner));
+    float fontSize = std::clamp(list.rowHeight * 0.42f, 18.0f, 64.0f);
+    for (int i = list.firstRow; i < list.firstRow + list.visibleRows; ++i) {
+      SDL_FRect row = ToScreen(list.Row(i));
+      if (i == dd.Value()) FillRect(row, kRowHighlight);
+      if (i > list.firstRow) FillRect({row.x, row.y, row.w, std::max(1.0f, view.scale)}, Color{0, 0, 0, 0.08f});
+      float pad = 24 * view.scale;
+      DrawText(dd.options[static_cast<std::size_t>(i)], fontSize, i == dd.Value(), false, engine::TextAlign::Left, kInk,
+               {row.x + pad, row.y, row.w - 2 * pad, row.h}, nullptr, false);
+    }
+    PopClip();
+  }
+
+  // ---- clipping -------------------------------------------------------------------
+
+  SDL_Rect ClipFor(const SDL_FRect& d) const {
+    int x0 = static_cast<int>(std::floor(d.x)), y0 = static_cast<int>(std::floor(d.y));
+    int x1 = static_cast<int>(std::ceil(d.x + d.w)), y1 = static_cast<int>(std::ceil(d.y + d.h));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+  void PushClip(SDL_Rect c) {
+    if (!clips.empty()) {
+      SDL_Rect out;
+      if (!SDL_IntersectRect(&clips.back(), &c, &out)) out = {0, 0, 0, 0};
+      c = out;
+    }
+    clips.push_back(c);
+    // An empty clip rect would mean "no clipping" to SDL; clip to one pixel off-screen.
+    SDL_Rect apply = c.w > 0 && c.h > 0 ? c : SDL_Rect{-2, -2, 1, 1};
+    SDL_RenderSetClipRect(r, &apply);
+  }
+  void PopClip() {
+    clips.pop_back();
+    if (clips.empty()) SDL_RenderSetClipRect(r, nullptr);
+    else SDL_RenderSetClipRect(r, &clips.back());
+  }
+
+  // ---- the tree -------------------------------------------------------------------
+
+  void Walk(Node& n, const Xf& parent) {
+    if (!n.ActiveSelf() || n.IsDestroyed()) return;
+    Xf xf;
+    xf.pos = {parent.pos.x + n.localPosition.x * parent.scale.x, parent.pos.y + n.localPosition.y * parent.scale.y};
+    xf.scale = {parent.scale.x * n.localScale.x, parent.scale.y * n.localScale.y};
+    xf.ppu = n.pixelsPerUnit > 0 ? n.pixelsPerUnit : parent.ppu;
+    Vec2 centre = xf.pos * xf.ppu;
+    Vec2 size{n.size.x * xf.scale.x * xf.ppu, n.size.y * xf.scale.y * xf.ppu};
+    SDL_FRect d = ToScreen(CanvasRect::FromCentre(centre, size));
+
+    bool clip = false;
+    if (auto* text = dynamic_cast<engine::Text*>(&n)) {
+      float scale = std::fabs(xf.scale.y);
+      DrawText(text->text, text->fontSize * scale, text->bold, text->rich, text->align, text->color, d, &text->shadow);
+    } else if (auto* img = dynamic_cast<engine::Image*>(&n)) {
+      if (auto* b = dynamic_cast<engine::Button*>(img)) DrawButton(*b, d);
+      else if (auto* t = dynamic_cast<engine::Toggle*>(img)) DrawToggle(*t, d);
+      else if (auto* s = dynamic_cast<engine::Slider*>(img)) DrawSlider(*s, d);
+      else if (auto* f = dynamic_cast<engine::InputField*>(img)) DrawInputField(*f, d);
+      else if (auto* dd = dynamic_cast<engine::Dropdown*>(img)) DrawDropdown(*dd, d);
+      else if (auto* sv = dynamic_cast<engine::ScrollView*>(img)) {
+        // A list draws a backdrop only when it was given one.
+        if (sv->sprite || !(sv->color == Color::White())) DrawImage(*sv, d);
+        clip = true;
+      } else {
+        DrawImage(*img, d);
+      }
+    }
+    if (n.ChildCount() == 0) return;
+    if (clip) PushClip(ClipFor(d));
+    // Children are walked by index: drawing changes nothing in the tree, but the copy of
+    // the shared pointer keeps a child alive should game code run from a draw call.
+    for (std::size_t i = 0; i < n.ChildCount(); ++i) Walk(*n.Children()[i], xf);
+    if (clip) PopClip();
+  }
+};
+
+Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) {
+  impl_->r = target;
+  impl_->ttfStarted = TTF_Init() == 0;
+  if (!impl_->ttfStarted) engine::log::Warning(std::string("renderer: SDL_ttf: ") + TTF_GetError());
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+    engine::log::Warning(std::string("renderer: SDL_image without PNG: ") + IMG_GetError());
+}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::HasFonts() const { return impl_->Font(24, false) != nullptr; }
+std::size_t Renderer::CachedPictures() const { return impl_->pictures.size() + impl_->pixelPictures.size(); }
+std::size_t Renderer::CachedTexts() const { return impl_->texts.size(); }
+
+void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* input, double seconds) {
+  Impl& m = *impl_;
+  ++m.frame;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m.r, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  m.view = view_ = CanvasView::Fit(w, h);
+  m.input = input;
+  m.seconds = seconds;
+  m.openLists.clear();
+  m.clips.clear();
+  SDL_RenderSetClipRect(m.r, nullptr);
+  SDL_Color lb = ToSdl(kLetterbox);
+  SDL_SetRenderDrawColor(m.r, lb.r, lb.g, lb.b, 255);
+  SDL_RenderClear(m.r);
+  SDL_FRect canvas = m.ToScreen({-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth / 2, kCanvasHeight / 2});
+  m.FillRect(canvas, kCanvasBack);
+  // Nothing is drawn outside the canvas: the letterbox bars stay clean.
+  m.PushClip(m.ClipFor(canvas));
+  for (Node* root : roots)
+    if (root) m.Walk(*root, Xf{});
+  // Open lists float above everything, as the phone's pop-up lists do.
+  for (engine::Dropdown* dd : m.openLists) m.DrawOpenList(*dd);
+  m.PopClip();
+  m.EvictTexts();
+}
+
+}  // namespace app

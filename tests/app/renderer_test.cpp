@@ -1,0 +1,230 @@
+// The renderer on a software surface: what lands on which pixel.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AppFixture.h"
+#include "app/Renderer.h"
+#include "app/RendererLayout.h"
+#include "engine/Assets.h"
+
+using engine::Color;
+using engine::Image;
+using engine::Vec2;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Surface {
+ public:
+  Surface(int w, int h) {
+    surf_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl_ = SDL_CreateSoftwareRenderer(surf_);
+    renderer_ = std::make_unique<app::Renderer>(sdl_);
+  }
+  ~Surface() {
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surf_);
+  }
+  void Draw(CanvasScene& s) {
+    auto roots = s.eng.RenderRoots();
+    app::ApplyLayouts(roots);
+    renderer_->DrawFrame(roots, nullptr, 0);
+    SDL_RenderFlush(sdl_);
+  }
+  Rgb At(int x, int y) const {
+    Uint32 p = static_cast<Uint32*>(surf_->pixels)[y * (surf_->pitch / 4) + x];
+    Uint8 r, g, b;
+    SDL_GetRGB(p, surf_->format, &r, &g, &b);
+    return {r, g, b};
+  }
+  // The pixel where a canvas point lands.
+  Rgb AtCanvas(Vec2 p) const {
+    const app::CanvasView& v = renderer_->View();
+    return At(static_cast<int>(v.ScreenX(p.x)), static_cast<int>(v.ScreenY(p.y)));
+  }
+  app::Renderer& R() { return *renderer_; }
+
+ private:
+  SDL_Surface* surf_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<app::Renderer> renderer_;
+};
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 12) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                       << "," << want.g << "," << want.b << ")";
+}
+
+const Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+
+Image* Block(engine::Node& parent, Vec2 pos, Vec2 size, Color c) {
+  Image* im = Place<Image>(parent, "block", pos, size);
+  im->color = c;
+  return im;
+}
+
+}  // namespace
+
+TEST(RendererTest, DrawOrderActiveFlagsAndLetterbox) {
+  CanvasScene s;
+  Block(*s.canvas, {0, 0}, {400, 400}, {1, 0, 0, 1});
+  Block(*s.canvas, {200, 0}, {400, 400}, {0, 0, 1, 1});  // later sibling: over the red one
+  Block(*s.canvas, {-100, 0}, {100, 100}, {0, 1, 0, 1})->SetActive(false);
+  engine::Node* top = s.AddCanvas("Overlay", 50);
+  Block(*top, {0, -600}, {200, 200}, {0, 0, 1, 1});
+  Block(*s.canvas, {0, -600}, {200, 200}, {1, 0, 0, 1});  // added later but on a lower root
+
+  Surface out(700, 960);  // wider than the phone: bars left and right
+  out.Draw(s);
+  Rgb back = out.AtCanvas({0, 800});
+  EXPECT_TRUE(Near(out.AtCanvas({-150, 0}), kRed));
+  EXPECT_TRUE(Near(out.AtCanvas({100, 0}), kBlue));
+  EXPECT_TRUE(Near(out.AtCanvas({-100, 0}), kRed));  // the inactive green one is not drawn
+  EXPECT_TRUE(Near(out.AtCanvas({0, -600}), kBlue));
+  EXPECT_FALSE(Near(back, kRed));
+  EXPECT_TRUE(Near(out.At(5, 480), {11, 11, 11}, 4));  // letterbox bar
+  EXPECT_FALSE(Near(out.At(5, 480), back, 4));
+}
+
+TEST(RendererTest, ScrollViewClipsAndFillsCutTheirPicture) {
+  CanvasScene s;
+  auto* view = Place<engine::ScrollView>(*s.canvas, "list", {0, 500}, {400, 200});
+  Block(*view->Content(), {0, 0}, {400, 600}, {1, 0, 0, 1});
+  Image* h = Block(*s.canvas, {0, 0}, {400, 200}, {0, 0, 1, 1});
+  h->fillMethod = engine::FillMethod::Horizontal;
+  h->fillAmount = 0.5f;
+  Image* radial = Block(*s.canvas, {0, -500}, {400, 400}, {1, 0, 0, 1});
+  radial->fillMethod = engine::FillMethod::Radial;
+  radial->fillAmount = 0.25f;
+
+  Surface out(540, 960);
+  out.Draw(s);
+  Rgb back = out.AtCanvas({450, 900});
+  // Only the view's own rect shows the content (the content is scrolled to its top).
+  EXPECT_TRUE(Near(out.AtCanvas({0, 450}), kRed));
+  EXPECT_TRUE(Near(out.AtCanvas({0, 300}), back));
+  EXPECT_TRUE(Near(out.AtCanvas({-100, 0}), kBlue));
+  EXPECT_TRUE(Near(out.AtCanvas({100, 0}), back));
+  // A quarter turn clockwise from the top fills the upper right quarter only.
+  EXPECT_TRUE(Near(out.AtCanvas({100, -400}), kRed));
+  EXPECT_TRUE(Near(out.AtCanvas({-100, -400}), back));
+  EXPECT_TRUE(Near(out.AtCanvas({100, -600}), back));
+  EXPECT_TRUE(Near(out.AtCanvas({-100, -600}), back));
+}
+
+TEST(RendererTest, PicturesFromFilesAndPixelsWithTintAndAspect) {
+  std::string root = ::testing::TempDir() + "/renderer_assets_" + std::to_string(::getpid());
+  std::filesystem::create_directories(root + "/pictures/test");
+  {
+    // A picture twice as wide as tall: white on the left half, blue on the right.
+    SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(p, nullptr, SDL_MapRGBA(p->format, 255, 255, 255, 255));
+    SDL_Rect right{20, 0, 20, 20};
+    SDL_FillRect(p, &right, SDL_MapRGBA(p->format, 0, 0, 255, 255));
+    ASSERT_EQ(IMG_SavePNG(p, (root + "/pictures/test/wide.png").c_str()), 0);
+    SDL_FreeSurface(p);
+  }
+  std::string saved = engine::AssetRoot();
+  engine::SetAssetRoot(root);
+
+  CanvasScene s;
+  Image* tinted = Place<Image>(*s.canvas, "tinted", {0, 600}, {400, 200});
+  tinted->sprite = engine::AssetSprite("test/wide.png");
+  tinted->color = {1, 0, 0, 1};
+  Image* fitted = Place<Image>(*s.canvas, "fitted", {0, 0}, {400, 400});
+  fitted->sprite = engine::AssetSprite("test/wide.png");
+  fitted->preserveAspect = true;
+  auto pixels = std::make_shared<engine::Picture>();
+  pixels->width = 2;
+  pixels->height = 1;
+  pixels->rgba = {0, 0, 255, 255, 0, 0, 255, 255};
+  Image* downloaded = Place<Image>(*s.canvas, "downloaded", {0, -500}, {200, 100});
+  downloaded->sprite = pixels;
+  auto broken = std::make_shared<engine::Picture>();
+  broken->width = 1000;  // claims far more pixels than it has
+  broken->height = 1000;
+  broken->rgba = {1, 2, 3, 4};
+  Image* bad = Place<Image>(*s.canvas, "bad", {0, -800}, {200, 100});
+  bad->sprite = broken;
+  Image* missing = Place<Image>(*s.canvas, "missing", {300, -800}, {100, 100});
+  missing->sprite = engine::AssetSprite("test/none.png");
+
+  Surface out(540, 960);
+  out.Draw(s);
+  Rgb back = out.AtCanvas({450, 900});
+  EXPECT_TRUE(Near(out.AtCanvas({-100, 600}), kRed));     // white tinted red
+  EXPECT_TRUE(Near(out.AtCanvas({100, 600}), {0, 0, 0}));  // blue tinted red
+  EXPECT_TRUE(Near(out.AtCanvas({-100, 0}), {255, 255, 255}));
+  EXPECT_TRUE(Near(out.AtCanvas({0, 150}), back));  // kept 2:1, so the square's top is empty
+  EXPECT_TRUE(Near(out.AtCanvas({0, -500}), kBlue));
+  EXPECT_TRUE(Near(out.AtCanvas({0, -800}), back));
+  EXPECT_TRUE(Near(out.AtCanvas({300, -800}), back));
+  EXPECT_EQ(out.R().CachedPictures(), 4u);  // one each, the missing one remembered as missing
+
+  engine::SetAssetRoot(saved);
+  std::filesystem::remove_all(root);
+}
+
+TEST(RendererTest, TextsDrawWrapAndTheirCacheStaysBounded) {
+  CanvasScene s;
+  auto* t = Place<engine::Text>(*s.canvas, "title", {0, 0}, {1000, 200});
+  t->text = "HELLO";
+  t->fontSize = 120;
+  t->color = {1, 1, 1, 1};
+  Surface out(540, 960);
+  ASSERT_TRUE(out.R().HasFonts());
+  out.Draw(s);
+  auto litRows = [&](int x0, int x1) {
+    int rows = 0;
+    for (int y = 0; y < 960; ++y) {
+      bool lit = false;
+      for (int x = x0; x < x1 && !lit; ++x) lit = out.At(x, y).r > 200 && out.At(x, y).g > 200;
+      rows += lit;
+    }
+    return rows;
+  };
+  int oneLine = litRows(0, 540);
+  EXPECT_GT(oneLine, 20);
+
+  // The same text in a narrow box breaks between words into several lines.
+  t->text = "ONE TWO THREE FOUR";
+  t->size = {300, 800};
+  out.Draw(s);
+  EXPECT_GT(litRows(0, 540), 3 * oneLine);
+
+  // A ticking timer makes a new text every frame; old ones are let go.
+  for (int i = 0; i < 400; ++i) {
+    t->text = std::to_string(i);
+    out.Draw(s);
+  }
+  EXPECT_LT(out.R().CachedTexts(), 300u);
+}
+
+TEST(RendererTest, ButtonsShowPressedAndDisabled) {
+  CanvasScene s;
+  Place<engine::Button>(*s.canvas, "a", {-250, 0}, {400, 200});
+  auto* b = Place<engine::Button>(*s.canvas, "b", {250, 0}, {400, 200});
+  auto* c = Place<engine::Button>(*s.canvas, "c", {0, -500}, {400, 200});
+  b->pressed = true;
+  c->interactable = false;
+  Surface out(540, 960);
+  out.Draw(s);
+  Rgb normal = out.AtCanvas({-250, 0});
+  Rgb pressed = out.AtCanvas({250, 0});
+  Rgb disabled = out.AtCanvas({0, -500});
+  auto sum = [](Rgb p) { return p.r + p.g + p.b; };
+  EXPECT_LT(sum(pressed), sum(normal));
+  EXPECT_FALSE(Near(disabled, normal, 20));
+}
