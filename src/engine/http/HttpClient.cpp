@@ -1,0 +1,449 @@
+#include "engine/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/Log.h"
+#include "engine/http/ImageCodec.h"
+
+namespace engine {
+
+namespace {
+
+void GlobalInitOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool HasLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// A header is refused rather than sent when it could end the header block early or
+// split into two headers: a value from the server (a token, say) must not be able to add
+// its own headers to the request.
+bool HeaderIsSafe(const std::string& name, const std::string& value) {
+  if (name.empty() || HasLineBreakOrNul(name) || HasLineBreakOrNul(value)) return false;
+  return name.find_first_of(": \t") == std::string::npos;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string UrlEncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body.push_back('&');
+    body += Escape(name);
+    body.push_back('=');
+    body += Escape(value);
+  }
+  return body;
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct HttpClient::Impl {
+  // One transfer, owned by the worker from the moment it is picked up.
+  struct Job {
+    HttpRequestId id = 0;
+    HttpRequest request;
+    bool decodePicture = false;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    std::string body;
+    std::size_t limit = 0;
+    bool cutOff = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    ~Job() {
+      if (mime) curl_mime_free(mime);
+      if (headers) curl_slist_free_all(headers);
+      if (easy) curl_easy_cleanup(easy);
+    }
+  };
+
+  struct Finished {
+    HttpRequestId id = 0;
+    HttpResponse response;
+    Sprite picture;
+  };
+
+  // Callbacks stay on the main thread: whatever they capture is created, run and
+  // destroyed there.
+  struct Waiting {
+    Callback plain;
+    TextureCallback texture;
+  };
+
+  explicit Impl(HttpClientSettings s) : settings(std::move(s)) {
+    GlobalInitOnce();
+    LoadAuthorities();
+    multi = curl_multi_init();
+    worker = std::thread([this] { Run(); });
+  }
+
+  ~Impl() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    curl_multi_wakeup(multi);
+    worker.join();
+    curl_multi_cleanup(multi);
+  }
+
+  void LoadAuthorities() {
+    if (settings.extraCaFile.empty()) return;
+    std::string extra;
+    if (!ReadWholeFile(settings.extraCaFile, extra) || extra.empty()) {
+      // Fail closed: without the extra authority the default checks still apply.
+      log::Error("HttpClient: cannot read the extra certificate authority file " +
+                 settings.extraCaFile);
+      return;
+    }
+    // The system bundle goes in the same blob, so that adding a test authority never
+    // withdraws trust from the real ones; the blob avoids a combined file on disk.
+    std::string system;
+    CURL* probe = curl_easy_init();
+    char* defaultBundle = nullptr;
+    if (probe && curl_easy_getinfo(probe, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK &&
+        defaultBundle) {
+      ReadWholeFile(defaultBundle, system);
+    }
+    if (probe) curl_easy_cleanup(probe);
+    if (!system.empty() && system.back() != '\n') system.push_back('\n');
+    caBlob = system + extra;
+  }
+
+  // ---- worker thread -----------------------------------------------------------------
+
+  void Run() {
+    std::vector<std::unique_ptr<Job>> incoming;
+    std::vector<HttpRequestId> cancels;
+    while (true) {
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) break;
+        incoming.swap(queued);
+        cancels.swap(cancelled);
+      }
+      for (auto& job : incoming) Start(std::move(job));
+      incoming.clear();
+      for (HttpRequestId id : cancels) Abandon(id);
+      cancels.clear();
+
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        Job* job = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
+        if (job) Complete(job->id, msg->data.result);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [id, job] : active) curl_multi_remove_handle(multi, job->easy);
+    active.clear();
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* context) {
+    auto* job = static_cast<Job*>(context);
+    const size_t length = size * count;
+    if (length > job->limit - job->body.size()) {
+      job->cutOff = true;
+      return 0;  // anything but `length` aborts the transfer
+    }
+    job->body.append(data, length);
+    return length;
+  }
+
+  void Start(std::unique_ptr<Job> job) {
+    const HttpRequestId id = job->id;
+    const HttpRequest& req = job->request;
+    for (const auto& [name, value] : req.headers) {
+      if (!HeaderIsSafe(name, value)) {
+        Fail(id, "refused: a request header name or value holds a line break or is malformed");
+        return;
+      }
+    }
+    job->easy = curl_easy_init();
+    if (!job->easy) {
+      Fail(id, "cannot create a transfer");
+      return;
+    }
+    job->limit = settings.maxResponseBytes;
+    CURL* e = job->easy;
+    curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, job.get());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, job->errorText);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, job.get());
+    // Addresses come from the server (picture paths); nothing but web protocols, so a
+    // "file://" or "gopher://" address reads nothing local and reaches nothing odd.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+    // A declared length over the limit is refused before the body is read.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job->limit));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "Tarquell");
+    if (!caBlob.empty()) {
+      curl_blob blob{caBlob.data(), caBlob.size(), CURL_BLOB_NOCOPY};
+      curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (req.timeoutSeconds) {
+      const double seconds = *req.timeoutSeconds;
+      if (std::isfinite(seconds) && seconds > 0) {
+        const double ms = std::ceil(seconds * 1000.0);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         ms >= static_cast<double>(LONG_MAX) ? LONG_MAX : static_cast<long>(ms));
+      } else {
+        log::Warning("HttpClient: ignoring a time-out that is not a positive number");
+      }
+    }
+
+    for (const auto& [name, value] : req.headers) {
+      // "Name;" is libcurl's spelling of a header sent with an empty value ("Name:"
+      // would remove the header instead).
+      const std::string line = value.empty() ? name + ";" : name + ": " + value;
+      job->headers = curl_slist_append(job->headers, line.c_str());
+    }
+    // No "Expect: 100-continue" round trip before a large form.
+    job->headers = curl_slist_append(job->headers, "Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, job->headers);
+
+    switch (req.method) {
+      case HttpMethod::Get:
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        break;
+      case HttpMethod::Head:
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        break;
+      case HttpMethod::Post:
+        if (req.file) {
+          job->mime = curl_mime_init(e);
+          for (const auto& [name, value] : req.fields) {
+            curl_mimepart* part = curl_mime_addpart(job->mime);
+            curl_mime_name(part, name.c_str());
+            curl_mime_data(part, value.data(), value.size());
+          }
+          const HttpFilePart& file = *req.file;
+          curl_mimepart* part = curl_mime_addpart(job->mime);
+          curl_mime_name(part, file.fieldName.c_str());
+          curl_mime_filename(part, file.fileName.c_str());
+          curl_mime_type(part, file.contentType.empty() ? "application/octet-stream"
+                                                        : file.contentType.c_str());
+          curl_mime_data(part, reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+          curl_easy_setopt(e, CURLOPT_MIMEPOST, job->mime);
+        } else {
+          const std::string body = UrlEncodeForm(req.fields);
+          curl_easy_setopt(e, CURLOPT_POST, 1L);
+          curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+          curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        }
+        break;
+    }
+
+    if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+      Fail(id, "cannot start the transfer");
+      return;
+    }
+    active.emplace(id, std::move(job));
+  }
+
+  void Abandon(HttpRequestId id) {
+    auto it = active.find(id);
+    if (it == active.end()) return;
+    curl_multi_remove_handle(multi, it->second->easy);
+    active.erase(it);
+  }
+
+  void Fail(HttpRequestId id, std::string why) {
+    Finished done;
+    done.id = id;
+    done.response.error = std::move(why);
+    Deliver(std::move(done));
+  }
+
+  void Complete(HttpRequestId id, CURLcode result) {
+    auto it = active.find(id);
+    if (it == active.end()) return;
+    std::unique_ptr<Job> job = std::move(it->second);
+    active.erase(it);
+    curl_multi_remove_handle(multi, job->easy);
+
+    Finished done;
+    done.id = id;
+    HttpResponse& r = done.response;
+    if (job->cutOff || result == CURLE_FILESIZE_EXCEEDED) {
+      r.cutOff = true;
+      r.error = "response larger than " + std::to_string(job->limit) + " bytes";
+    } else if (result != CURLE_OK) {
+      r.error = job->errorText[0] ? job->errorText : curl_easy_strerror(result);
+    } else {
+      long status = 0;
+      curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &status);
+      r.status = status;
+      r.body = std::move(job->body);
+      if (r.status == 0) r.error = "no HTTP status";
+    }
+    if (!r.error.empty()) {
+      r.status = 0;
+      r.body.clear();
+    } else if (job->decodePicture && r.status >= 200 && r.status < 300) {
+      if (auto picture = DecodePicture(reinterpret_cast<const std::uint8_t*>(r.body.data()),
+                                       r.body.size())) {
+        done.picture = std::make_shared<const Picture>(std::move(*picture));
+      }
+    }
+    Deliver(std::move(done));
+  }
+
+  HttpRequestId Queue(std::unique_ptr<Job> job) {
+    const HttpRequestId id = job->id;
+    {
+      std::lock_guard lock(mutex);
+      queued.push_back(std::move(job));
+    }
+    curl_multi_wakeup(multi);
+    return id;
+  }
+
+  void Deliver(Finished done) {
+    std::lock_guard lock(mutex);
+    finished.push_back(std::move(done));
+  }
+
+  // ---- shared --------------------------------------------------------------------------
+
+  HttpClientSettings settings;
+  std::string caBlob;
+  CURLM* multi = nullptr;
+  std::thread worker;
+
+  std::mutex mutex;  // guards the four members below
+  bool stopping = false;
+  std::vector<std::unique_ptr<Job>> queued;
+  std::vector<HttpRequestId> cancelled;
+  std::vector<Finished> finished;
+
+  // Worker only.
+  std::unordered_map<HttpRequestId, std::unique_ptr<Job>> active;
+
+  // Main thread only.
+  std::unordered_map<HttpRequestId, Waiting> waiting;
+  HttpRequestId nextId = 1;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+// ---------------------------------------------------------------------------------------
+
+HttpClient::HttpClient(HttpClientSettings settings)
+    : impl_(std::make_unique<Impl>(std::move(settings))) {}
+
+HttpClient::~HttpClient() {
+  *impl_->alive = false;
+  impl_.reset();  // joins the worker before the callbacks are destroyed
+}
+
+HttpRequestId HttpClient::Send(HttpRequest request, Callback done) {
+  auto job = std::make_unique<Impl::Job>();
+  job->id = impl_->nextId++;
+  job->request = std::move(request);
+  impl_->waiting[job->id].plain = std::move(done);
+  return impl_->Queue(std::move(job));
+}
+
+HttpRequestId HttpClient::GetTexture(std::string url, TextureCallback done,
+                                     std::vector<std::pair<std::string, std::string>> headers) {
+  auto job = std::make_unique<Impl::Job>();
+  job->id = impl_->nextId++;
+  job->request.method = HttpMethod::Get;
+  job->request.url = std::move(url);
+  job->request.headers = std::move(headers);
+  job->decodePicture = true;
+  impl_->waiting[job->id].texture = std::move(done);
+  return impl_->Queue(std::move(job));
+}
+
+void HttpClient::Cancel(HttpRequestId id) {
+  if (impl_->waiting.erase(id) == 0) return;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->cancelled.push_back(id);
+  }
+  curl_multi_wakeup(impl_->multi);
+}
+
+void HttpClient::Poll() {
+  std::vector<Impl::Finished> done;
+  {
+    std::lock_guard lock(impl_->mutex);
+    done.swap(impl_->finished);
+  }
+  // A callback may destroy this client; `alive` tells, without touching freed memory.
+  const std::shared_ptr<bool> alive = impl_->alive;
+  for (auto& item : done) {
+    if (!*alive) return;
+    auto it = impl_->waiting.find(item.id);
+    if (it == impl_->waiting.end()) continue;  // cancelled
+    Impl::Waiting entry = std::move(it->second);
+    impl_->waiting.erase(it);
+    try {
+      if (entry.texture) {
+        entry.texture(item.response, std::move(item.picture));
+      } else if (entry.plain) {
+        entry.plain(item.response);
+      }
+    } catch (const std::exception& ex) {
+      // One faulty callback must not swallow the completions queued after it.
+      log::Error(std::string("HttpClient: a completion callback threw: ") + ex.what());
+    }
+  }
+}
+
+std::size_t HttpClient::Pending() const { return impl_->waiting.size(); }
+
+const HttpClientSettings& HttpClient::Settings() const { return impl_->settings; }
+
+}  // namespace engine
