@@ -1,0 +1,105 @@
+#include "gameplay/Card.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Templates.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/TurnManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/State.h"
+
+CardSuite CardEssentials::GetCardSuite(const std::string& id) {
+  if (id.empty()) return CardSuite::none;
+  switch (id[0]) {
+    case 'd':
+    case 'D':
+      return CardSuite::diamond;
+    case 'c':
+    case 'C':
+      return CardSuite::club;
+    case 's':
+    case 'S':
+      return CardSuite::spades;
+    case 'h':
+    case 'H':
+      return CardSuite::hearts;
+    default:
+      return CardSuite::none;
+  }
+}
+
+void Card::Bind(engine::Node& root) {
+  cardSprite = root.KeyHandle<engine::Image>("cardSprite");
+  if (!cardSprite) {
+    if (auto* self = dynamic_cast<engine::Image*>(&root)) cardSprite = self->GetHandle<engine::Image>();
+  }
+  if (auto* img = cardSprite.Get()) {
+    img->onTap.RemoveAll();
+    img->onTap.Add([this] { OnTap(); });
+  }
+}
+
+void Card::SetCard(const std::string& id, CardSuite suite, int points, int value) {
+  cardid = id;
+  cardSuite = suite;
+  cardPoints = points;
+  cardValue = value;
+  ChangeSprite(true);
+}
+
+void Card::ChangeSprite(bool setDefault) {
+  auto* img = cardSprite.Get();
+  if (!img || !HelperUtil::HasGameLibrary()) return;
+  auto& library = HelperUtil::GameLibrary();
+  if (!setDefault) {
+    img->sprite = library.GetCard(cardid);
+    return;
+  }
+  const std::string deckKey = Shop::CurrentDeck();
+  if (deckKey == "default") {
+    img->sprite = library.GetDeck(deckKey);
+  } else if (GameManager::instance) {
+    // Whatever the deck image shows now; a download still on its way is not waited for.
+    auto* deckImage = GameManager::instance->deckImage.Get();
+    img->sprite = deckImage ? deckImage->sprite : nullptr;
+  } else {
+    img->sprite = nullptr;
+  }
+}
+
+void Card::ColorTiltCard(float alpha) {
+  auto* img = cardSprite.Get();
+  if (!img) return;
+  float whole = std::isfinite(alpha) ? std::trunc(alpha) : 0.0f;
+  whole = std::clamp(whole, 0.0f, 255.0f);
+  img->color = engine::Color::White(whole / 255.0f);
+}
+
+void Card::OnTap() {
+  if (!enabled) return;
+  auto* gm = GameManager::instance;
+  auto* tm = TurnManager::instance;
+  if (!gm || !tm || !gm->cardDistributed || !tm->IsMyTurn) return;
+  switch (GameInfo::gameMode) {
+    case GameMode::multiplayer:
+      gm->SendCard(this);
+      break;
+    case GameMode::practice:
+      gm->PlayCard(this, TurnHandler::myTurn, true);
+      break;
+    default:
+      break;
+  }
+}
+
+namespace gameplay {
+void RegisterCardComponent() {
+  engine::Templates::RegisterComponent("Card", [](engine::Node& node, const nlohmann::json&) {
+    node.AddComponent<Card>()->Bind(node);
+  });
+}
+}  // namespace gameplay

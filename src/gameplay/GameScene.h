@@ -1,0 +1,49 @@
+#pragma once
+// The match scene "Game": its builder attaches the match classes to the nodes of the
+// scene data, and the practice simulation that plays whole matches headless through it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/Enums.h"
+
+namespace engine {
+class Node;
+class SceneManager;
+}  // namespace engine
+
+namespace gameplay {
+
+// Registers the builder of "Game" (and the card template's component).
+void RegisterGameScene(engine::SceneManager& scenes);
+// What the builder does, for tests that build the scene under a root of their own.
+void BuildGameScene(engine::Node& sceneRoot);
+
+struct SimulationOptions {
+  int matches = 1;
+  std::uint64_t seed = 1;
+  AIDifficultyLevel level = AIDifficultyLevel::hard;
+  bool botPlayer = false;  // false: the player's automatic move; true: a bot that taps a card
+};
+
+struct SimulationResult {
+  int matches = 0;
+  int wins = 0;
+  int losses = 0;
+  int draws = 0;
+  double averagePoints = 0;
+  double averageTricks = 0;
+  double matchesPerCpuSecond = 0;
+  int invariantViolations = 0;
+  std::vector<std::string> violations;  // the first few, for the log
+};
+
+// Plays whole practice matches on a manual clock through the real scene, engine and turn
+// clock, in an engine of its own.
+SimulationResult Simulate(const SimulationOptions& options);
+std::string ToJson(const SimulationResult& result);
+
+// `tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]`
+int RunSimulation(int argc, char** argv);
+
+}  // namespace gameplay

@@ -1,0 +1,414 @@
+#include "gameplay/GameplayUIManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/TurnManager.h"
+#include "online/SocketController.h"
+#include "services/AdManager.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace {
+std::string L(const std::string& key) {
+  if (!HelperUtil::HasGameLibrary()) return {};
+  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(std::string());
+}
+
+engine::Sprite Sprite(const std::string& id) {
+  return HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetSprite(id) : nullptr;
+}
+
+void Click() {
+  if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
+}
+
+void Pause() {
+  if (auto* tm = TurnManager::instance) tm->PauseTimer();
+}
+void Resume() {
+  if (auto* tm = TurnManager::instance) tm->ResumeTimer();
+}
+
+constexpr float kChipFrameSeconds = 0.15f;
+}  // namespace
+
+GameplayUIManager::~GameplayUIManager() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameplayUIManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+bool GameplayUIManager::Practice() { return GameInfo::gameMode == GameMode::practice; }
+
+template <typename T>
+T* GameplayUIManager::Lookup(const Registry<T>& reg, const std::string& screen, const std::string& item) {
+  auto s = reg.find(screen);
+  if (s == reg.end()) return nullptr;
+  auto i = s->second.find(item);
+  return i == s->second.end() ? nullptr : i->second.Get();
+}
+
+void GameplayUIManager::BuildRegistries(engine::Node& root) {
+  if (!instance) instance = this;
+  objects_.clear();
+  buttons_.clear();
+  texts_.clear();
+  images_.clear();
+  toggles_.clear();
+  badges_.clear();
+  // Walks every screen of the scene; the first item of a key within a kind wins.
+  auto walk = [&](auto&& self, engine::Node& node, const std::string& screen) -> void {
+    const std::string& here = node.screen.empty() ? screen : node.screen;
+    if (!here.empty() && !node.key.empty()) {
+      if (node.tag == "object") {
+        objects_[here].try_emplace(node.key, node.GetHandle());
+      } else if (node.tag == "badges") {
+        auto& list = badges_[here][node.key];
+        if (list.empty())
+          for (auto& child : node.Children()) list.push_back({child->name, child->GetHandle()});
+      } else if (auto* b = dynamic_cast<engine::Button*>(&node)) {
+        buttons_[here].try_emplace(node.key, b->GetHandle<engine::Button>());
+      } else if (auto* t = dynamic_cast<engine::Toggle*>(&node)) {
+        toggles_[here].try_emplace(node.key, t->GetHandle<engine::Toggle>());
+      } else if (auto* tx = dynamic_cast<engine::Text*>(&node)) {
+        texts_[here].try_emplace(node.key, tx->GetHandle<engine::Text>());
+      } else if (auto* im = dynamic_cast<engine::Image*>(&node)) {
+        images_[here].try_emplace(node.key, im->GetHandle<engine::Image>());
+      } else {
+        objects_[here].try_emplace(node.key, node.GetHandle());
+      }
+    }
+    for (auto& child : node.Children()) self(self, *child, here);
+  };
+  walk(walk, root, std::string());
+}
+
+engine::Text* GameplayUIManager::GetText(const std::string& s, const std::string& i) const { return Lookup(texts_, s, i); }
+engine::Button* GameplayUIManager::GetButton(const std::string& s, const std::string& i) const {
+  return Lookup(buttons_, s, i);
+}
+engine::Toggle* GameplayUIManager::GetToggle(const std::string& s, const std::string& i) const {
+  return Lookup(toggles_, s, i);
+}
+engine::Image* GameplayUIManager::GetImage(const std::string& s, const std::string& i) const {
+  return Lookup(images_, s, i);
+}
+engine::Node* GameplayUIManager::GetObject(const std::string& s, const std::string& i) const {
+  return Lookup(objects_, s, i);
+}
+const std::vector<BadgeData>* GameplayUIManager::GetBadges(const std::string& s, const std::string& i) const {
+  auto sc = badges_.find(s);
+  if (sc == badges_.end()) return nullptr;
+  auto it = sc->second.find(i);
+  return it == sc->second.end() ? nullptr : &it->second;
+}
+
+void GameplayUIManager::SetText(const std::string& screenName, const std::string& textName, const std::string& textToSet) {
+  if (auto* t = GetText(screenName, textName)) t->text = textToSet;
+}
+
+void GameplayUIManager::Start() {
+  WireButtons();
+  SetMyInfo();
+  if (auto* sound = GetToggle(GameplayScreen::Name, "sound")) sound->SetIsOnWithoutNotify(Settings::IsSoundActive());
+  SetBoardTheme();
+  if (auto* emoji = GetButton(GameplayScreen::Name, "emojiButton"))
+    emoji->interactable = GameInfo::gameMode == GameMode::multiplayer && !PlayerState::emojis.empty();
+  if (Practice()) {
+    SetAiInfo();
+  } else if (auto* socket = SocketController::instance) {
+    const auto& opponent = socket->gameStartResponse.opponentInfo;
+    SetOpponentDetails(opponent.userName, opponent.profileImage, opponent.avatar, opponent.badge);
+  }
+  SetOpponentCardsImage(0);
+  resultDataHolder = engine::Handle<engine::Node>();
+  if (auto* panel = ResultPanel())
+    if (auto* holder = panel->FindByKey("resultDataHolder")) resultDataHolder = holder->GetHandle();
+  if (auto* ads = AdManager::instance) {
+    ads->LoadInterstitialAd([] {
+      if (Practice()) Resume();
+      HelperUtil::screenToOpen = ScreenToOpen::home;
+      HelperUtil::LoadScene(SceneName::UI);
+    });
+  }
+}
+
+void GameplayUIManager::WireButtons() {
+  for (const char* key : {"settings", "close", "back", "continue", "emojiButton", "howToPlay", "Back"}) {
+    if (auto* b = GetButton(GameplayScreen::Name, key)) {
+      b->onClick.RemoveAll();
+      std::string k = key;
+      b->onClick.Add([this, k] { OnButton(k); });
+    }
+  }
+  if (auto* sound = GetToggle(GameplayScreen::Name, "sound")) {
+    sound->onValueChanged.RemoveAll();
+    sound->onValueChanged.Add([](bool on) {
+      Settings::SetIsSoundActive(on);
+      if (auto* audio = AudioManager::instance) audio->OnSoundToggleChange(on);
+    });
+  }
+}
+
+void GameplayUIManager::StopMatchSounds() {
+  if (auto* audio = AudioManager::instance) {
+    audio->StopMovementAudioSource(true);
+    audio->StopCardDistributionSource(true);
+  }
+}
+
+void GameplayUIManager::LeaveToMenu() {
+  if (Practice()) Resume();
+  StopMatchSounds();
+  HelperUtil::screenToOpen = ScreenToOpen::home;
+  HelperUtil::LoadScene(SceneName::UI);
+}
+
+void GameplayUIManager::OnButton(const std::string& key) {
+  Click();
+  if (key == "settings") {
+    if (auto* panel = SettingsPanel()) panel->SetActive(true);
+    if (Practice()) Pause();
+  } else if (key == "close") {
+    if (Practice()) Resume();
+    if (auto* panel = SettingsPanel()) panel->SetActive(false);
+  } else if (key == "back") {
+    if (Practice()) Pause();
+    MessageActionData actions(
+        "yes", "no",
+        [] {
+          if (Practice()) {
+            Resume();
+            StopMatchSounds();
+            HelperUtil::screenToOpen = ScreenToOpen::home;
+            HelperUtil::LoadScene(SceneName::UI);
+            return;
+          }
+          if (auto* socket = SocketController::instance) socket->Emit(SocketSystem::SelfExit_SE);
+          StopMatchSounds();
+          HelperUtil::ShowSecondaryLoading("loading");
+          if (GameManager::instance) GameManager::instance->isGameEnd = true;
+        },
+        [] {
+          if (Practice()) Resume();
+        });
+    HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, &actions);
+  } else if (key == "continue") {
+    if (GameInfo::gameType == GameType::tournament && GameInfo::gameMode == GameMode::multiplayer) {
+      HelperUtil::ShowLoading(true, "loading", false);
+      return;
+    }
+    if (auto* b = GetButton(GameplayScreen::Name, "continue")) b->interactable = false;
+    auto* ads = AdManager::instance;
+    if (ads && ads->IsInterstitialReady()) {
+      StopMatchSounds();
+      ads->isWatchingAd = true;
+      ads->ShowInterstitial();
+      return;
+    }
+    LeaveToMenu();
+  } else if (key == "emojiButton") {
+    if (auto* holder = EmojiHolder()) holder->SetActive(!holder->ActiveSelf());
+  } else if (key == "howToPlay") {
+    if (Practice()) Pause();
+    std::string url = HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetLinksURL() + "howToPlay" : "howToPlay";
+    if (openWebPage) {
+      openWebPage(url, "How To Play", [] {
+        if (Practice()) Resume();
+      });
+    } else if (auto* panel = HowToPlay()) {
+      panel->SetActive(true);
+    }
+  } else if (key == "Back") {
+    if (Practice()) Resume();
+    if (auto* panel = HowToPlay()) panel->SetActive(false);
+  }
+}
+
+void GameplayUIManager::SetDeckCount(int count) {
+  if (auto* t = GetText(GameplayScreen::Name, "deckCount")) t->text = L("deck") + ":" + std::to_string(count);
+}
+
+void GameplayUIManager::SetOpponentCardsImage(int cardsCount) {
+  auto* image = GetImage(GameplayScreen::Name, "aiCards");
+  if (!image) return;
+  image->SetActive(true);
+  if (cardsCount <= 0) {
+    image->SetActive(false);
+    return;
+  }
+  engine::Sprite s = Sprite(std::to_string(cardsCount) + "_Card");
+  image->sprite = s ? s : Sprite("5_Card");
+}
+
+void GameplayUIManager::ChipAnimation(engine::Node* group, bool mine) {
+  if (!group) return;
+  auto& eng = engine::Engine::Get();
+  const std::size_t n = group->ChildCount();
+  engine::Node* resting = n >= 2 ? group->Child(n - 2) : nullptr;
+  // Frames: every child but the resting chip and the score text.
+  auto frames = [](engine::Handle<engine::Node> g, engine::Handle<engine::Node> rest) -> engine::Task {
+    if (auto* r = rest.Get()) r->SetActive(false);
+    for (std::size_t i = 0;; ++i) {
+      auto* node = g.Get();
+      if (!node || node->ChildCount() < 2 || i >= node->ChildCount() - 2) break;
+      engine::Handle<engine::Node> frame = node->Child(i)->GetHandle();
+      frame->SetActive(true);
+      co_await engine::WaitSeconds(kChipFrameSeconds);
+      if (auto* f = frame.Get()) f->SetActive(false);
+    }
+    if (auto* r = rest.Get()) r->SetActive(true);
+  };
+  eng.Tasks().Start(group, frames(group->GetHandle(), resting ? resting->GetHandle() : engine::Handle<engine::Node>()));
+  // The text is read when the pulse peaks, so quick successive wins show the latest total.
+  eng.Tweens().Play(engine::Sequence()
+                        .Scale(group, {1.5f, 1.5f}, 0.5)
+                        .Then([this, mine, g = group->GetHandle()] {
+                          auto* node = g.Get();
+                          if (!node || node->ChildCount() == 0) return;
+                          if (auto* text = dynamic_cast<engine::Text*>(node->Child(node->ChildCount() - 1)))
+                            text->text = std::to_string(mine ? myPoints : opponentPoints);
+                        })
+                        .Scale(group, {1, 1}, 0.5));
+}
+
+void GameplayUIManager::AddPoints(TurnHandler winner, int myCardPoints, int opponentCardPoints) {
+  if (winner == TurnHandler::none) return;
+  const bool mine = winner == TurnHandler::myTurn;
+  (mine ? myPoints : opponentPoints) += myCardPoints + opponentCardPoints;
+  ChipAnimation(mine ? myChip() : opponenetChip(), mine);
+}
+
+void GameplayUIManager::SetPoints(TurnHandler winner, int points) {
+  if (winner == TurnHandler::none) return;
+  const bool mine = winner == TurnHandler::myTurn;
+  (mine ? myPoints : opponentPoints) = points;
+  ChipAnimation(mine ? myChip() : opponenetChip(), mine);
+}
+
+void GameplayUIManager::SetPoints(int myPointsToSet, int opponentPointsToSet) {
+  myPoints = myPointsToSet;
+  opponentPoints = opponentPointsToSet;
+  for (auto [group, value] : {std::pair{myChip(), myPoints}, std::pair{opponenetChip(), opponentPoints}}) {
+    if (!group || group->ChildCount() == 0) continue;
+    if (auto* text = dynamic_cast<engine::Text*>(group->Child(group->ChildCount() - 1))) text->text = std::to_string(value);
+  }
+}
+
+void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournamentEnd) {
+  if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::GameOver, false);
+  std::string message, picture;
+  if (Practice()) {
+    if (myPoints > opponentPoints) {
+      message = GameMessagesKey::WonMessage, picture = "winner";
+    } else if (myPoints < opponentPoints) {
+      message = GameMessagesKey::LoseMessage, picture = "loser";
+    } else {
+      message = GameMessagesKey::DrawMessage, picture = "draw";
+    }
+  } else {
+    if (winnerId.empty()) {
+      message = GameMessagesKey::DrawMessage, picture = "draw";
+    } else if (winnerId == PlayerState::Id) {
+      message = GameMessagesKey::WonMessage, picture = "winner";
+    } else {
+      message = GameMessagesKey::LoseMessage, picture = "loser";
+    }
+    if (GameInfo::gameType == GameType::tournament) {
+      if (auto* b = GetButton(GameplayScreen::Name, "continue")) b->SetActive(tournamentEnd);
+      if (auto* area = GetObject(GameplayScreen::Name, "startMatch")) area->SetActive(!tournamentEnd);
+      isTournamentEnd = tournamentEnd;
+    }
+  }
+  SetText(GameplayScreen::Name, "resultText", L(message));
+  if (auto* image = GetImage(GameplayScreen::Name, "resultImage")) image->sprite = Sprite(picture);
+  SetText(GameplayScreen::Name, "myPoints", std::to_string(myPoints));
+  PopUpAnimation();
+}
+
+void GameplayUIManager::PopUpAnimation() {
+  if (auto* panel = ResultPanel()) panel->SetActive(true);
+  if (auto* holder = resultDataHolder.Get()) {
+    holder->localScale = {0.5f, 0.5f};
+    engine::Engine::Get().Tweens().Play(engine::Sequence().Scale(holder, {1, 1}, 0.5));
+  }
+}
+
+void GameplayUIManager::SetPicture(engine::Image* image, const std::string& profile, const std::string& avatar) {
+  if (!image) return;
+  if (profile.empty()) {
+    if (!HelperUtil::HasGameLibrary()) return;
+    auto& lib = HelperUtil::GameLibrary();
+    image->sprite = lib.GetAvatar(avatar.empty() ? "defaultPicture" : avatar);
+    image->preserveAspect = !avatar.empty();
+    return;
+  }
+  if (GameManager::remotePicture && HelperUtil::HasGameLibrary()) {
+    const std::string url =
+        profile.find("https") != std::string::npos ? profile : HelperUtil::GameLibrary().GetRestAPIURL() + profile;
+    GameManager::remotePicture(url, image->GetHandle<engine::Image>());
+  }
+}
+
+void GameplayUIManager::SetMyInfo() {
+  SetText(GameplayScreen::Name, "gamePlayUserName", PlayerState::userName);
+  UpdateBadge(GameplayScreen::Name, "myBadges", GameInfo::myBadge);
+  SetPicture(GetImage(GameplayScreen::Name, "userImage"), PlayerState::profilePicture, PlayerState::avatarId);
+}
+
+void GameplayUIManager::SetAiInfo() {
+  if (auto* image = GetImage(GameplayScreen::Name, "aiImage"); image && HelperUtil::HasGameLibrary())
+    image->sprite = HelperUtil::GameLibrary().GetAvatar("avatar5");
+  UpdateBadge(GameplayScreen::Name, "opponentBadges", "");
+}
+
+void GameplayUIManager::SetOpponentDetails(const std::string& userName, const std::string& profile,
+                                           const std::string& avatar, const std::string& /*badge*/) {
+  SetText(GameplayScreen::Name, "opponentUsername", HelperExtension::Format(userName, 10));
+  UpdateBadge(GameplayScreen::Name, "opponentBadges", GameInfo::opponentBadge);
+  SetPicture(GetImage(GameplayScreen::Name, "opponentImage"), profile, avatar);
+}
+
+void GameplayUIManager::SetBoardTheme() {
+  auto* board = GetImage(GameplayScreen::Name, "board");
+  if (!board || !HelperUtil::HasGameLibrary()) return;
+  const std::string key = Shop::CurrentTheme();
+  if (key == "default")
+    board->sprite = HelperUtil::GameLibrary().GetTheme(key);
+  else if (GameManager::remotePicture)
+    GameManager::remotePicture(HelperUtil::GameLibrary().GetRestAPIURL() + key, board->GetHandle<engine::Image>());
+}
+
+void GameplayUIManager::UpdateBadge(const std::string& screenName, const std::string& keyName, const std::string& badgeName) {
+  const auto* list = GetBadges(screenName, keyName);
+  if (!list) return;
+  for (auto& b : *list)
+    if (auto* n = b.badge.Get()) n->SetActive(false);
+  for (auto& b : *list)
+    if (b.badgeId == badgeName)
+      if (auto* n = b.badge.Get()) {
+        n->SetActive(true);
+        break;
+      }
+}
+
+void GameplayUIManager::OnNotificationRecieved(const std::string& notification) {
+  DebugMessage::Log("Notiication Recieved::: " + notification);
+  if (GameInfo::gameMode == GameMode::multiplayer) return;
+  auto payload = nlohmann::json::parse(notification, nullptr, false);
+  if (!payload.is_object()) return;
+  if (auto admin = payload.find("admin"); admin != payload.end() && admin->is_boolean() && admin->get<bool>()) return;
+  auto message = payload.find("message");
+  if (message == payload.end() || !message->is_string()) return;
+  if (auto* toast = ToastManager::instance) toast->ShowToast(message->get<std::string>(), 3);
+}

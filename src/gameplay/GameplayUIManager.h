@@ -1,0 +1,97 @@
+#pragma once
+// The match screen: names, pictures and badges, board, deck counter, the opponent's hand
+// picture, the two scores with their chip animations, the bid text, the result popup and
+// the screen's buttons. Every item lives under the screen name "GamePlay".
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Widgets.h"
+#include "shell/Enums.h"
+
+namespace GameplayScreen {
+inline constexpr const char* Name = "GamePlay";
+}
+
+struct BadgeData {
+  std::string badgeId;
+  engine::Handle<engine::Node> badge;
+};
+
+class GameplayUIManager : public engine::Component {
+ public:
+  static inline GameplayUIManager* instance = nullptr;
+  ~GameplayUIManager() override;
+  void OnDestroy() override;
+
+  int myPoints = 0;
+  int opponentPoints = 0;
+  bool isTournamentEnd = false;
+  engine::Handle<engine::Node> resultDataHolder;
+
+  // Registries by screen name, then item key. Items come from every node of the scene
+  // whose "screen" is set: a node tagged "object" is an object whatever its type, one
+  // tagged "badges" is a badge list (its children are the badges, named by badge id);
+  // the rest go by widget type.
+  void BuildRegistries(engine::Node& sceneRoot);
+  void Start();
+
+  void SetText(const std::string& screenName, const std::string& textName, const std::string& textToSet);
+  engine::Text* GetText(const std::string& screenName, const std::string& itemName) const;
+  engine::Button* GetButton(const std::string& screenName, const std::string& itemName) const;
+  engine::Toggle* GetToggle(const std::string& screenName, const std::string& itemName) const;
+  engine::Image* GetImage(const std::string& screenName, const std::string& itemName) const;
+  engine::Node* GetObject(const std::string& screenName, const std::string& itemName) const;
+  const std::vector<BadgeData>* GetBadges(const std::string& screenName, const std::string& itemName) const;
+
+  void SetDeckCount(int count);
+  void SetOpponentCardsImage(int cardsCount);
+  void AddPoints(TurnHandler winner, int myCardPoints, int opponentCardPoints);
+  void SetPoints(TurnHandler winner, int points);
+  void SetPoints(int myPointsToSet, int opponentPointsToSet);
+  void SetResultPopUp(const std::string& winnerId, bool tournamentEnd);
+  void PopUpAnimation();
+  void SetMyInfo();
+  void SetAiInfo();
+  void SetOpponentDetails(const std::string& userName, const std::string& profile, const std::string& avatar,
+                          const std::string& badge);
+  void SetBoardTheme();
+  void UpdateBadge(const std::string& screenName, const std::string& keyName, const std::string& badgeName);
+  void OnNotificationRecieved(const std::string& notification);
+
+  engine::Node* SettingsPanel() const { return GetObject(GameplayScreen::Name, "settings"); }
+  engine::Node* ResultPanel() const { return GetObject(GameplayScreen::Name, "resultPanel"); }
+  engine::Node* EmojiHolder() const { return GetObject(GameplayScreen::Name, "emojiHolder"); }
+  engine::Node* myChip() const { return GetObject(GameplayScreen::Name, "myChip"); }
+  engine::Node* opponenetChip() const { return GetObject(GameplayScreen::Name, "opponenetChip"); }
+  engine::Node* HowToPlay() const { return GetObject(GameplayScreen::Name, "howToPlay"); }
+  engine::Image* maskTimer() const { return GetImage(GameplayScreen::Name, "maskTimer"); }
+
+  // Opens a web page in the in-app browser and reports its close; until that service
+  // exists the rules panel of the screen stands in for it.
+  static inline std::function<void(const std::string& url, const std::string& title, std::function<void()> onClose)>
+      openWebPage;
+
+ private:
+  template <typename T>
+  using Registry = std::unordered_map<std::string, std::unordered_map<std::string, engine::Handle<T>>>;
+  template <typename T>
+  static T* Lookup(const Registry<T>& reg, const std::string& screen, const std::string& item);
+
+  void WireButtons();
+  void OnButton(const std::string& key);
+  void ChipAnimation(engine::Node* chipGroup, bool mine);
+  void SetPicture(engine::Image* image, const std::string& profile, const std::string& avatar);
+  void LeaveToMenu();
+  static void StopMatchSounds();
+  static bool Practice();
+
+  Registry<engine::Node> objects_;
+  Registry<engine::Button> buttons_;
+  Registry<engine::Text> texts_;
+  Registry<engine::Image> images_;
+  Registry<engine::Toggle> toggles_;
+  std::unordered_map<std::string, std::unordered_map<std::string, std::vector<BadgeData>>> badges_;
+};

@@ -1,0 +1,366 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Assets.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "gameplay/AIHandler.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/GameplayUIManager.h"
+#include "gameplay/TurnManager.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace gameplay {
+namespace {
+
+// Sound for a headless run: nothing plays and nothing is recorded, so thousands of
+// matches keep a flat memory profile.
+class NullSource final : public engine::AudioSource {
+ public:
+  void SetVolume(float v) override { volume_ = v; }
+  float Volume() const override { return volume_; }
+  void Play() override { playing_ = true; }
+  void Pause() override {}
+  void Resume() override {}
+  void Stop() override { playing_ = false; }
+  bool IsPlaying() const override { return playing_; }
+
+ private:
+  float volume_ = 1;
+  bool playing_ = false;
+};
+class NullAudioDevice final : public engine::AudioDevice {
+ public:
+  std::unique_ptr<engine::AudioSource> CreateSource(const std::string&) override {
+    return std::make_unique<NullSource>();
+  }
+};
+
+// One frame of the manual clock: the longest game step the engine takes in one frame,
+// so wall-clock time and game time stay in step.
+constexpr double kFrame = engine::Clock::kMaxGameDelta;
+// A match that has not ended after this much game time is stuck.
+constexpr int kMaxFramesPerMatch = static_cast<int>(3600 / kFrame);
+
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+std::shared_ptr<GameLibrary> LoadLibrary(std::string* error) {
+  static std::shared_ptr<GameLibrary> cached;
+  if (cached) return cached;
+  auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
+  if (!load.ok()) {
+    if (error) {
+      *error = "the configuration cannot be used";
+      for (auto& p : load.problems) *error += "; " + p;
+    }
+    return nullptr;
+  }
+  cached = load.library;
+  return cached;
+}
+
+struct MatchOutcome {
+  int myPoints = 0;
+  int opponentPoints = 0;
+  int myTricks = 0;
+};
+
+class Runner {
+ public:
+  Runner(const SimulationOptions& options, std::shared_ptr<GameLibrary> library)
+      : options_(options), library_(std::move(library)) {}
+
+  SimulationResult Run() {
+    auto source = std::make_shared<engine::ManualTimeSource>();
+    engine::Services services;
+    services.audio = std::make_unique<NullAudioDevice>();
+    engine::Engine eng(source, std::move(services));
+    source_ = source.get();
+    eng_ = &eng;
+    engine::Rng().Seed(options_.seed);
+    library_->aiDifficultyLevel = options_.level;
+
+    HelperUtil::Create(library_);
+    AudioManager::Create();
+    RegisterGameScene(eng.Scenes());
+    // The menus are not part of a simulation: leaving a match lands on an empty scene.
+    eng.Scenes().Register(SceneName::UI, [](engine::Node&) {});
+    GameInfo::gameMode = GameMode::practice;
+    GameInfo::gameType = GameType::none;
+
+    PrepareDeckFacts();
+    eng.Scenes().LoadScene(SceneName::UI);
+    Step();
+    baselineTasks_ = eng.Tasks().RunningCount();
+
+    SimulationResult result;
+    long long points = 0, tricks = 0;
+    const double start = CpuSeconds();
+    for (int i = 0; i < options_.matches; ++i) {
+      MatchOutcome outcome;
+      if (!PlayMatch(outcome)) continue;
+      ++result.matches;
+      points += outcome.myPoints;
+      tricks += outcome.myTricks;
+      if (outcome.myPoints > outcome.opponentPoints)
+        ++result.wins;
+      else if (outcome.myPoints < outcome.opponentPoints)
+        ++result.losses;
+      else
+        ++result.draws;
+    }
+    const double cpu = CpuSeconds() - start;
+    if (result.matches > 0) {
+      result.averagePoints = static_cast<double>(points) / result.matches;
+      result.averageTricks = static_cast<double>(tricks) / result.matches;
+    }
+    result.matchesPerCpuSecond = cpu > 0 ? result.matches / cpu : 0;
+    result.invariantViolations = violations_;
+    result.violations = messages_;
+    eng.Scenes().UnloadActive();
+    eng.Step();
+    eng_ = nullptr;
+    return result;
+  }
+
+ private:
+  void Step() {
+    source_->Advance(kFrame);
+    eng_->Step();
+  }
+
+  void Violation(const std::string& what) {
+    ++violations_;
+    if (messages_.size() < 10) messages_.push_back(what);
+  }
+
+  void PrepareDeckFacts() {
+    const auto& catalogue = library_->GetCardData();
+    const int count = std::min<int>(library_->totalCardsInDeck, static_cast<int>(catalogue.size()));
+    deckPoints_ = 0;
+    deckIds_.clear();
+    for (int i = 0; i < count; ++i) {
+      deckPoints_ += catalogue[static_cast<std::size_t>(i)].cardPoints;
+      deckIds_.push_back(catalogue[static_cast<std::size_t>(i)].cardId);
+    }
+    std::sort(deckIds_.begin(), deckIds_.end());
+  }
+
+  // The player's side: answers the bid question at random and plays as soon as it may.
+  void ActForPlayer() {
+    auto* gm = GameManager::instance;
+    auto* tm = TurnManager::instance;
+    if (!gm || !tm) return;
+    if (auto* popup = gm->bidPopUpNode.Get(); popup && popup->ActiveSelf() && gm->bidPopUp) {
+      auto& button = engine::Rng().Range(0, 2) == 1 ? gm->bidPopUp->primaryButton : gm->bidPopUp->secondaryButton;
+      if (auto* b = button.Get()) b->Tap();
+      return;
+    }
+    if (!gm->cardDistributed || !tm->IsMyTurn || gm->playerCards.empty()) return;
+    if (!options_.botPlayer) {
+      if (AIHandler::instance) AIHandler::instance->PlayPlayerCard();
+      return;
+    }
+    Card* card = gm->playerCards[static_cast<std::size_t>(engine::Rng().Range(0, static_cast<int>(gm->playerCards.size())))];
+    if (auto* image = card->cardSprite.Get()) image->Tap();
+  }
+
+  bool ResultShown() const {
+    auto* ui = GameplayUIManager::instance;
+    auto* panel = ui ? ui->ResultPanel() : nullptr;
+    return panel && panel->ActiveSelf();
+  }
+
+  bool PlayMatch(MatchOutcome& outcome) {
+    eng_->Scenes().LoadScene(SceneName::Game);
+    Step();
+    if (!GameManager::instance || !GameplayUIManager::instance) {
+      Violation("the match scene did not start");
+      return false;
+    }
+    int frames = 0;
+    while (!ResultShown() && frames < kMaxFramesPerMatch) {
+      ActForPlayer();
+      Step();
+      ++frames;
+    }
+    if (!ResultShown()) {
+      Violation("a match did not end within an hour of game time");
+      LeaveMatch(nullptr);
+      return false;
+    }
+    CheckMatch(outcome);
+    LeaveMatch(GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue"));
+    return true;
+  }
+
+  void CheckMatch(MatchOutcome& outcome) {
+    auto* gm = GameManager::instance;
+    auto* ui = GameplayUIManager::instance;
+    auto* ai = AIHandler::instance;
+    outcome.myPoints = ui->myPoints;
+    outcome.opponentPoints = ui->opponentPoints;
+
+    std::vector<std::string> played;
+    played.reserve(gm->trickHistory.size() * 2);
+    int myTrickPoints = 0, opponentTrickPoints = 0;
+    for (const auto& t : gm->trickHistory) {
+      played.push_back(t.myCardId);
+      played.push_back(t.opponentCardId);
+      (t.winner == TurnHandler::myTurn ? myTrickPoints : opponentTrickPoints) += t.points;
+      if (t.winner == TurnHandler::myTurn) ++outcome.myTricks;
+    }
+    std::sort(played.begin(), played.end());
+    if (played != deckIds_) Violation("the tricks did not play every card of the deck exactly once");
+    if (!gm->playerCards.empty() || (ai && !ai->aICards.empty()) || !gm->deck.empty())
+      Violation("a hand or the deck is not empty at the end");
+    if (ui->myPoints + ui->opponentPoints != deckPoints_) Violation("the scores do not add up to the deck's points");
+    if (ui->myPoints != myTrickPoints || ui->opponentPoints != opponentTrickPoints)
+      Violation("the scores differ from the tricks won");
+
+    const char* key = ui->myPoints > ui->opponentPoints   ? GameMessagesKey::WonMessage
+                      : ui->myPoints < ui->opponentPoints ? GameMessagesKey::LoseMessage
+                                                          : GameMessagesKey::DrawMessage;
+    const char* picture = ui->myPoints > ui->opponentPoints   ? "winner"
+                          : ui->myPoints < ui->opponentPoints ? "loser"
+                                                              : "draw";
+    auto* text = ui->GetText(GameplayScreen::Name, "resultText");
+    auto* image = ui->GetImage(GameplayScreen::Name, "resultImage");
+    const std::string expected = library_->GetLocalizedValue(PlayerState::gameLanguage(), key).value_or("");
+    auto sprite = library_->GetSprite(picture);
+    if (!text || text->text != expected || !image || image->sprite != sprite)
+      Violation("the result popup does not match the scores");
+  }
+
+  void LeaveMatch(engine::Button* continueButton) {
+    if (continueButton)
+      continueButton->Tap();
+    else
+      HelperUtil::LoadScene(SceneName::UI);
+    // The load happens at the end of this frame; the next one gives every delayed step of
+    // the match its chance to see the menu and drop itself.
+    Step();
+    Step();
+    if (GameState::CurrentScene() != GameScene::UI_Scene) Violation("leaving the match did not reach the menu");
+    if (HelperUtil::PendingDeferredCalls() != 0) Violation("a delayed step of the match outlived it");
+    if (eng_->Tasks().RunningCount() != baselineTasks_) Violation("a task of the match outlived it");
+    if (eng_->Tweens().ActiveCount() != 0) Violation("an animation of the match outlived it");
+    if (eng_->GetClock().TimeScale() != 1) Violation("the match left the game paused");
+  }
+
+  SimulationOptions options_;
+  std::shared_ptr<GameLibrary> library_;
+  engine::ManualTimeSource* source_ = nullptr;
+  engine::Engine* eng_ = nullptr;
+  std::size_t baselineTasks_ = 0;
+  int deckPoints_ = 0;
+  std::vector<std::string> deckIds_;
+  int violations_ = 0;
+  std::vector<std::string> messages_;
+};
+
+bool ParseLevel(const std::string& s, AIDifficultyLevel& out) {
+  if (s == "easy") out = AIDifficultyLevel::easy;
+  else if (s == "medium") out = AIDifficultyLevel::medium;
+  else if (s == "hard") out = AIDifficultyLevel::hard;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+SimulationResult Simulate(const SimulationOptions& options) {
+  std::string error;
+  auto library = LoadLibrary(&error);
+  if (!library) {
+    SimulationResult r;
+    r.invariantViolations = 1;
+    r.violations.push_back(error);
+    return r;
+  }
+  const GameMode mode = GameInfo::gameMode;
+  Runner runner(options, library);
+  SimulationResult result = runner.Run();
+  GameInfo::gameMode = mode;
+  return result;
+}
+
+std::string ToJson(const SimulationResult& r) {
+  nlohmann::ordered_json j;
+  j["matches"] = r.matches;
+  j["wins"] = r.wins;
+  j["losses"] = r.losses;
+  j["draws"] = r.draws;
+  j["averagePoints"] = r.averagePoints;
+  j["averageTricks"] = r.averageTricks;
+  j["matchesPerCpuSecond"] = r.matchesPerCpuSecond;
+  j["invariantViolations"] = r.invariantViolations;
+  return j.dump();
+}
+
+int RunSimulation(int argc, char** argv) {
+  SimulationOptions options;
+  auto usage = [] {
+    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
+    return 2;
+  };
+  // argv[0] is "simulate".
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    try {
+      if (arg == "--matches") {
+        if (!value(v)) return usage();
+        options.matches = std::stoi(v);
+        if (options.matches < 0) return usage();
+      } else if (arg == "--seed") {
+        if (!value(v)) return usage();
+        options.seed = std::stoull(v);
+      } else if (arg == "--level") {
+        if (!value(v) || !ParseLevel(v, options.level)) return usage();
+      } else if (arg == "--player") {
+        if (!value(v) || (v != "auto" && v != "bot")) return usage();
+        options.botPlayer = v == "bot";
+      } else if (arg == "--assets") {
+        if (!value(v)) return usage();
+        engine::SetAssetRoot(v);
+      } else {
+        return usage();
+      }
+    } catch (const std::exception&) {
+      return usage();
+    }
+  }
+  DebugMessage::SetEnabled(false);
+  SimulationResult result = Simulate(options);
+  std::cout << ToJson(result) << std::endl;
+  for (auto& m : result.violations) std::cerr << "violation: " << m << "\n";
+  return result.invariantViolations == 0 ? 0 : 1;
+}
+
+}  // namespace gameplay
