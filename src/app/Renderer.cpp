@@ -57,6 +57,21 @@ const Color kRowHighlight = Rgb(0xe4f3e6);
 const Color kCanvasBack = Rgb(0x17362a);
 const Color kLetterbox = Rgb(0x0b0b0b);
 
+// Pictures drawn as nine slices (corners kept, edges and middle stretched) with their
+// border in picture pixels; every other picture is stretched whole.
+struct NineSliceBorder {
+  const char* path;
+  int border;
+};
+constexpr NineSliceBorder kNineSlices[] = {{"ui/button.png", 40},         {"ui/button_pressed.png", 40},
+                                           {"ui/button_disabled.png", 40}, {"ui/popup.png", 60},
+                                           {"ui/panel.png", 40}};
+int NineSliceOf(const std::string& assetPath) {
+  for (const auto& n : kNineSlices)
+    if (assetPath == n.path) return n.border;
+  return 0;
+}
+
 struct TextKey {
   std::string text;
   int px;
@@ -205,6 +220,7 @@ struct Renderer::Impl {
   std::map<std::pair<int, bool>, TTF_Font*> fonts;
   bool fontMissingLogged = false;
   std::unordered_map<std::string, SDL_Texture*> pictures;  // by resolved path; null: missing
+  std::unordered_map<SDL_Texture*, int> borders;            // nine-slice border of a picture
   struct Pixels {
     std::weak_ptr<const engine::Picture> owner;
     SDL_Texture* texture;
@@ -254,6 +270,9 @@ struct Renderer::Impl {
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     else engine::log::Warning("renderer: cannot load picture " + path + ": " + IMG_GetError());
     pictures[path] = t;
+    const std::string prefix = engine::AssetRoot() + "/pictures/";
+    if (t && path.rfind(prefix, 0) == 0)
+      if (int b = NineSliceOf(path.substr(prefix.size()))) borders[t] = b;
     return t;
   }
 
@@ -475,10 +494,10 @@ struct Renderer::Impl {
 
   // A picture stretched over its rect with its corners kept (rounded buttons and panels
   // drawn at any size).
-  void NineSlice(SDL_Texture* t, int tw, int th, const SDL_FRect& d) {
-    int c = std::max(1, std::min(tw, th) / 3);
-    float k = std::min({d.h / static_cast<float>(th), d.w / static_cast<float>(tw), 1.0f});
-    float cd = std::min({static_cast<float>(c) * std::max(k, d.h / static_cast<float>(th)), d.w / 2, d.h / 2});
+  void NineSlice(SDL_Texture* t, int tw, int th, int border, const SDL_FRect& d) {
+    int c = std::clamp(border, 1, std::min(tw, th) / 2);
+    // Picture pixels are reference pixels, as the templates are laid out.
+    float cd = std::min({static_cast<float>(c) * view.scale, d.w / 2, d.h / 2});
     const int sx[4] = {0, c, tw - c, tw};
     const int sy[4] = {0, c, th - c, th};
     const float dx[4] = {d.x, d.x + cd, d.x + d.w - cd, d.x + d.w};
@@ -558,9 +577,8 @@ struct Renderer::Impl {
       if (src.w > 0 && dst.w > 0) SDL_RenderCopyF(r, t, &src, &dst);
       return;
     }
-    float texAspect = th > 0 ? static_cast<float>(tw) / static_cast<float>(th) : 1;
-    float dstAspect = d.h > 0 ? d.w / d.h : 1;
-    if (allowNineSlice && tw > 8 && th > 8 && std::fabs(texAspect / dstAspect - 1) > 0.12f) NineSlice(t, tw, th, d);
+    auto border = borders.find(t);
+    if (allowNineSlice && border != borders.end()) NineSlice(t, tw, th, border->second, d);
     else SDL_RenderCopyF(r, t, nullptr, &d);
   }
 
@@ -616,12 +634,13 @@ struct Renderer::Impl {
   }
 
   void DrawButton(engine::Button& b, SDL_FRect d) {
-    Color c = b.color;
-    if (!b.interactable) c = {c.r * 0.62f + 0.2f, c.g * 0.62f + 0.2f, c.b * 0.62f + 0.2f, c.a * 0.75f};
-    else if (b.pressed) c = Shade(c, 0.82f);
-    if (b.pressed && b.interactable) d = Inset(d, std::min(d.w, d.h) * 0.03f);
-    SDL_Texture* t = PictureTexture(b.sprite);
-    if (t) {
+    bool pressed = b.pressed && b.interactable;
+    if (SDL_Texture* t = PictureTexture(b.sprite)) {
+      // A picture of its own: pressed darkens and sinks it a little, disabled greys it.
+      Color c = b.color;
+      if (!b.interactable) c = {c.r * 0.62f + 0.2f, c.g * 0.62f + 0.2f, c.b * 0.62f + 0.2f, c.a * 0.75f};
+      else if (pressed) c = Shade(c, 0.82f);
+      if (pressed) d = Inset(d, std::min(d.w, d.h) * 0.03f);
       if (b.shadow.enabled) {
         Color sc = b.shadow.color;
         sc.a *= c.a;
@@ -630,16 +649,19 @@ struct Renderer::Impl {
       Picture(t, d, c, &b, true);
       return;
     }
-    // No picture of its own: the game's rounded button, tinted by the button's colour.
-    if (SDL_Texture* ui = UiPicture("button.png")) {
-      Picture(ui, d, c, nullptr, true);
+    // No picture of its own: the game's rounded button in its state, tinted by the colour.
+    const char* name = !b.interactable ? "button_disabled.png" : pressed ? "button_pressed.png" : "button.png";
+    SDL_Texture* ui = UiPicture(name);
+    if (!ui && std::strcmp(name, "button.png") != 0) ui = UiPicture("button.png");
+    if (ui) {
+      Picture(ui, d, b.color, nullptr, true);
       return;
     }
     Color fill = (b.color == Color::White()) ? kAccent : b.color;
-    fill = Mul(fill, {c.r / std::max(b.color.r, 0.001f), c.g / std::max(b.color.g, 0.001f),
-                      c.b / std::max(b.color.b, 0.001f), c.a / std::max(b.color.a, 0.001f)});
+    if (!b.interactable) fill = {fill.r * 0.4f + 0.35f, fill.g * 0.4f + 0.35f, fill.b * 0.4f + 0.35f, fill.a};
+    else if (pressed) fill = Shade(fill, 0.82f);
     float radius = std::min(d.w, d.h) * 0.3f;
-    RoundedRect({d.x, d.y + d.h * 0.06f, d.w, d.h}, radius, Shade(fill, 0.7f));
+    RoundedRect({d.x, d.y + d.h * 0.06f, d.w, d.h * 0.94f}, radius, Shade(fill, 0.7f));
     RoundedRect({d.x, d.y, d.w, d.h * 0.94f}, radius, fill);
   }
 
@@ -648,6 +670,17 @@ struct Renderer::Impl {
       Color c = t.color;
       if (!t.IsOn()) c = {c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a * 0.7f};
       Picture(PictureTexture(t.sprite), d, c, &t, true);
+      return;
+    }
+    if (SDL_Texture* ui = UiPicture(t.IsOn() ? "toggle_on.png" : "toggle_off.png")) {
+      Color c = t.color;
+      if (!t.interactable) c.a *= 0.5f;
+      int tw = 0, th = 0;
+      SDL_QueryTexture(ui, nullptr, nullptr, &tw, &th);
+      // The switch keeps its shape inside whatever rect it is given.
+      float k = std::min(d.w / static_cast<float>(std::max(tw, 1)), d.h / static_cast<float>(std::max(th, 1)));
+      float w = static_cast<float>(tw) * k, h = static_cast<float>(th) * k;
+      Picture(ui, {d.x + (d.w - w) / 2, d.y + (d.h - h) / 2, w, h}, c, nullptr, false);
       return;
     }
     // A switch: a pill that is green when on, with the knob on the side of its state.

@@ -1,0 +1,87 @@
+#include "app/Screenshot.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/App.h"
+#include "app/Drive.h"
+#include "app/Renderer.h"
+#include "app/RendererLayout.h"
+#include "engine/Engine.h"
+#include "engine/Time.h"
+
+namespace app {
+
+bool RenderToPng(const std::vector<engine::Node*>& roots, int width, int height, const std::string& file,
+                 std::string* error) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) {
+    if (error) *error = std::string("cannot make a surface: ") + SDL_GetError();
+    return false;
+  }
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  if (!sdl) {
+    if (error) *error = std::string("cannot make a software renderer: ") + SDL_GetError();
+    SDL_FreeSurface(surface);
+    return false;
+  }
+  bool ok = true;
+  {
+    Renderer renderer(sdl);
+    ApplyLayouts(roots);
+    renderer.DrawFrame(roots, nullptr, 0);
+    SDL_RenderFlush(sdl);
+  }
+  if (IMG_SavePNG(surface, file.c_str()) != 0) {
+    if (error) *error = "cannot write " + file + ": " + IMG_GetError();
+    ok = false;
+  }
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+bool SaveRendererPng(SDL_Renderer* renderer, const std::string& file, std::string* error) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  if (!ok && error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+  if (ok && IMG_SavePNG(s, file.c_str()) != 0) {
+    if (error) *error = "cannot write " + file + ": " + IMG_GetError();
+    ok = false;
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+int RunScreenshot(const Options& options) {
+  // Virtual time and the headless services: the same command gives the same picture.
+  auto time = std::make_shared<engine::ManualTimeSource>();
+  engine::Engine eng(time);
+  std::string error;
+  if (!Boot(eng, options, &error)) {
+    std::cerr << "tarquell: " << error << '\n';
+    return 1;
+  }
+  eng.Step();  // the launch scene becomes active in the first frame
+  if (options.drive) RunDriveLoop(eng, *time, std::cin, std::cout);
+  else AdvanceFrames(eng, *time, options.after);
+  if (!RenderToPng(eng.RenderRoots(), options.windowWidth, options.windowHeight, options.screenshot, &error)) {
+    std::cerr << "tarquell: screenshot: " << error << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace app

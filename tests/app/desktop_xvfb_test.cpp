@@ -1,0 +1,205 @@
+// The desktop window under a virtual X display: scripted SDL events travel the whole path
+// (SDL queue -> hit test -> tap), and the real program opens, draws and closes. Runs
+// itself under xvfb-run when no display is present; skipped where xvfb-run is missing.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AppFixture.h"
+#include "app/Desktop.h"
+#include "app/RendererLayout.h"
+
+namespace {
+
+bool HaveDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return d && *d;
+}
+
+bool HaveXvfbRun() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs a shell command, collecting its output; returns its exit status (-1 if it died).
+int RunShell(const std::string& command, std::string* output) {
+  std::string full = command + " 2>&1";
+  FILE* p = ::popen(full.c_str(), "r");
+  if (!p) return -1;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+    if (output) output->append(buf, n);
+  int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string TempDir(const char* what) {
+  std::string d = ::testing::TempDir() + "/" + what + "_" + std::to_string(::getpid());
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Window pixel of a canvas point in the default 540x960 window.
+std::string At(engine::Vec2 canvas) {
+  app::CanvasView v = app::CanvasView::Fit(540, 960);
+  return std::to_string(static_cast<int>(v.ScreenX(canvas.x))) + " " +
+         std::to_string(static_cast<int>(v.ScreenY(canvas.y)));
+}
+
+constexpr const char* kChildFlag = "TARQUELL_XVFB_CHILD";
+// The window system's libraries keep allocations to the end of the process by design;
+// leak checking stays on in every test that needs no window.
+constexpr const char* kWindowEnv = "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
+
+// Under a display: runs the body. Without one: runs this same test under xvfb-run.
+#define RUN_UNDER_DISPLAY(suite, name)                                                            \
+  do {                                                                                            \
+    if (!HaveDisplay()) {                                                                         \
+      if (std::getenv(kChildFlag)) FAIL() << "xvfb-run gave no display";                          \
+      if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";                            \
+      std::string out;                                                                            \
+      int code = RunShell(std::string(kChildFlag) + "=1 " + kWindowEnv + " timeout 300 xvfb-run -a " \
+                     "-s '-screen 0 1280x1024x24' /proc/" + std::to_string(::getpid()) +          \
+                     "/exe --gtest_filter=" #suite "." #name,                                     \
+                     &out);                                                                       \
+      EXPECT_EQ(code, 0) << out;                                                                  \
+      return;                                                                                     \
+    }                                                                                             \
+  } while (0)
+
+}  // namespace
+
+TEST(InputScriptTest, ParsesCommandsAndNamesTheBadLine) {
+  std::string error;
+  auto ok = app::ParseInputScript("# a comment\nclick 10 20\n\n  wait 0.5\nwheel 5 5 -2\ntype hello world\nquit\r\n",
+                                  &error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(ok.size(), 5u);
+  EXPECT_EQ(ok[0].verb, "click");
+  EXPECT_EQ(ok[0].numbers, (std::vector<double>{10, 20}));
+  EXPECT_EQ(ok[2].numbers[2], -2);
+  EXPECT_EQ(ok[3].text, "hello world");
+
+  struct Case {
+    const char* script;
+    const char* error;
+  } bad[] = {
+      {"click 1\n", "line 1: click needs 2 numbers"},
+      {"wait 1\nfly 2 3\n", "line 2: unknown command \"fly\""},
+      {"click -5 3\n", "line 1: click needs 2 numbers"},
+      {"frames 3 4\n", "line 1: unexpected \"4\""},
+      {"key Tab\n", "line 1: key must be Escape, Backspace or Return"},
+      {"screenshot\n", "line 1: screenshot needs an argument"},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.script);
+    std::string e;
+    EXPECT_TRUE(app::ParseInputScript(c.script, &e).empty());
+    EXPECT_EQ(e, c.error);
+  }
+}
+
+TEST(DesktopWindowTest, ScriptedEventsReachTheWidgetsOfARealWindow) {
+  RUN_UNDER_DISPLAY(DesktopWindowTest, ScriptedEventsReachTheWidgetsOfARealWindow);
+  CanvasScene s;
+  engine::Node* screen = Place<engine::Node>(*s.canvas, "Home", {0, 0}, {1080, 1920});
+  screen->screen = "Home";
+  auto* play = Place<engine::Button>(*screen, "play", {0, 500}, {500, 160});
+  auto* back = Place<engine::Button>(*screen, "back", {-440, 860}, {120, 120});
+  back->key = "back";
+  auto* name = Place<engine::InputField>(*screen, "name", {0, 200}, {700, 120});
+  auto* list = Place<engine::ScrollView>(*screen, "list", {0, -400}, {800, 600});
+  for (int i = 0; i < 12; ++i) Place<engine::Button>(*list->Content(), "row", {0, -50.0f - 100 * i}, {800, 90});
+  int plays = 0, backs = 0;
+  play->onClick.Add([&] { ++plays; });
+  back->onClick.Add([&] { ++backs; });
+
+  std::string dir = TempDir("xvfb_window");
+  std::string shot = dir + "/frame.png";
+  std::ofstream(dir + "/script") << "frames 3\n"
+                                 << "click " << At({0, 500}) << "\n"
+                                 << "click " << At({0, 200}) << "\n"
+                                 << "type Zuri\n"
+                                 << "key Backspace\n"
+                                 << "key Return\n"
+                                 << "drag " << At({0, -500}) << " " << At({0, -200}) << "\n"
+                                 << "key Escape\n"
+                                 << "frames 2\n"
+                                 << "screenshot " << shot << "\n"
+                                 << "frames 1\n";
+  ::setenv("TARQUELL_SYNTHETIC_INPUT", (dir + "/script").c_str(), 1);
+  app::Options options;
+  int code = app::RunWindow(s.eng, options);
+  ::unsetenv("TARQUELL_SYNTHETIC_INPUT");
+  ASSERT_EQ(code, 0);
+
+  EXPECT_EQ(plays, 1);
+  EXPECT_EQ(backs, 1);
+  EXPECT_EQ(name->GetText(), "Zur");
+  EXPECT_FALSE(name->focused);
+  EXPECT_NEAR(list->normalizedPosition.y, 1 - 300.0f / 600.0f, 0.02f);  // 300 of 600 pixels of travel
+
+  // The window's own frame, read back: the button sits where the canvas puts it.
+  SDL_Surface* png = IMG_Load(shot.c_str());
+  ASSERT_NE(png, nullptr) << IMG_GetError();
+  EXPECT_EQ(png->w, 540);
+  EXPECT_EQ(png->h, 960);
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_ARGB8888, 0);
+  app::CanvasView v = app::CanvasView::Fit(540, 960);
+  auto pixel = [&](engine::Vec2 c) {
+    Uint32 px = static_cast<Uint32*>(rgb->pixels)[static_cast<int>(v.ScreenY(c.y)) * (rgb->pitch / 4) +
+                                                   static_cast<int>(v.ScreenX(c.x))];
+    Uint8 r, g, b;
+    SDL_GetRGB(px, rgb->format, &r, &g, &b);
+    return r + g + b;
+  };
+  EXPECT_GT(std::abs(pixel({-200, 500}) - pixel({-200, 700})), 60);  // button against the bare canvas
+  SDL_FreeSurface(rgb);
+  SDL_FreeSurface(png);
+  if (!HasFailure()) std::filesystem::remove_all(dir);  // kept to look at otherwise
+}
+
+TEST(DesktopWindowTest, TheProgramOpensDrawsAndCloses) {
+  RUN_UNDER_DISPLAY(DesktopWindowTest, TheProgramOpensDrawsAndCloses);
+  std::string dir = TempDir("xvfb_program");
+  std::ofstream(dir + "/script") << "frames 20\nscreenshot " << dir << "/shot.png\nstats " << dir << "/stats.json\n";
+  std::string out;
+  int code = RunShell(std::string(kWindowEnv) + " TARQUELL_SYNTHETIC_INPUT=" + dir + "/script timeout 120 " TARQUELL_BINARY " --data-dir " + dir +
+                     "/data --window 360x640",
+                 &out);
+  EXPECT_EQ(code, 0) << out;
+  SDL_Surface* png = IMG_Load((dir + "/shot.png").c_str());
+  ASSERT_NE(png, nullptr) << out;
+  EXPECT_EQ(png->w, 360);
+  EXPECT_EQ(png->h, 640);
+  SDL_FreeSurface(png);
+  std::string stats = Slurp(dir + "/stats.json");
+  EXPECT_NE(stats.find("\"firstFrameMs\":"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("\"frames\":"), std::string::npos) << stats;
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopWindowTest, WithoutADisplayTheProgramRunsHeadless) {
+  std::string dir = TempDir("no_display");
+  std::string out;
+  int code = RunShell("echo '{\"cmd\":\"quit\"}' | env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 " TARQUELL_BINARY
+                 " --drive --data-dir " + dir,
+                 &out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("no display: running headless"), std::string::npos) << out;
+  std::filesystem::remove_all(dir);
+}
