@@ -1,0 +1,600 @@
+#include "backend/RestAPIManager.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "backend/AuthToken.h"
+#include "engine/Engine.h"
+#include "engine/Services.h"
+#include "engine/socketio/SafeJson.h"
+#include "online/SocketController.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/SessionHooks.h"
+#include "shell/State.h"
+
+namespace response = halvorn::api::response;
+
+namespace {
+
+// A body is logged whole up to this size; the backend is not trusted to keep answers
+// small, and a log line of megabytes helps nobody.
+constexpr std::size_t kMaxLoggedBody = 64 * 1024;
+
+std::string Loggable(const std::string& body) {
+  if (body.size() <= kMaxLoggedBody) return body;
+  return body.substr(0, kMaxLoggedBody) + "... (" + std::to_string(body.size()) + " bytes)";
+}
+
+std::string LanguageCode() { return PlayerState::gameLanguage() == GameLanguage::Swahili ? "sw" : "en"; }
+
+const char* LoginTypeName(LoginType type) {
+  switch (type) {
+    case LoginType::guest: return "guest";
+    case LoginType::google: return "google";
+    case LoginType::apple: return "apple";
+    case LoginType::email: return "email";
+    case LoginType::None: return "none";
+  }
+  return "none";
+}
+
+// The running platform's name in lower case, as the login reports it.
+const char* PlatformName() {
+#if defined(__ANDROID__)
+  return "android";
+#elif defined(__APPLE__)
+  return "osx";
+#elif defined(_WIN32)
+  return "windows";
+#else
+  return "linux";
+#endif
+}
+
+// The push token the notification service delivered; empty when none has arrived.
+std::string DeviceToken() {
+  auto* eng = engine::Engine::Current();
+  return eng ? eng->Prefs().GetString(SavePointsKey::FirebaseToken) : std::string();
+}
+
+// The login answer as logged: the token's value is left out, whatever else it holds.
+std::string LoginLogText(const std::string& body) {
+  auto parsed = engine::ParseUntrustedJson(body);
+  if (!parsed || !parsed->is_object()) return "(not JSON, " + std::to_string(body.size()) + " bytes)";
+  auto data = parsed->find("data");
+  if (data != parsed->end() && data->is_object()) {
+    auto token = data->find("token");
+    if (token != data->end()) *token = "";
+  }
+  return Loggable(parsed->dump());
+}
+
+// A token goes into a request header as it is; one that is empty or holds anything but
+// visible ASCII would make every later request fail or smuggle a header.
+bool UsableToken(const std::string& token) {
+  if (token.empty() || token.size() > 8192) return false;
+  for (unsigned char c : token)
+    if (c <= 0x20 || c >= 0x7f) return false;
+  return true;
+}
+
+bool IsLoopbackHost(const std::string& url) {
+  std::string rest = url;
+  if (auto at = rest.find("://"); at != std::string::npos) rest = rest.substr(at + 3);
+  rest = rest.substr(0, rest.find('/'));
+  if (auto at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
+  std::string host;
+  if (!rest.empty() && rest.front() == '[') {
+    host = rest.substr(1, rest.find(']') == std::string::npos ? std::string::npos : rest.find(']') - 1);
+  } else {
+    host = rest.substr(0, rest.find(':'));
+  }
+  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+bool HasNetworkInterface() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (ifaddrs* it = list; it && !found; it = it->ifa_next) {
+    if (!it->ifa_addr) continue;
+    const int family = it->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    const unsigned flags = it->ifa_flags;
+    found = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+void ShowFailure(const std::string& message) {
+  if (message.empty()) {
+    HelperUtil::ShowMessage("serverError", nullptr, true, false, false, false);
+  } else {
+    HelperUtil::ShowMessage(message, nullptr, true, false, false, true);
+  }
+}
+
+// The secondary popup with the backend's text; an answer without one gets the localized
+// "serverError", never an empty popup.
+void ShowSecondaryFailure(const std::string& message) {
+  if (message.empty()) {
+    HelperUtil::ShowSecondaryMessage("serverError", nullptr, true, false, false, false);
+  } else {
+    HelperUtil::ShowSecondaryMessage(message, nullptr, true, false, false, true);
+  }
+}
+
+}  // namespace
+
+// ---- lifetime --------------------------------------------------------------------------
+
+RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
+  auto& eng = engine::Engine::Get();
+  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("RestAPIManager");
+  if (instance) {
+    node->Destroy();
+    return instance;
+  }
+  auto* self = node->AddComponent<RestAPIManager>();
+  self->http_ = std::make_unique<engine::HttpClient>(std::move(settings.http));
+  self->timeoutSeconds_ = settings.timeoutSeconds;
+  self->pump_ = eng.AddPump([self] {
+    if (instance == self && self->http_) self->http_->Poll();
+  });
+  instance = self;
+  SessionHooks::deleteProfileResponse = [] {
+    DeleteProfileResponse();
+    if (instance) instance->responseHandler.profileResponse = {};
+  };
+  return self;
+}
+
+RestAPIManager::~RestAPIManager() { Detach(); }
+void RestAPIManager::OnDestroy() { Detach(); }
+
+void RestAPIManager::Detach() {
+  if (instance != this) return;
+  instance = nullptr;
+  if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
+  pump_ = 0;
+  SessionHooks::deleteProfileResponse = nullptr;
+}
+
+std::size_t RestAPIManager::PendingRequests() const { return http_ ? http_->Pending() : 0; }
+
+// ---- properties ------------------------------------------------------------------------
+
+std::string RestAPIManager::BASE_URL() {
+  return HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetRestAPIURL() : std::string();
+}
+
+std::string RestAPIManager::AuthToken() { return backend::GetAuthToken(); }
+void RestAPIManager::SetAuthToken(const std::string& value) { backend::SetAuthToken(value); }
+
+bool RestAPIManager::IsConnectedToInternet() {
+  if (reachabilityOverride) return reachabilityOverride();
+  // The stand-in backend runs on this machine: no network is needed to reach it.
+  if (IsLoopbackHost(BASE_URL())) return true;
+  return HasNetworkInterface();
+}
+
+// ---- profile copy ----------------------------------------------------------------------
+
+void RestAPIManager::SaveProfileResponse(const std::string& response) {
+  if (!engine::EnsureDirectory(engine::DataFolder::Path(), true) ||
+      !engine::WriteFileAtomic(engine::DataFolder::File(kProfileFileName), response, true)) {
+    DebugMessage::LogWarning("Cannot save the profile copy:::");
+  }
+}
+
+std::string RestAPIManager::LoadProfileResponse() {
+  return engine::ReadFile(engine::DataFolder::File(kProfileFileName)).value_or(std::string());
+}
+
+void RestAPIManager::DeleteProfileResponse() {
+  std::error_code ec;
+  std::filesystem::remove(engine::DataFolder::File(kProfileFileName), ec);
+}
+
+// ---- the request pipeline --------------------------------------------------------------
+
+void RestAPIManager::APIRequest(const std::string& url, std::optional<std::string> authToken,
+                                std::optional<APIForm> form, OnSuccess callback, bool showLoading,
+                                float hideLoaderDelay) {
+  if (!IsConnectedToInternet()) {
+    HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);
+    return;
+  }
+  engine::HttpRequest request;
+  request.url = BASE_URL() + url;
+  request.timeoutSeconds = timeoutSeconds_;
+  if (showLoading) HelperUtil::ShowLoading(false, "loading", false);
+  if (form) {
+    request.method = engine::HttpMethod::Post;
+    request.fields = std::move(form->fields);
+    request.file = std::move(form->file);
+  } else {
+    request.method = engine::HttpMethod::Get;
+  }
+  if (authToken) request.headers.emplace_back("x-access-token", std::move(*authToken));
+  request.headers.emplace_back("language", LanguageCode());
+  http_->Send(std::move(request), [this, callback = std::move(callback), showLoading,
+                                   hideLoaderDelay](const engine::HttpResponse& response) {
+    Complete(response, callback, showLoading, hideLoaderDelay);
+  });
+}
+
+void RestAPIManager::Complete(const engine::HttpResponse& response, const OnSuccess& callback, bool showLoading,
+                              float hideLoaderDelay) {
+  if (showLoading) HelperUtil::CallAfterDelay([] { HelperUtil::HideLoading(); }, hideLoaderDelay);
+  const std::string& body = response.body;
+  if (!response.TransportOk() || body.empty() || body.find("DOCTYPE") != std::string::npos) {
+    DebugMessage::Log(response.TransportOk() ? "Server Error" : "Server Error::: " + response.error);
+    return;
+  }
+  response::BaseResponse envelope;
+  envelope.ReadText(body);
+  const std::string code = std::to_string(response.status);
+  if (response.status == 401) {
+    Unauthorized(envelope.message);
+    return;
+  }
+  if (response.status == 400) {
+    DebugMessage::Log("Response Code 400:::");
+    ShowSecondaryFailure(envelope.message);
+    HelperUtil::HideSecondaryLoading();
+    return;
+  }
+  if (callback) callback(body, code);
+}
+
+void RestAPIManager::Unauthorized(const std::string& message) {
+  DebugMessage::Log("Response Code 401:::");
+  ShowSecondaryFailure(message);
+  const bool wasGoogle = PlayerState::loginType() == LoginType::google;
+  if (SocketController::instance) SocketController::instance->CloseChannel();
+  if (HelperUtil::HasGameLibrary()) HelperUtil::ClearPlayerPrefs();
+  // The channel is closed whatever the scene, so the next login must reopen it.
+  SessionHooks::loginAfterLogout = true;
+  if (GameState::CurrentScene() == GameScene::UI_Scene) SessionHooks::Run(SessionHooks::showWelcomeScreen);
+  SessionHooks::Run(SessionHooks::resetAudio);
+  PlayerState::Reset();
+  HelperUtil::HideSecondaryLoading();
+  if (wasGoogle) SessionHooks::Run(SessionHooks::googleSignOut);
+  DeleteProfileResponse();
+  ForgetSession();
+}
+
+void RestAPIManager::ForgetSession() { responseHandler = APIResponseAllocator{}; }
+
+template <class Record>
+RestAPIManager::OnSuccess RestAPIManager::Standard(const char* logLabel, Record& record, Callback<Record> callback,
+                                                   std::function<void(Record&, const std::string&)> before,
+                                                   std::function<void(Record&, const std::string&)> after) {
+  return [logLabel, &record, callback = std::move(callback), before = std::move(before),
+          after = std::move(after)](const std::string& body, const std::string&) {
+    DebugMessage::Log(std::string(logLabel) + Loggable(body));
+    if (!record.ReadText(body)) DebugMessage::Log("Answer is not a JSON object:::");
+    if (!record.success) {
+      ShowFailure(record.message);
+      return;
+    }
+    if (before) before(record, body);
+    if (callback) callback(record);
+    if (after) after(record, body);
+  };
+}
+
+// ---- account ---------------------------------------------------------------------------
+
+void RestAPIManager::SignUp_Post(const std::string& email, const std::string& password,
+                                 const std::string& referralCode, Callback<response::SignUpResponse> callback) {
+  APIForm form;
+  form.AddField("email", email);
+  form.AddField("password", password);
+  form.AddField("refferal", referralCode);
+  APIRequest(Root_URL_SignUp, std::nullopt, std::move(form),
+             Standard("Signup response::: ", responseHandler.signUpResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::Login_Post(LoginType loginType, const std::string& email, const std::string& password,
+                                const std::string& socialID, const std::string& userName,
+                                const std::string& profile, const std::string& country,
+                                Callback<response::LoginResponse> callback) {
+  APIForm form;
+  form.AddField("deviceToken", DeviceToken());
+  form.AddField("type", LoginTypeName(loginType));
+  form.AddField("language", LanguageCode());
+  form.AddField("deviceType", PlatformName());
+  switch (loginType) {
+    case LoginType::google:
+    case LoginType::apple:
+      form.AddField("socialId", socialID);
+      if (!userName.empty()) form.AddField("userName", userName);
+      if (!profile.empty()) form.AddField("profilePicture", profile);
+      if (!email.empty()) form.AddField("email", email);
+      form.AddField("country", country);
+      break;
+    case LoginType::guest:
+      form.AddField("userName", userName);
+      break;
+    case LoginType::email:
+      form.AddField("email", email);
+      form.AddField("password", password);
+      break;
+    case LoginType::None:
+      break;
+  }
+  auto& record = responseHandler.loginResponse;
+  // Not the standard handling: the logged body must leave the token out, and an answer
+  // that says success without a usable token is a failure, not a session.
+  OnSuccess handle = [&record, callback = std::move(callback)](const std::string& body, const std::string&) {
+    DebugMessage::Log("Login response::: " + LoginLogText(body));
+    if (!record.ReadText(body)) DebugMessage::Log("Answer is not a JSON object:::");
+    if (record.success && !UsableToken(record.data.token)) {
+      DebugMessage::Log("Login answer without a usable token:::");
+      record.success = false;
+      record.message.clear();
+    }
+    if (!record.success) {
+      ShowFailure(record.message);
+      return;
+    }
+    SetAuthToken("Bearer " + record.data.token);
+    if (callback) callback(record);
+  };
+  APIRequest(Root_URL_LogIn, std::nullopt, std::move(form), std::move(handle), true, kHideLoaderDelay);
+}
+
+namespace {
+APIForm ProfileForm(const std::string& fullName, const std::string& userName, const std::string& month,
+                    const std::string& day, const std::string& year, const std::string& country,
+                    std::optional<std::vector<std::uint8_t>> profilePicture, const std::string& avatarId) {
+  APIForm form;
+  form.AddField("fullName", fullName);
+  form.AddField("userName", userName);
+  form.AddField("month", month);
+  form.AddField("day", day);
+  form.AddField("year", year);
+  form.AddField("country", country);
+  if (profilePicture && !profilePicture->empty()) {
+    form.AddBinaryData("profileImage", std::move(*profilePicture), "profileImage.png", "image/png");
+  } else if (!avatarId.empty()) {
+    form.AddField("avatar", avatarId);
+  }
+  return form;
+}
+}  // namespace
+
+void RestAPIManager::CompleteProfile_Post(const std::string& fullName, const std::string& userName,
+                                          const std::string& month, const std::string& day, const std::string& year,
+                                          const std::string& country,
+                                          std::optional<std::vector<std::uint8_t>> profilePicture,
+                                          const std::string& avatarId, Callback<response::ProfileResponse> callback) {
+  APIRequest(Root_URL_CompleteProfile, AuthToken(),
+             ProfileForm(fullName, userName, month, day, year, country, std::move(profilePicture), avatarId),
+             Standard("Complete profile response::: ", responseHandler.profileResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::GetProfile_Get(Callback<response::ProfileResponse> callback) {
+  APIRequest(Root_URL_GetProfile, AuthToken(), std::nullopt,
+             Standard<response::ProfileResponse>("Get profile response::: ", responseHandler.profileResponse,
+                                                 std::move(callback), nullptr,
+                                                 [](response::ProfileResponse&, const std::string& body) {
+                                                   SaveProfileResponse(body);
+                                                 }),
+             true, kHideLoaderDelay);
+}
+
+void RestAPIManager::EditProfile_Post(const std::string& fullName, const std::string& userName,
+                                      const std::string& month, const std::string& day, const std::string& year,
+                                      const std::string& country,
+                                      std::optional<std::vector<std::uint8_t>> profilePicture,
+                                      const std::string& avatarId, Callback<response::ProfileResponse> callback) {
+  APIRequest(Root_URL_EditProfile, AuthToken(),
+             ProfileForm(fullName, userName, month, day, year, country, std::move(profilePicture), avatarId),
+             Standard("Edit profile response::: ", responseHandler.profileResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::ForgotPassword_Post(const std::string& email, Callback<response::ForgotPasswordResponse> callback) {
+  APIForm form;
+  form.AddField("email", email);
+  APIRequest(Root_URL_ForgotPassword, AuthToken(), std::move(form),
+             Standard("Forgot password response::: ", responseHandler.forgotPasswordResponse, std::move(callback)),
+             true, kHideLoaderDelay);
+}
+
+void RestAPIManager::OtpVerification_Post(const std::string& otp, const std::string& email,
+                                          Callback<response::OtpResponse> callback) {
+  APIForm form;
+  form.AddField("otp", otp);
+  form.AddField("email", email);
+  APIRequest(Root_URL_Otp, AuthToken(), std::move(form),
+             Standard("Otp response::: ", responseHandler.otpResponse, std::move(callback)), true, kHideLoaderDelay);
+}
+
+void RestAPIManager::ResetPassword_Post(const std::string& password, Callback<response::ResetPasswordResponse> callback) {
+  APIForm form;
+  form.AddField("password", password);
+  form.AddField("userId", PlayerState::Id);
+  APIRequest(Root_URL_ResetPassword, AuthToken(), std::move(form),
+             Standard("Reset password response::: ", responseHandler.resetPasswordResponse, std::move(callback)),
+             true, kHideLoaderDelay);
+}
+
+void RestAPIManager::Logout_Get(Callback<response::LogOutResponse> callback) {
+  APIRequest(Root_URL_LogOut, AuthToken(), std::nullopt,
+             Standard<response::LogOutResponse>("LogOut Response:::", responseHandler.logOutResponse,
+                                                std::move(callback), nullptr,
+                                                [this](response::LogOutResponse&, const std::string&) {
+                                                  DeleteProfileResponse();
+                                                  ForgetSession();
+                                                }),
+             true, kHideLoaderDelay);
+}
+
+void RestAPIManager::DeleteAccount_Get(Callback<response::DeleteAccountResponse> callback) {
+  APIRequest(Root_URL_DeleteAccount, AuthToken(), std::nullopt,
+             Standard<response::DeleteAccountResponse>("Delete Account Response:::",
+                                                       responseHandler.deleteAccountResponse, std::move(callback),
+                                                       nullptr,
+                                                       [this](response::DeleteAccountResponse&, const std::string&) {
+                                                         DeleteProfileResponse();
+                                                         ForgetSession();
+                                                       }),
+             false, kHideLoaderDelay);
+}
+
+void RestAPIManager::RefferalCode_Post(const std::string& referralCode,
+                                       Callback<response::ReferralCodeResponse> callback) {
+  APIForm form;
+  form.AddField("refferal", referralCode);
+  APIRequest(Root_URL_RefferalCode, AuthToken(), std::move(form),
+             Standard("Referral Code Response::: ", responseHandler.referralCodeResponse, std::move(callback)), false,
+             kHideLoaderDelay);
+}
+
+// ---- social, shop, notifications, tournaments ------------------------------------------
+
+void RestAPIManager::LeaderBoard_Post(const std::string& status, const std::string& searchKey,
+                                      Callback<response::LeaderBoardResponse> callback) {
+  APIForm form;
+  form.AddField("status", status);
+  form.AddField("search", searchKey);
+  APIRequest(Root_URL_Leaderboard, AuthToken(), std::move(form),
+             Standard("Leaderboard response::: ", responseHandler.leaderBoardResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::AddFriend_Post(const std::string& userId, Callback<response::AddFriendResponse> callback) {
+  APIForm form;
+  form.AddField("userId", userId);
+  APIRequest(Root_URL_AddFriend, AuthToken(), std::move(form),
+             Standard("Add friend response::: ", responseHandler.addFriendResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::BlockUser_Post(const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
+  APIForm form;
+  form.AddField("user", userId);
+  APIRequest(Root_URL_BlockUser, AuthToken(), std::move(form),
+             Standard("Block user response::: ", responseHandler.blockUnBlockResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::UnBlockUser_Post(const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
+  APIForm form;
+  form.AddField("user", userId);
+  APIRequest(Root_URL_UnBlockUser, AuthToken(), std::move(form),
+             Standard("UnBlock user response::: ", responseHandler.blockUnBlockResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::FriendsList_Post(const std::string& searchKey, Callback<response::FriendsListResponse> callback) {
+  APIForm form;
+  form.AddField("search", searchKey);
+  APIRequest(Root_URL_Friends, AuthToken(), std::move(form),
+             Standard("Friends response::: ", responseHandler.friendsListResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::BlockedUsers_Get(Callback<response::BlockedUsersResponse> callback) {
+  APIRequest(Root_URL_BlockedUsers, AuthToken(), std::nullopt,
+             Standard("Blocked users response::: ", responseHandler.blockedUsersResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::SendGameRequest_Post(const std::string& userId, int coins,
+                                          Callback<response::SendRequestResponse> callback) {
+  APIForm form;
+  form.AddField("userId", userId);
+  form.AddField("coins", std::to_string(coins));
+  APIRequest(Root_URL_SendRequest, AuthToken(), std::move(form),
+             Standard("Send request response::: ", responseHandler.sendRequestResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::GameRequests_Post(const std::string& searchKey, Callback<response::GameRequestsResponse> callback) {
+  APIForm form;
+  form.AddField("searchKey", searchKey);
+  APIRequest(Root_URL_GameRequests, AuthToken(), std::move(form),
+             Standard("Game requests response::: ", responseHandler.gameRequestsResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::ShopData_Get(Callback<response::ShopResponse> callback) {
+  APIRequest(Root_URL_ShopData, AuthToken(), std::nullopt,
+             Standard("Shop data response::: ", responseHandler.shopResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::PurchaseItem_Post(const std::string& itemId, Callback<response::ItemPurchaseResponse> callback) {
+  APIForm form;
+  form.AddField("itemId", itemId);
+  APIRequest(Root_URL_PurchaseItem, AuthToken(), std::move(form),
+             Standard("Item purchase response::: ", responseHandler.itemPurchaseResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::Notifications_Post(int offset, Callback<response::NotificationResponse> callback) {
+  APIForm form;
+  form.AddField("offset", std::to_string(offset));
+  form.AddField("limit", "10");
+  APIRequest(Root_URL_Notifications, AuthToken(), std::move(form),
+             Standard("Notifications response::: ", responseHandler.notificationResponse, std::move(callback)), true,
+             kHideLoaderDelay);
+}
+
+void RestAPIManager::Tournaments_Get(bool showLoading, Callback<response::TournamentResponse> callback) {
+  APIRequest(Root_URL_Tournaments, AuthToken(), std::nullopt,
+             Standard("Tournaments data response::: ", responseHandler.tournamentResponse, std::move(callback)),
+             showLoading, kHideLoaderDelay);
+}
+
+void RestAPIManager::Register_Tournament_Post(const std::string& id,
+                                              Callback<response::TournamentRegisterResponse> callback) {
+  APIForm form;
+  form.AddField("tournamentId", id);
+  APIRequest(Root_URL_Register_Tournament, AuthToken(), std::move(form),
+             Standard("Register Tournament response::: ", responseHandler.tournamentRegisterResponse,
+                      std::move(callback)),
+             false, kHideLoaderDelay);
+}
+
+void RestAPIManager::TournamentSpectate_Post(const std::string& tournamentId, bool showloading,
+                                             Callback<response::TournamentSpectateResponse> callback) {
+  APIForm form;
+  form.AddField("tournamentId", tournamentId);
+  APIRequest(Root_URL_SpectateTournament, AuthToken(), std::move(form),
+             Standard("Tournament Spectate Response::: ", responseHandler.tournamentSpectateResponse,
+                      std::move(callback)),
+             showloading, kHideLoaderDelay);
+}
+
+void RestAPIManager::GetFixture(const std::string& tournamentId,
+                                Callback<halvorn::socket::responses::TournamentFixtureResponse> callback) {
+  APIForm form;
+  form.AddField("tournament", tournamentId);
+  // A new record for every answer: the fixture screen keeps the one it was given.
+  OnSuccess handle = [callback = std::move(callback)](const std::string& body, const std::string&) {
+    DebugMessage::Log("Tournament Fixture Response API::: " + Loggable(body));
+    auto record = halvorn::socket::responses::TournamentFixtureResponse::FromText(body);
+    if (!record.success) {
+      ShowFailure(record.message);
+      return;
+    }
+    if (callback) callback(record);
+  };
+  APIRequest(Root_URL_TournamentFixture, AuthToken(), std::move(form), std::move(handle), false, kHideLoaderDelay);
+}

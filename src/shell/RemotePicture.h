@@ -1,0 +1,49 @@
+#pragma once
+// Pictures named by an address (profile pictures, emoji, shop items) with a disk cache:
+// one preference entry per address whose value is the path of a PNG copy in the data
+// folder. A picture is therefore fetched once per address per installation.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Assets.h"
+#include "engine/Event.h"
+#include "engine/Node.h"
+#include "engine/Widgets.h"
+#include "engine/http/HttpClient.h"
+
+// How a picture widget is sized against its parent (only EnvelopeParent is used here).
+class AspectRatioFitter : public engine::Component {
+ public:
+  enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
+  AspectMode aspectMode = AspectMode::None;
+  float aspectRatio = 1.0f;  // width over height
+};
+
+class RemotePicture : public engine::Component {
+ public:
+  static inline RemotePicture* instance = nullptr;
+  using TextureCallback = std::function<void(engine::Sprite)>;
+
+  // Gives the picture of `url` to `textureSetCallback`: at once from the disk copy when
+  // one is stored and decodes, otherwise after a download in a later frame. A failed
+  // download calls nothing and stores nothing, so the next request tries again.
+  static void SetTexture(const std::string& url, TextureCallback textureSetCallback);
+  // Shows the picture of `url` in `image` once it arrives (nothing if it never does);
+  // a fitter on the image is set to envelope its parent with the picture's ratio.
+  static void SetSprite(engine::Image* image, const std::string& url);
+
+  // The cache's client under the persistent root, created on first use. `settings`
+  // only applies when this call creates it (tests trust their own authority).
+  static RemotePicture& Get(engine::HttpClientSettings settings = {});
+  // Downloads still on their way (tests, the simulation's checks).
+  static std::size_t PendingDownloads();
+
+  ~RemotePicture() override;
+  void OnDestroy() override;
+
+ private:
+  void Detach();
+  std::unique_ptr<engine::HttpClient> http_;
+  engine::ListenerId pump_ = 0;
+};
