@@ -303,4 +303,62 @@ test('matchmaking', async (t) => {
     await py.next('selfExitSuccess');
     assert.equal(bed.game.inspect().queued, 0);
   });
+
+  await t.test('a balance spent while queued is caught at the pairing; the other player stays queued', async () => {
+    const spender = bed.user('Spender', { coins: 500 });
+    const ps = await bed.connect(spender);
+    ps.emit('randomMatch', { coins: 500 });
+    await ps.next('findMatchSuccess');
+    bed.store.adjustCoins(spender.id, -200);
+    const patient = bed.user('Patient');
+    const pp = await bed.connect(patient);
+    pp.emit('randomMatch', { coins: 500 });
+    const refused = await ps.next('findMatchStatus');
+    assert.equal(refused.status, false);
+    assert.match(refused.message, /enough coins/);
+    assert.equal(bed.store.userById(spender.id).coins, 300);
+    assert.equal(bed.store.userById(patient.id).coins, 1000, 'nothing taken from the other side');
+    const third = await bed.connect(bed.user('Third'));
+    third.emit('randomMatch', { coins: 500 });
+    assert.equal((await pp.next('findMatchStatus')).userName, 'Third');
+    assert.equal(pp.log.filter((e) => e.event === 'findMatchStatus').length, 1);
+  });
+
+  await t.test('a dropped connection leaves the queue', async () => {
+    const gone = await bed.connect(bed.user('Gone'));
+    gone.emit('randomMatch', { coins: 100 });
+    await gone.next('findMatchSuccess');
+    assert.equal(bed.game.inspect().queued, 1);
+    gone.close();
+    for (let i = 0; i < 50 && bed.game.inspect().queued > 0; i++) await new Promise((r) => setTimeout(r, 10));
+    assert.equal(bed.game.inspect().queued, 0);
+  });
+});
+
+test('bodies of any shape are refused or ignored, never fatal', async (t) => {
+  const bed = await startTestbed();
+  t.after(() => bed.close());
+  const u = bed.user('Fuzz');
+  const p = await bed.connect(u);
+  const junk = [undefined, null, 0, 'text', '{"coins":', '[1,2]', [], [{ coins: 50 }], { coins: { $gt: 0 } }, { card: ['hA'] },
+    { status: 'true' }, { roomId: 7, status: true }, { language: ['en'] }, { emoji: {} }, { tournament: 42 }, 'x'.repeat(20000)];
+  const events = ['randomMatch', 'bidRound', 'bidCard', 'playCard', 'requestStatus', 'chat', 'setLanguage', 'gameWinSuccess', 'noSuchEvent'];
+  for (const event of events) for (const body of junk) p.emit(event, body);
+  // Still served: a well-formed request after the junk gets its ordinary answer.
+  p.emit('randomMatch', '{"coins":50}');
+  await p.next('findMatchSuccess');
+  assert.ok(p.errors.length > 0);
+  for (const err of p.errors) assert.equal(err.status, 400, err.message);
+  assert.equal(p.events().filter((e) => e === 'findMatchSuccess').length, 1);
+
+  // A packet over the size limit costs its sender the connection, and nobody else anything.
+  const big = await bed.connect(bed.user('Big'));
+  const closed = new Promise((resolve) => big.socket.once('disconnect', resolve));
+  big.emit('chat', { emoji: 'x'.repeat(70000) });
+  await closed;
+  p.emit('gameState');
+  await new Promise((r) => setTimeout(r, 50));
+  assert.equal(p.events().includes('selfMatchDetails'), false, 'a queued player is still waiting');
+  p.emit('selfExit');
+  await p.next('selfExitSuccess');
 });

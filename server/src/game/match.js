@@ -163,7 +163,10 @@ class Match {
     this.bidCards.set(userId, card);
     this.table.push({ userId, card });
     this.both('playCard', { turn: userId, card: card.value });
-    if (this.bidIndex === 0) this.askBid(1);
+    // A second bidder whose whole hand shares the first bid card's suit could only
+    // decline, so the question is not put to him.
+    const second = this.bidders[1];
+    if (this.bidIndex === 0 && this.hands.get(second).some((c) => bidAnswerAllowed(card, c))) this.askBid(1);
     else this.resolveBid();
     return null;
   }
