@@ -5,6 +5,8 @@
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/GameScene.h"
 #include "online/SocketController.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameInitManager.h"
@@ -42,7 +44,9 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   ToastManager::Create();
   SocketController::Create();
   DeveloperHelper::Create();
+  AudioManager::Create();
   shell::RegisterShellScenes(eng.Scenes());
+  gameplay::RegisterGameScene(eng.Scenes());
   GameInitManager::openPracticeAtStart = options.practice;
   eng.Scenes().LoadScene(SceneName::Launch);
   return true;

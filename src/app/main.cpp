@@ -6,10 +6,7 @@
 #include <string>
 
 #include "app/App.h"
-
-namespace gameplay {
-int RunSimulation(int argc, char** argv);
-}
+#include "gameplay/GameScene.h"
 
 namespace {
 void Usage() {
