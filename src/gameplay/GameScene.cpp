@@ -1,5 +1,9 @@
 #include "gameplay/GameScene.h"
 
+#include <iostream>
+#include <string>
+
+#include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
 #include "gameplay/AIHandler.h"
@@ -8,6 +12,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
+#include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
@@ -30,6 +35,15 @@ void UpdateHand() {
     if (practice) card->ColorTiltCard(up ? 255.0f : 175.0f);
   }
 }
+
+bool ParseLevel(const std::string& s, AIDifficultyLevel& out) {
+  if (s == "easy") out = AIDifficultyLevel::easy;
+  else if (s == "medium") out = AIDifficultyLevel::medium;
+  else if (s == "hard") out = AIDifficultyLevel::hard;
+  else return false;
+  return true;
+}
+
 
 engine::Node* Host(engine::Node& root, const char* key) {
   if (auto* n = root.FindByKey(key)) return n;
@@ -66,6 +80,53 @@ void BuildGameScene(engine::Node& root) {
 void RegisterGameScene(engine::SceneManager& scenes) {
   RegisterCardComponent();
   scenes.Register(SceneName::Game, [](engine::Node& root) { BuildGameScene(root); });
+}
+
+// Lives beside the scene registration so that a program that registers the match scene
+// also links the simulation.
+int RunSimulation(int argc, char** argv) {
+  SimulationOptions options;
+  auto usage = [] {
+    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
+    return 2;
+  };
+  // argv[0] is "simulate".
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    try {
+      if (arg == "--matches") {
+        if (!value(v)) return usage();
+        options.matches = std::stoi(v);
+        if (options.matches < 0) return usage();
+      } else if (arg == "--seed") {
+        if (!value(v)) return usage();
+        options.seed = std::stoull(v);
+      } else if (arg == "--level") {
+        if (!value(v) || !ParseLevel(v, options.level)) return usage();
+      } else if (arg == "--player") {
+        if (!value(v) || (v != "auto" && v != "bot")) return usage();
+        options.botPlayer = v == "bot";
+      } else if (arg == "--assets") {
+        if (!value(v)) return usage();
+        engine::SetAssetRoot(v);
+      } else {
+        return usage();
+      }
+    } catch (const std::exception&) {
+      return usage();
+    }
+  }
+  DebugMessage::SetEnabled(false);
+  SimulationResult result = Simulate(options);
+  std::cout << ToJson(result) << std::endl;
+  for (auto& m : result.violations) std::cerr << "violation: " << m << "\n";
+  return result.invariantViolations == 0 ? 0 : 1;
 }
 
 }  // namespace gameplay

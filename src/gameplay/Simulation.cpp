@@ -279,14 +279,6 @@ class Runner {
   std::vector<std::string> messages_;
 };
 
-bool ParseLevel(const std::string& s, AIDifficultyLevel& out) {
-  if (s == "easy") out = AIDifficultyLevel::easy;
-  else if (s == "medium") out = AIDifficultyLevel::medium;
-  else if (s == "hard") out = AIDifficultyLevel::hard;
-  else return false;
-  return true;
-}
-
 }  // namespace
 
 SimulationResult Simulate(const SimulationOptions& options) {
@@ -316,51 +308,6 @@ std::string ToJson(const SimulationResult& r) {
   j["matchesPerCpuSecond"] = r.matchesPerCpuSecond;
   j["invariantViolations"] = r.invariantViolations;
   return j.dump();
-}
-
-int RunSimulation(int argc, char** argv) {
-  SimulationOptions options;
-  auto usage = [] {
-    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
-    return 2;
-  };
-  // argv[0] is "simulate".
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    try {
-      if (arg == "--matches") {
-        if (!value(v)) return usage();
-        options.matches = std::stoi(v);
-        if (options.matches < 0) return usage();
-      } else if (arg == "--seed") {
-        if (!value(v)) return usage();
-        options.seed = std::stoull(v);
-      } else if (arg == "--level") {
-        if (!value(v) || !ParseLevel(v, options.level)) return usage();
-      } else if (arg == "--player") {
-        if (!value(v) || (v != "auto" && v != "bot")) return usage();
-        options.botPlayer = v == "bot";
-      } else if (arg == "--assets") {
-        if (!value(v)) return usage();
-        engine::SetAssetRoot(v);
-      } else {
-        return usage();
-      }
-    } catch (const std::exception&) {
-      return usage();
-    }
-  }
-  DebugMessage::SetEnabled(false);
-  SimulationResult result = Simulate(options);
-  std::cout << ToJson(result) << std::endl;
-  for (auto& m : result.violations) std::cerr << "violation: " << m << "\n";
-  return result.invariantViolations == 0 ? 0 : 1;
 }
 
 }  // namespace gameplay

@@ -1,0 +1,96 @@
+#pragma once
+// A match engine on the manual clock: the real configuration asset, the shell object,
+// the sound service on the recording audio device and the "Game" scene.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Services.h"
+#include "engine/Time.h"
+#include "gameplay/AIHandler.h"
+#include "gameplay/AudioManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/GameplayUIManager.h"
+#include "gameplay/TurnManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/State.h"
+
+namespace gptest {
+
+inline std::shared_ptr<GameLibrary> Library() {
+  static std::shared_ptr<GameLibrary> lib = [] {
+    auto load = GameLibrary::LoadFile(std::string(TARQUELL_SOURCE_DIR) + "/assets/GameLibrary.json");
+    EXPECT_TRUE(load.ok());
+    return load.library;
+  }();
+  return lib;
+}
+
+class MatchFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source = std::make_shared<engine::ManualTimeSource>();
+    auto device = std::make_unique<engine::SilentAudioDevice>();
+    audio = device.get();
+    engine::Services services;
+    services.audio = std::move(device);
+    eng = std::make_unique<engine::Engine>(source, std::move(services));
+    engine::Rng().Seed(seed);
+    Library()->aiDifficultyLevel = AIDifficultyLevel::hard;
+    HelperUtil::Create(Library());
+    AudioManager::Create();
+    gameplay::RegisterGameScene(eng->Scenes());
+    eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
+    GameInfo::gameMode = GameMode::practice;
+    GameInfo::gameType = GameType::none;
+  }
+  void TearDown() override {
+    eng.reset();
+    GameInfo::gameMode = GameMode::none;
+  }
+
+  // Advances the manual clock by one frame of `dt` seconds.
+  void Step(double dt = 0.125) {
+    source->Advance(dt);
+    eng->Step();
+  }
+  void Run(double seconds, double dt = 0.125) {
+    for (double t = 0; t < seconds - 1e-9; t += dt) Step(dt);
+  }
+  template <typename P>
+  bool RunUntil(P pred, double maxSeconds = 120, double dt = 0.125) {
+    for (double t = 0; t < maxSeconds; t += dt) {
+      if (pred()) return true;
+      Step(dt);
+    }
+    return pred();
+  }
+  void LoadGame() {
+    eng->Scenes().LoadScene(SceneName::Game);
+    eng->Step();
+    ASSERT_NE(GameManager::instance, nullptr);
+  }
+  static GameManager& Gm() { return *GameManager::instance; }
+  static TurnManager& Tm() { return *TurnManager::instance; }
+  static GameplayUIManager& Ui() { return *GameplayUIManager::instance; }
+  static std::vector<Card*>& AiCards() { return AIHandler::instance->aICards; }
+  bool BidQuestionShown() const {
+    auto* n = GameManager::instance ? GameManager::instance->bidPopUpNode.Get() : nullptr;
+    return n && n->ActiveSelf();
+  }
+  void AnswerBid(bool yes) {
+    auto& popup = *Gm().bidPopUp;
+    (yes ? popup.primaryButton : popup.secondaryButton)->Tap();
+  }
+
+  std::uint64_t seed = 7;
+  std::shared_ptr<engine::ManualTimeSource> source;
+  engine::SilentAudioDevice* audio = nullptr;
+  std::unique_ptr<engine::Engine> eng;
+};
+
+}  // namespace gptest
