@@ -1,0 +1,15 @@
+#include "backend/response/NotificationResponse.h"
+
+#include "backend/response/JsonRead.h"
+
+namespace halvorn::api::response {
+
+void NotificationResponse::ReadJson(const nlohmann::json& body) {
+  json_read::Read(body, "success", success);
+  json_read::Read(body, "message", message);
+  json_read::Read(body, "data", data);
+}
+
+bool NotificationResponse::ReadText(std::string_view text) { return json_read::ReadAnswer(text, *this); }
+
+}  // namespace halvorn::api::response

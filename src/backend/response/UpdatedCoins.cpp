@@ -1,0 +1,12 @@
+#include "backend/response/UpdatedCoins.h"
+
+#include "backend/response/JsonRead.h"
+
+namespace halvorn::api::response {
+
+void UpdatedCoins::ReadJson(const nlohmann::json& body) {
+  json_read::Read(body, "coins", coins);
+  json_read::Read(body, "badge", badge);
+}
+
+}  // namespace halvorn::api::response
