@@ -59,7 +59,10 @@ TEST(SocketIoPackets, FramesDecodeToWhatTheClientActsOn) {
     Incoming in = DecodeFrame(c.frame);
     EXPECT_EQ(in.kind, c.kind);
     EXPECT_EQ(in.event, c.event);
-    EXPECT_EQ(in.body, c.body);
+    std::string body = in.kind == Kind::Event
+                           ? (in.data.is_null() ? std::string() : engine::CompactJson(in.data))
+                           : in.body;
+    EXPECT_EQ(body, c.body);
   }
 }
 

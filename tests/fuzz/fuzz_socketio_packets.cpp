@@ -9,9 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view frame(reinterpret_cast<const char*>(data), size);
   engine::Incoming in = engine::DecodeFrame(frame);
-  // A decoded event's body is handed on as JSON text; it must always be readable again.
-  if (in.kind == engine::Incoming::Kind::Event && !in.body.empty()) {
-    if (!engine::ParseUntrustedJson(in.body, 1 << 20)) __builtin_trap();
+  // A decoded event's body may be handed on as JSON text; it must always read back.
+  if (in.kind == engine::Incoming::Kind::Event && !in.data.is_null()) {
+    if (!engine::ParseUntrustedJson(engine::CompactJson(in.data), 1 << 20)) __builtin_trap();
   }
   engine::PacketLimits small;
   small.maxPayload = 64;

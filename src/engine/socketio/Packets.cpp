@@ -38,12 +38,6 @@ Incoming DecodeOpen(std::string_view data, const PacketLimits& limits) {
   return in;
 }
 
-std::string CompactText(const nlohmann::json& value) {
-  // The parser has already checked the UTF-8; replace is a second line of defence so
-  // that dumping can never throw.
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Incoming DecodeSocketPacket(std::string_view packet, const PacketLimits& limits) {
@@ -103,7 +97,7 @@ Incoming DecodeSocketPacket(std::string_view packet, const PacketLimits& limits)
       if (data.empty()) return in;
       auto parsed = ParseUntrustedJson(data, limits.maxDepth);
       if (!parsed) return Refuse("Socket.IO error packet with unreadable data");
-      in.body = parsed->is_string() ? parsed->get<std::string>() : CompactText(*parsed);
+      in.body = parsed->is_string() ? parsed->get<std::string>() : CompactJson(*parsed);
       return in;
     }
     case SocketPacketType::Event: {
@@ -115,7 +109,7 @@ Incoming DecodeSocketPacket(std::string_view packet, const PacketLimits& limits)
       Incoming in;
       in.kind = Incoming::Kind::Event;
       in.event = (*parsed)[0].get<std::string>();
-      if (parsed->size() > 1) in.body = CompactText((*parsed)[1]);
+      if (parsed->size() > 1) in.data = std::move((*parsed)[1]);
       return in;
     }
     default:
@@ -160,6 +154,10 @@ Incoming DecodeFrame(std::string_view frame, const PacketLimits& limits) {
     default:
       return Refuse("unknown Engine.IO packet type");
   }
+}
+
+std::string CompactJson(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string EncodePing() { return std::string(1, static_cast<char>(EnginePacketType::Ping)); }

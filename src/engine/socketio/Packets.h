@@ -60,7 +60,7 @@ struct Incoming {
     Noop,           // nothing to do (noop, upgrade)
     Connect,        // Socket.IO connect of the default namespace
     Disconnect,     // Socket.IO disconnect of the default namespace
-    Event,          // `event` and `body` (compact JSON text of the first argument, or empty)
+    Event,          // `event` and `data` (the first argument, parsed; null without one)
     Error,          // Socket.IO error packet: `body` is its data as text
     OtherNamespace, // a packet for a namespace this client never joined
     Refused,        // not understood or over a limit: `body` says why; nothing else is done
@@ -68,8 +68,12 @@ struct Incoming {
   Kind kind = Kind::Refused;
   OpenTerms open;
   std::string event;
+  nlohmann::json data;
   std::string body;
 };
+
+// Compact JSON text; never throws (invalid UTF-8 is replaced, though parsed input has none).
+std::string CompactJson(const nlohmann::json& value);
 
 // Decodes one text frame. Never throws; anything unexpected is `Refused` with a reason.
 Incoming DecodeFrame(std::string_view frame, const PacketLimits& limits = {});

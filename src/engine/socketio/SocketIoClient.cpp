@@ -144,9 +144,18 @@ struct SocketIoClient::Impl {
   std::mutex mutex;
   std::vector<SocketEvent> incoming;
 
-  void Deliver(std::string name, std::string body, SocketEventSource source) {
+  // The client's own notifications.
+  void Deliver(std::string name, std::string text) {
     std::lock_guard<std::mutex> lock(mutex);
-    incoming.push_back(SocketEvent{std::move(name), std::move(body), source});
+    incoming.push_back(
+        SocketEvent{std::move(name), std::move(text), SocketEventSource::Client, nlohmann::json()});
+  }
+  void DeliverServerEvent(std::string name, nlohmann::json data) {
+    // The text is made here rather than on the polling thread, which has a frame to keep.
+    std::string body = data.is_null() ? std::string() : CompactJson(data);
+    std::lock_guard<std::mutex> lock(mutex);
+    incoming.push_back(
+        SocketEvent{std::move(name), std::move(body), SocketEventSource::Server, std::move(data)});
   }
 
   // --- Network thread only from here on. ---
@@ -401,7 +410,7 @@ void SocketIoClient::Impl::StartSession() {
   reconnectPending = false;
   if (!wanted || session) return;
   if (!url) {
-    Deliver(std::string(kError), "unusable address", SocketEventSource::Client);
+    Deliver(std::string(kError), "unusable address");
     return;
   }
   ++sessionId;
@@ -470,7 +479,7 @@ void SocketIoClient::Impl::OnSessionFrame(std::uint64_t id, std::string_view fra
       engineOpen = true;
       terms = in.open;
       attempts = 0;
-      Deliver(std::string(kOpen), {}, SocketEventSource::Client);
+      Deliver(std::string(kOpen), {});
       ArmHeartbeat(terms.pingInterval + terms.pingTimeout);
       ArmPing();
       return;
@@ -499,10 +508,10 @@ void SocketIoClient::Impl::OnSessionFrame(std::uint64_t id, std::string_view fra
       EndTransport("io server disconnect", false);
       return;
     case Incoming::Kind::Event:
-      Deliver(std::move(in.event), std::move(in.body), SocketEventSource::Server);
+      DeliverServerEvent(std::move(in.event), std::move(in.data));
       return;
     case Incoming::Kind::Error:
-      Deliver(std::string(kError), "server error: " + in.body, SocketEventSource::Client);
+      Deliver(std::string(kError), "server error: " + in.body);
       return;
     case Incoming::Kind::OtherNamespace:
       log::Warning("Socket.IO: ignored a packet for namespace " + in.body);
@@ -535,10 +544,10 @@ void SocketIoClient::Impl::EndTransport(std::string reason, bool retry) {
   namespaceOpen = false;
   if (wasOpen) {
     log::Info("Socket.IO: disconnected (" + reason + ")");
-    Deliver(std::string(kDisconnect), std::move(reason), SocketEventSource::Client);
+    Deliver(std::string(kDisconnect), std::move(reason));
   } else {
     log::Warning("Socket.IO: connection failed (" + reason + ")");
-    Deliver(std::string(kError), std::move(reason), SocketEventSource::Client);
+    Deliver(std::string(kError), std::move(reason));
   }
   if (retry) ScheduleReconnect();
 }

@@ -69,6 +69,9 @@ struct SocketEvent {
   // Client notifications: a plain text ("disconnect": the reason; "error": what failed).
   std::string body;
   SocketEventSource source = SocketEventSource::Server;
+  // Server events: the same argument, already parsed on the network thread (null without
+  // one), so that a reader can take it without parsing the text again.
+  nlohmann::json data;
 };
 
 class SocketIoClient {
