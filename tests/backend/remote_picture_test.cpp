@@ -1,0 +1,165 @@
+// Remote pictures: downloaded once per address, read back from the disk copy, and never
+// a crash for a download or a copy that is not a picture.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "BackendFixture.h"
+#include "engine/http/ImageCodec.h"
+
+using namespace backend_test;
+
+namespace {
+
+std::string PngOf(int width, int height) {
+  engine::Picture p;
+  p.width = width;
+  p.height = height;
+  p.rgba.assign(static_cast<std::size_t>(width * height * 4), 0x80);
+  p.rgba[0] = 0x11;
+  const auto bytes = engine::EncodePng(p);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+tests::ScriptedReply PngReply(int width, int height) {
+  auto r = BackendFixture::Reply(200, PngOf(width, height));
+  r.contentType = "image/png";
+  return r;
+}
+
+struct PictureTest : BackendFixture {
+  std::string url;
+  void SetUp() override {
+    BackendFixture::SetUp();
+    url = server->BaseUrl() + "uploads/ann.png";
+  }
+  // Asks for `url` and steps until every download has been handled.
+  engine::Sprite Fetch(int* calls = nullptr) {
+    engine::Sprite got;
+    RemotePicture::SetTexture(url, [&](engine::Sprite s) {
+      got = std::move(s);
+      if (calls) ++*calls;
+    });
+    EXPECT_TRUE(Settle());
+    return got;
+  }
+  std::string CachedPath() const { return eng->Prefs().GetString(url); }
+};
+
+}  // namespace
+
+TEST_F(PictureTest, ASecondRequestReadsTheDiskCopy) {
+  server->SetDefaultReply(PngReply(3, 2));
+  auto first = Fetch();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 3);
+  EXPECT_EQ(first->height, 2);
+  ASSERT_EQ(server->RequestCount(), 1u);
+  const std::string path = CachedPath();
+  const auto name = std::filesystem::path(path).filename().string();
+  EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(dataDir));
+  EXPECT_EQ(name.rfind("Image_", 0), 0u);
+  EXPECT_EQ(name.substr(name.size() - 4), ".png");
+  const std::string number = name.substr(6, name.size() - 10);
+  EXPECT_FALSE(number.empty());
+  EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_LT(std::stoll(number), 999999999);
+
+  // From the copy, inside the call, without the network.
+  engine::Sprite second;
+  RemotePicture::SetTexture(url, [&](engine::Sprite s) { second = std::move(s); });
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width, 3);
+  EXPECT_EQ(second->rgba, first->rgba);
+  RunGameSeconds(0.2);
+  EXPECT_EQ(server->RequestCount(), 1u);
+}
+
+TEST_F(PictureTest, ADeletedCopyIsDownloadedAgainAndStoredUnderANewPath) {
+  server->SetDefaultReply(PngReply(4, 4));
+  ASSERT_TRUE(Fetch());
+  const std::string oldPath = CachedPath();
+  std::filesystem::remove(oldPath);
+  auto again = Fetch();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(server->RequestCount(), 2u);
+  EXPECT_NE(CachedPath(), oldPath);
+  EXPECT_TRUE(std::filesystem::exists(CachedPath()));
+}
+
+TEST_F(PictureTest, AFailedDownloadStoresNothingSoTheNextRequestTriesAgain) {
+  struct Case {
+    const char* name;
+    tests::ScriptedReply reply;
+  };
+  auto notFound = Reply(404, "<!DOCTYPE html><p>gone</p>");
+  auto notAPicture = Reply(200, "GIF89a but not really");
+  notAPicture.contentType = "image/png";
+  auto hugeHeader = Reply(200, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0", 33));
+  for (const auto& c : {Case{"404", notFound}, Case{"not a picture", notAPicture}, Case{"absurd size", hugeHeader}}) {
+    SCOPED_TRACE(c.name);
+    server->Clear();
+    server->Script(c.reply);
+    int calls = 0;
+    Fetch(&calls);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(eng->Prefs().HasKey(url));
+  }
+  // A transport failure as well.
+  url = "http://127.0.0.1:9/nothing.png";
+  int calls = 0;
+  Fetch(&calls);
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(eng->Prefs().HasKey(url));
+  // The cache folder holds no picture file from any of these.
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir))
+    EXPECT_NE(entry.path().filename().string().rfind("Image_", 0), 0u) << entry.path();
+}
+
+TEST_F(PictureTest, ACopyThatNoLongerDecodesIsReplacedWithoutACrash) {
+  server->SetDefaultReply(PngReply(2, 5));
+  ASSERT_TRUE(Fetch());
+  const std::string damaged = CachedPath();
+  std::ofstream(damaged, std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n truncated";
+  auto again = Fetch();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->height, 5);
+  EXPECT_EQ(server->RequestCount(), 2u);
+  EXPECT_NE(CachedPath(), damaged);
+  // A stored entry that points at nothing readable at all.
+  eng->Prefs().SetString(url, dataDir);
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(server->RequestCount(), 3u);
+}
+
+TEST_F(PictureTest, SetSpriteFitsTheImageToEnvelopItsParent) {
+  struct Case {
+    int width, height;
+    float ratio;
+  };
+  for (const auto& c : {Case{300, 200, 1.5f}, Case{64, 64, 0.1f}, Case{100, 400, 0.25f}}) {
+    SCOPED_TRACE(c.width);
+    server->Clear();
+    server->SetDefaultReply(PngReply(c.width, c.height));
+    url = server->BaseUrl() + "p" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    auto* holder = eng->Scenes().ActiveRoot()->AddChild<engine::Node>("holder");
+    auto* image = holder->AddChild<engine::Image>("picture");
+    auto* fitter = image->AddComponent<AspectRatioFitter>();
+    RemotePicture::SetSprite(image, url);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(image->sprite);
+    EXPECT_EQ(image->sprite->width, c.width);
+    EXPECT_EQ(fitter->aspectMode, AspectRatioFitter::AspectMode::EnvelopeParent);
+    EXPECT_FLOAT_EQ(fitter->aspectRatio, c.ratio);
+  }
+  // An image gone before its picture arrives is simply not updated.
+  url = server->BaseUrl() + "late.png";
+  auto* image = eng->Scenes().ActiveRoot()->AddChild<engine::Image>("late");
+  RemotePicture::SetSprite(image, url);
+  image->Destroy();
+  EXPECT_TRUE(Settle());
+  // And an image without a fitter just takes the picture.
+  auto* plain = eng->Scenes().ActiveRoot()->AddChild<engine::Image>("plain");
+  RemotePicture::SetSprite(plain, url);
+  ASSERT_TRUE(plain->sprite);  // the copy stored by the request above
+}
