@@ -79,6 +79,14 @@ void Card::ColorTiltCard(float alpha) {
   img->color = engine::Color::White(whole / 255.0f);
 }
 
+void Card::ResetPresentation() {
+  presentedPlayable = -1;
+  if (auto* img = cardSprite.Get()) {
+    img->localPosition.y = 0;
+    img->color = engine::Color::White(1);
+  }
+}
+
 void Card::OnTap() {
   if (!enabled) return;
   auto* gm = GameManager::instance;

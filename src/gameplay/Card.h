@@ -25,6 +25,9 @@ class Card : public engine::Component {
   int cardValue = -1;
   std::string cardid;
   engine::Handle<engine::Image> cardSprite;
+  // How the hand last presented the card (-1 not yet, 0 resting, 1 raised), so the
+  // per-frame presentation only touches a card when its state changes.
+  int presentedPlayable = -1;
 
   // Finds the picture under the template root and routes its taps to OnTap.
   void Bind(engine::Node& root);
@@ -35,6 +38,8 @@ class Card : public engine::Component {
   void ChangeSprite(bool setDefault);
   // White at opacity alpha/255 (alpha truncated to 0..255): 175 dims, 255 restores.
   void ColorTiltCard(float alpha);
+  // Back to the plain look (not raised, not dimmed) once the card leaves the hand.
+  void ResetPresentation();
   // The player's tap: forwarded as a move only while the player may act.
   void OnTap();
 

@@ -489,6 +489,7 @@ void GameManager::PlayCard(Card* cardToPlay, TurnHandler cardPlayedBy, bool canP
     tm->StopTurn();
   }
   cardToPlay->enabled = false;
+  cardToPlay->ResetPresentation();
   engine::Node* node = cardToPlay->GetNode();
   node->SetActive(true);
   engine::Sequence seq;

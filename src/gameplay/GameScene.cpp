@@ -30,7 +30,9 @@ void UpdateHand() {
   const bool playable = gm->cardDistributed && tm && tm->IsMyTurn;
   const bool practice = GameInfo::gameMode == GameMode::practice;
   for (Card* card : gm->playerCards) {
-    const bool up = playable && card->enabled;
+    const int up = playable && card->enabled ? 1 : 0;
+    if (card->presentedPlayable == up) continue;
+    card->presentedPlayable = up;
     if (auto* image = card->cardSprite.Get()) image->localPosition.y = up ? kLift : 0.0f;
     if (practice) card->ColorTiltCard(up ? 255.0f : 175.0f);
   }
@@ -43,7 +45,6 @@ bool ParseLevel(const std::string& s, AIDifficultyLevel& out) {
   else return false;
   return true;
 }
-
 
 engine::Node* Host(engine::Node& root, const char* key) {
   if (auto* n = root.FindByKey(key)) return n;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -140,6 +141,7 @@ class Runner {
     eng.Scenes().UnloadActive();
     eng.Step();
     eng_ = nullptr;
+    if (std::getenv("TQ_SIM_FRAMES")) std::cerr << "frames/match " << (double)totalFrames_ / std::max(1, result.matches) << "\n";
     return result;
   }
 
@@ -203,6 +205,7 @@ class Runner {
       ActForPlayer();
       Step();
       ++frames;
+      ++totalFrames_;
     }
     if (!ResultShown()) {
       Violation("a match did not end within an hour of game time");
@@ -276,6 +279,9 @@ class Runner {
   int deckPoints_ = 0;
   std::vector<std::string> deckIds_;
   int violations_ = 0;
+ public:
+  long long totalFrames_ = 0;
+ private:
   std::vector<std::string> messages_;
 };
 

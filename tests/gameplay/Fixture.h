@@ -17,6 +17,7 @@
 #include "gameplay/TurnManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
+#include "shell/Popups.h"
 #include "shell/State.h"
 
 namespace gptest {

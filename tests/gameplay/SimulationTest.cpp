@@ -1,0 +1,65 @@
+// Whole matches through the simulation: its invariants hold at every level and for both
+// kinds of player, and a seed repeats its result.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gameplay/GameScene.h"
+
+namespace {
+
+std::string WithoutRate(gameplay::SimulationResult r) {
+  r.matchesPerCpuSecond = 0;
+  return gameplay::ToJson(r);
+}
+
+TEST(Simulation, EveryLevelAndPlayerKeepsTheInvariants) {
+  for (auto level : {AIDifficultyLevel::easy, AIDifficultyLevel::medium, AIDifficultyLevel::hard})
+    for (bool bot : {false, true}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(level)) + (bot ? " bot" : " auto"));
+      gameplay::SimulationOptions o;
+      o.matches = 15;
+      o.seed = 21;
+      o.level = level;
+      o.botPlayer = bot;
+      auto r = gameplay::Simulate(o);
+      EXPECT_EQ(r.matches, 15);
+      EXPECT_EQ(r.wins + r.losses + r.draws, 15);
+      EXPECT_EQ(r.invariantViolations, 0) << (r.violations.empty() ? "" : r.violations.front());
+      EXPECT_GT(r.averagePoints, 0);
+      EXPECT_GT(r.averageTricks, 0);
+    }
+}
+
+TEST(Simulation, SameSeedSameResultOtherSeedOtherGames) {
+  gameplay::SimulationOptions o;
+  o.matches = 30;
+  o.seed = 7;
+  const auto a = gameplay::Simulate(o);
+  const auto b = gameplay::Simulate(o);
+  EXPECT_EQ(WithoutRate(a), WithoutRate(b));
+  o.seed = 8;
+  EXPECT_NE(WithoutRate(gameplay::Simulate(o)), WithoutRate(a));
+}
+
+#ifdef TARQUELL_BINARY
+// The command line: one JSON object and exit status 0 without violations.
+TEST(Simulation, CommandPrintsOneJsonObject) {
+  const std::string cmd = std::string(TARQUELL_BINARY) + " simulate --matches 5 --seed 7 --level hard 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  const int status = pclose(p);
+  if (out.find("not available") != std::string::npos) GTEST_SKIP() << "the program does not register the match scene yet";
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out.find("{\"matches\":5,"), 0u) << out;
+  EXPECT_NE(out.find("\"invariantViolations\":0}"), std::string::npos) << out;
+  const std::string bad = std::string(TARQUELL_BINARY) + " simulate --level impossible >/dev/null 2>&1";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+}
+#endif
+
+}  // namespace
