@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -141,7 +140,6 @@ class Runner {
     eng.Scenes().UnloadActive();
     eng.Step();
     eng_ = nullptr;
-    if (std::getenv("TQ_SIM_FRAMES")) std::cerr << "frames/match " << (double)totalFrames_ / std::max(1, result.matches) << "\n";
     return result;
   }
 
@@ -205,7 +203,6 @@ class Runner {
       ActForPlayer();
       Step();
       ++frames;
-      ++totalFrames_;
     }
     if (!ResultShown()) {
       Violation("a match did not end within an hour of game time");
@@ -279,9 +276,6 @@ class Runner {
   int deckPoints_ = 0;
   std::vector<std::string> deckIds_;
   int violations_ = 0;
- public:
-  long long totalFrames_ = 0;
- private:
   std::vector<std::string> messages_;
 };
 
