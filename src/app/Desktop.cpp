@@ -41,6 +41,18 @@ long PeakRssKb() {
   return ru.ru_maxrss;
 }
 
+// Before the video subsystem starts: some of these are read when it does.
+void SetRenderHints() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // SDL's own software renderer unless SDL_RENDER_DRIVER names another: a frame of this
+  // game costs it a few milliseconds, where a GL context (on machines without a GPU,
+  // Mesa's LLVM rasterizer) doubles the start time and adds some 90 MB.
+  if (!std::getenv("SDL_RENDER_DRIVER")) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+}
+
 bool HaveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -300,7 +312,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     std::cerr << "tarquell: no video: " << SDL_GetError() << '\n';
     return 1;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SetRenderHints();
   SDL_Window* window = SDL_CreateWindow("Tarquell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
                                         options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
@@ -309,7 +321,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     return 1;
   }
   SDL_SetWindowMinimumSize(window, 180, 320);
-  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, 0);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
     std::cerr << "tarquell: cannot draw into the window: " << SDL_GetError() << '\n';
@@ -382,6 +394,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
 }
 
 int RunDesktop(const Options& options) {
+  SetRenderHints();
   if (!HaveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "no display: running headless\n";
     return RunHeadless(options);

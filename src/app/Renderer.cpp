@@ -220,7 +220,15 @@ struct Renderer::Impl {
   std::map<std::pair<int, bool>, TTF_Font*> fonts;
   bool fontMissingLogged = false;
   std::unordered_map<std::string, SDL_Texture*> pictures;  // by resolved path; null: missing
-  std::unordered_map<SDL_Texture*, int> borders;            // nine-slice border of a picture
+  // What is known of a picture's texture: it is kept at the size it is drawn at (the
+  // canvas's scale), so a frame copies pixels instead of resampling big pictures.
+  struct PictureInfo {
+    float scale = 1;  // texture pixels per picture pixel
+    int border = 0;   // nine-slice border in picture pixels (0: stretched whole)
+    bool opaque = false;
+  };
+  std::unordered_map<SDL_Texture*, PictureInfo> info;
+  float loadedScale = 0;  // the view scale the file pictures were prepared for
   struct Pixels {
     std::weak_ptr<const engine::Picture> owner;
     SDL_Texture* texture;
@@ -263,17 +271,83 @@ struct Renderer::Impl {
     return f;
   }
 
+  // Halves while the picture is more than twice too big, then resamples once: linear
+  // filtering alone would skip pixels on a strong reduction.
+  static SDL_Surface* Shrink(SDL_Surface* s, int w, int h) {
+    while (s->w / 2 >= w && s->h / 2 >= h) {
+      SDL_Surface* half = SDL_CreateRGBSurfaceWithFormat(0, s->w / 2, s->h / 2, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!half || SDL_SoftStretchLinear(s, nullptr, half, nullptr) != 0) {
+        if (half) SDL_FreeSurface(half);
+        return s;
+      }
+      SDL_FreeSurface(s);
+      s = half;
+    }
+    if (s->w == w && s->h == h) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out || SDL_SoftStretchLinear(s, nullptr, out, nullptr) != 0) {
+      if (out) SDL_FreeSurface(out);
+      return s;
+    }
+    SDL_FreeSurface(s);
+    return out;
+  }
+
+  static bool Opaque(SDL_Surface* s) {
+    if (SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+      const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if ((row[x] >> 24) != 0xff) {
+          opaque = false;
+          break;
+        }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+  }
+
   SDL_Texture* LoadFile(const std::string& path) {
     auto it = pictures.find(path);
     if (it != pictures.end()) return it->second;
-    SDL_Texture* t = IMG_LoadTexture(r, path.c_str());
+    SDL_Texture* t = nullptr;
+    PictureInfo pi;
+    if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+      SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+      if (s && view.scale < 0.95f) {
+        int w = std::max(1, static_cast<int>(std::lround(s->w * view.scale)));
+        int h = std::max(1, static_cast<int>(std::lround(s->h * view.scale)));
+        int nativeW = s->w;
+        s = Shrink(s, w, h);
+        pi.scale = static_cast<float>(s->w) / static_cast<float>(nativeW);
+      }
+      if (s) {
+        pi.opaque = Opaque(s);
+        t = SDL_CreateTextureFromSurface(r, s);
+        SDL_FreeSurface(s);
+      }
+    }
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     else engine::log::Warning("renderer: cannot load picture " + path + ": " + IMG_GetError());
     pictures[path] = t;
     const std::string prefix = engine::AssetRoot() + "/pictures/";
-    if (t && path.rfind(prefix, 0) == 0)
-      if (int b = NineSliceOf(path.substr(prefix.size()))) borders[t] = b;
+    if (t && path.rfind(prefix, 0) == 0) pi.border = NineSliceOf(path.substr(prefix.size()));
+    if (t) info[t] = pi;
     return t;
+  }
+
+  // A window resized far enough makes the prepared sizes wrong: prepare them again.
+  void MatchPicturesToView() {
+    if (loadedScale > 0 && std::fabs(view.scale - loadedScale) <= loadedScale * 0.05f) return;
+    for (auto& [k, t] : pictures)
+      if (t) {
+        info.erase(t);
+        SDL_DestroyTexture(t);
+      }
+    pictures.clear();
+    loadedScale = view.scale;
   }
 
   SDL_Texture* PictureTexture(const engine::Sprite& sprite) {
@@ -435,13 +509,14 @@ struct Renderer::Impl {
   void FillRect(const SDL_FRect& d, const Color& c) {
     if (c.a <= 0) return;
     SDL_Color s = ToSdl(c);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawBlendMode(r, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
     SDL_RenderFillRectF(r, &d);
   }
 
   void Polygon(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, const Color& c) {
     if (c.a <= 0 || pts.size() < 2) return;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     SDL_Color s = ToSdl(c);
     std::vector<SDL_Vertex> v;
     v.reserve(pts.size() * 3);
@@ -494,10 +569,10 @@ struct Renderer::Impl {
 
   // A picture stretched over its rect with its corners kept (rounded buttons and panels
   // drawn at any size).
-  void NineSlice(SDL_Texture* t, int tw, int th, int border, const SDL_FRect& d) {
-    int c = std::clamp(border, 1, std::min(tw, th) / 2);
+  void NineSlice(SDL_Texture* t, int tw, int th, int border, float textureScale, const SDL_FRect& d) {
+    int c = std::clamp(static_cast<int>(std::lround(static_cast<float>(border) * textureScale)), 1, std::min(tw, th) / 2);
     // Picture pixels are reference pixels, as the templates are laid out.
-    float cd = std::min({static_cast<float>(c) * view.scale, d.w / 2, d.h / 2});
+    float cd = std::min({static_cast<float>(border) * view.scale, d.w / 2, d.h / 2});
     const int sx[4] = {0, c, tw - c, tw};
     const int sy[4] = {0, c, th - c, th};
     const float dx[4] = {d.x, d.x + cd, d.x + d.w - cd, d.x + d.w};
@@ -514,7 +589,11 @@ struct Renderer::Impl {
   void Radial(SDL_Texture* t, const SDL_FRect& d, float amount, const Color& c) {
     if (amount <= 0) return;
     SDL_Color s = ToSdl(c);
-    if (t) Tint(t, Color::White());
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    if (t) {
+      Tint(t, Color::White());
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
     std::vector<float> angles;
     constexpr int kSteps = 48;
     float end = amount * 2 * static_cast<float>(M_PI);
@@ -570,6 +649,10 @@ struct Renderer::Impl {
       FillRect(f, c);
       return;
     }
+    PictureInfo pi;
+    if (auto found = info.find(t); found != info.end()) pi = found->second;
+    // Copying an opaque picture needs no blending, which is most of a frame's work.
+    SDL_SetTextureBlendMode(t, pi.opaque && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     Tint(t, c);
     if (fill == engine::FillMethod::Horizontal) {
       SDL_Rect src{0, 0, static_cast<int>(std::lround(static_cast<float>(tw) * amount)), th};
@@ -577,9 +660,15 @@ struct Renderer::Impl {
       if (src.w > 0 && dst.w > 0) SDL_RenderCopyF(r, t, &src, &dst);
       return;
     }
-    auto border = borders.find(t);
-    if (allowNineSlice && border != borders.end()) NineSlice(t, tw, th, border->second, d);
-    else SDL_RenderCopyF(r, t, nullptr, &d);
+    if (allowNineSlice && pi.border > 0) {
+      NineSlice(t, tw, th, pi.border, pi.scale, d);
+      return;
+    }
+    // Drawn at its prepared size (give or take rounding): a plain copy, no resampling.
+    if (std::fabs(d.w - static_cast<float>(tw)) < 1.5f && std::fabs(d.h - static_cast<float>(th)) < 1.5f)
+      d = {std::round(d.x + (d.w - static_cast<float>(tw)) / 2), std::round(d.y + (d.h - static_cast<float>(th)) / 2),
+           static_cast<float>(tw), static_cast<float>(th)};
+    SDL_RenderCopyF(r, t, nullptr, &d);
   }
 
   // Text laid out for a rect of `box` (output pixels), vertically centred.
@@ -755,6 +844,7 @@ struct Renderer::Impl {
     float dir = up ? -1.0f : 1.0f;
     std::vector<SDL_FPoint> pts{{cx - s, cy - dir * s / 2}, {cx + s, cy - dir * s / 2}, {cx, cy + dir * s / 2}};
     SDL_Color col = ToSdl(c);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     std::vector<SDL_Vertex> v;
     for (auto& p : pts) v.push_back({p, col, {0, 0}});
     SDL_RenderGeometry(r, nullptr, v.data(), 3, nullptr, 0);
@@ -878,6 +968,7 @@ void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* inp
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(m.r, &w, &h) != 0 || w <= 0 || h <= 0) return;
   m.view = view_ = CanvasView::Fit(w, h);
+  m.MatchPicturesToView();
   m.input = input;
   m.seconds = seconds;
   m.openLists.clear();
