@@ -23,6 +23,6 @@ fi
 if [ -x tests/fuzz/run.sh ] && command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARQUELL_FUZZ=ON -DTARQUELL_TESTS=OFF -DTARQUELL_BENCH=OFF >/dev/null
-  ninja -C build/fuzz -j "$(nproc)"
+  ninja -C build/fuzz -j "$(nproc)" fuzzers
   tests/fuzz/run.sh build/fuzz 10
 fi
