@@ -176,6 +176,11 @@ std::string RestAPIManager::BASE_URL() {
   return HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetRestAPIURL() : std::string();
 }
 
+std::string RestAPIManager::PictureAddress(const std::string& path) {
+  if (path.find("https") != std::string::npos) return path;
+  return BASE_URL() + path;
+}
+
 std::string RestAPIManager::AuthToken() { return backend::GetAuthToken(); }
 void RestAPIManager::SetAuthToken(const std::string& value) { backend::SetAuthToken(value); }
 

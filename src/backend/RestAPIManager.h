@@ -90,6 +90,9 @@ class RestAPIManager : public engine::Component {
   // The backend's base address (scheme, host, path prefix, ending with a slash).
   static std::string BASE_URL();
   // The stored header value ("Bearer " + token), empty when none. Never log it.
+  // Where a picture the backend names is fetched: an address containing "https" (a
+  // social sign-in picture) as it stands, any other path under BASE_URL.
+  static std::string PictureAddress(const std::string& path);
   static std::string AuthToken();
   static void SetAuthToken(const std::string& value);
 

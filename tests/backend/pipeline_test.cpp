@@ -52,6 +52,11 @@ TEST_F(PipelineTest, ABackendOnLoopbackCountsAsReachable) {
   EXPECT_TRUE(RestAPIManager::IsConnectedToInternet());
 }
 
+TEST_F(PipelineTest, PicturesNamedByAPathComeFromTheBaseAddress) {
+  EXPECT_EQ(RestAPIManager::PictureAddress("uploads/a.png"), server->BaseUrl() + "uploads/a.png");
+  EXPECT_EQ(RestAPIManager::PictureAddress("https://pics.example/g.png"), "https://pics.example/g.png");
+}
+
 TEST_F(PipelineTest, A401SignsThePlayerOutEverywhereAndCallsNothingBack) {
   SignIn(LoginType::google);
   api->responseHandler.profileResponse.data.userName = "Ann";
