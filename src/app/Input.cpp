@@ -90,10 +90,11 @@ InputRouter::InputRouter(engine::Engine& eng)
 
 engine::InputField* InputRouter::Focused() const {
   if (auto* f = focused_.Get(); f && f->focused && f->ActiveInHierarchy()) return f;
-  // Game code may focus a field itself.
+  // Focused by a tap, or by game code itself.
   engine::InputField* last = nullptr;
   for (Node* r : roots_())
     if (r) LastActiveOf<engine::InputField>(*r, [](const engine::InputField& f) { return f.focused; }, last);
+  focused_ = last ? last->GetHandle<engine::InputField>() : engine::Handle<engine::InputField>();
   return last;
 }
 
@@ -222,15 +223,12 @@ void InputRouter::PointerUp(Vec2 p) {
   ReleasePress();
   // A release away from the pressed node cancels the tap, as on a phone.
   if (!target || HitTest(roots_(), p).node != target) return;
-  Post([this, handle] {
+  // The router may be gone when the step runs the tap: capture nothing of it. A field
+  // that the tap focuses, or a list that it opens, is found in the tree afterwards.
+  Post([handle] {
     Node* n = handle.Get();
     if (!n || !n->ActiveInHierarchy() || !n->TakesTaps()) return;
     n->Tap();
-    if (auto* f = dynamic_cast<engine::InputField*>(n); f && f->focused) focused_ = f->GetHandle<engine::InputField>();
-    if (auto* d = dynamic_cast<engine::Dropdown*>(n); d && d->expanded) {
-      list_ = d->GetHandle<engine::Dropdown>();
-      listFirstRow_ = ClampDropdownFirstRow(*d, d->Value() - 2);
-    }
   });
 }
 

@@ -94,7 +94,7 @@ class InputRouter {
   engine::Handle<engine::Dropdown> list_;  // the drop-down whose list is open
   int listFirstRow_ = 0;
   int listRow_ = -1;  // the option pressed in the open list
-  engine::Handle<engine::InputField> focused_;
+  mutable engine::Handle<engine::InputField> focused_;  // the last one found
 };
 
 // Feeds one SDL event to the router. `view` maps window coordinates (those of mouse
