@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -259,24 +260,16 @@ void FileCredentialStore::Delete(const std::string& name) { ::unlink(PathOf(name
 
 bool EnsureDirectory(const std::string& path, bool ownerOnly) {
   if (path.empty()) return false;
-  std::string partial;
-  std::stringstream ss(path);
-  std::string part;
-  if (path[0] == '/') partial = "/";
-  while (std::getline(ss, part, '/')) {
-    if (part.empty()) continue;
-    partial += part;
-    struct stat st {};
-    if (::stat(partial.c_str(), &st) != 0) {
-      if (::mkdir(partial.c_str(), ownerOnly ? 0700 : 0755) != 0 && errno != EEXIST) {
-        log::Error("cannot create folder " + partial + ": " + std::strerror(errno));
-        return false;
-      }
-    } else if (!S_ISDIR(st.st_mode)) {
-      log::Error("not a folder: " + partial);
-      return false;
-    }
-    partial += "/";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::exists(path, ec) && !fs::is_directory(path, ec)) {
+    log::Error("not a folder: " + path);
+    return false;
+  }
+  fs::create_directories(path, ec);
+  if (ec) {
+    log::Error("cannot create folder " + path + ": " + ec.message());
+    return false;
   }
   if (ownerOnly) ::chmod(path.c_str(), 0700);
   return true;
