@@ -143,8 +143,11 @@ TEST_F(HttpClientTest, CallbacksRunOnlyInsidePollOnTheCallingThread) {
 }
 
 TEST_F(HttpClientTest, CallbackMayChainRequestsAndCancelOthers) {
-  server_.Script({.body = "first"});
-  server_.Script({.body = "second", .delay = std::chrono::milliseconds(30)});
+  server_.SetResponder([](const tests::RecordedRequest& r) -> std::optional<ScriptedReply> {
+    if (r.path == "/1") return ScriptedReply{.body = "first"};
+    if (r.path == "/2") return ScriptedReply{.body = "second", .delay = std::chrono::milliseconds(30)};
+    return ScriptedReply{.body = "third"};
+  });
   std::vector<std::string> order;
   engine::HttpRequestId doomed = 0;
   client_->Send(Make(HttpMethod::Get, "1"), [&](const HttpResponse& r) {
@@ -155,7 +158,7 @@ TEST_F(HttpClientTest, CallbackMayChainRequestsAndCancelOthers) {
   ASSERT_TRUE(server_.WaitForRequests(1));
   doomed = client_->Send(Make(HttpMethod::Get, "2"), [&](const HttpResponse&) { order.push_back("cancelled ran"); });
   ASSERT_TRUE(tests::PollUntil([&] { client_->Poll(); }, [&] { return client_->Pending() == 0; }));
-  EXPECT_THAT(order, ElementsAre("first", R"(chained {"success":true,"message":""})"));
+  EXPECT_THAT(order, ElementsAre("first", "chained third"));
 }
 
 TEST_F(HttpClientTest, TransportFailuresComeBackAsStatusZeroWithAReason) {
