@@ -8,6 +8,7 @@
 #include "gameplay/AudioManager.h"
 #include "gameplay/GameScene.h"
 #include "online/SocketController.h"
+#include "services/AdManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameInitManager.h"
 #include "shell/GameLibrary.h"
@@ -45,6 +46,7 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   SocketController::Create();
   DeveloperHelper::Create();
   AudioManager::Create();
+  AdManager::Create();
   shell::RegisterShellScenes(eng.Scenes());
   gameplay::RegisterGameScene(eng.Scenes());
   GameInitManager::openPracticeAtStart = options.practice;
