@@ -218,6 +218,10 @@ void RestAPIManager::APIRequest(const std::string& url, std::optional<std::strin
     HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);
     return;
   }
+  if (!http_) {
+    DebugMessage::LogError("RestAPIManager without a client; it is made by Create():::");
+    return;
+  }
   engine::HttpRequest request;
   request.url = BASE_URL() + url;
   request.timeoutSeconds = timeoutSeconds_;

@@ -95,7 +95,9 @@ TEST_F(PictureTest, AFailedDownloadStoresNothingSoTheNextRequestTriesAgain) {
   auto notFound = Reply(404, "<!DOCTYPE html><p>gone</p>");
   auto notAPicture = Reply(200, "GIF89a but not really");
   notAPicture.contentType = "image/png";
-  auto hugeHeader = Reply(200, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0", 33));
+  // A PNG header that claims a picture of 2^31-1 pixels a side.
+  static constexpr char kHugeHeader[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0";
+  auto hugeHeader = Reply(200, std::string(kHugeHeader, sizeof(kHugeHeader) - 1));
   for (const auto& c : {Case{"404", notFound}, Case{"not a picture", notAPicture}, Case{"absurd size", hugeHeader}}) {
     SCOPED_TRACE(c.name);
     server->Clear();
