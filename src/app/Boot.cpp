@@ -5,6 +5,7 @@
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
+#include "backend/RestAPIManager.h"
 #include "gameplay/AudioManager.h"
 #include "gameplay/GameScene.h"
 #include "online/SocketController.h"
@@ -43,6 +44,7 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   shell::RegisterTemplateComponents();
   HelperUtil::Create(library);
   ToastManager::Create();
+  RestAPIManager::Create();
   SocketController::Create();
   DeveloperHelper::Create();
   AudioManager::Create();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Event.h"
+#include "engine/Assets.h"
 #include "engine/Node.h"
 #include "engine/Tasks.h"
 #include "shell/Enums.h"
@@ -82,6 +83,9 @@ class HelperUtil : public engine::Component {
   static void ShowSecondaryLoading(const std::string& loadingTextKey = "loading");
   static void HideSecondaryLoading();
   static bool IsSecondaryLoadingActive();
+
+  // A remote picture through the disk cache (see RemotePicture).
+  static void SetTexture(const std::string& url, std::function<void(engine::Sprite)> textureSetCallback);
 
   static std::string ConvertTimeTo12HourFormat(const std::string& time);
   static std::string CorrectedDateFormat(const std::string& date);

@@ -130,14 +130,17 @@ struct SocketIoClient::Impl {
     if (!url) log::Error("Socket.IO: unusable address; the client will not connect");
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
                     ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-    boost::system::error_code ec;
-    tls.set_default_verify_paths(ec);
-    if (ec) log::Warning("Socket.IO: system trust store unavailable: " + ec.message());
-    if (!config.extraCaFile.empty()) {
-      tls.load_verify_file(config.extraCaFile, ec);
-      if (ec) log::Warning("Socket.IO: extra certificate authority not loaded: " + ec.message());
-    }
     tls.set_verify_mode(ssl::verify_peer);
+    // Reading the system trust store costs most of a start-up; a ws:// address never needs it.
+    if (url && url->tls) {
+      boost::system::error_code ec;
+      tls.set_default_verify_paths(ec);
+      if (ec) log::Warning("Socket.IO: system trust store unavailable: " + ec.message());
+      if (!config.extraCaFile.empty()) {
+        tls.load_verify_file(config.extraCaFile, ec);
+        if (ec) log::Warning("Socket.IO: extra certificate authority not loaded: " + ec.message());
+      }
+    }
   }
 
   // --- Shared with the polling thread; guarded by `mutex`. ---
