@@ -1,5 +1,6 @@
 #include "app/Drive.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -24,22 +25,11 @@ std::string Error(const std::string& why) {
   return r.dump();
 }
 
-engine::Node* FindScreen(engine::Node* root, const std::string& name) {
-  if (!root) return nullptr;
-  engine::Node* inactiveMatch = nullptr;
-  // Depth-first, preferring a screen that is visible.
-  std::vector<engine::Node*> stack{root};
-  while (!stack.empty()) {
-    engine::Node* n = stack.back();
-    stack.pop_back();
-    if (n->screen == name) {
-      if (n->ActiveInHierarchy()) return n;
-      if (!inactiveMatch) inactiveMatch = n;
-    }
-    const auto& ch = n->Children();
-    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(it->get());
-  }
-  return inactiveMatch;
+// Every node that roots a screen of that name, depth first.
+void FindScreens(engine::Node* root, const std::string& name, std::vector<engine::Node*>& out) {
+  if (!root) return;
+  if (root->screen == name) out.push_back(root);
+  for (auto& c : root->Children()) FindScreens(c.get(), name, out);
 }
 
 void CollectScreens(engine::Node* n, std::vector<std::string>& out) {
@@ -52,7 +42,10 @@ engine::Node* Below(engine::Node* start, const std::string& rest) {
   if (rest.empty()) return start;
   if (auto* n = start->FindByKey(rest)) return n;
   if (auto* n = start->Find(rest)) return n;
-  if (rest.find('/') == std::string::npos) return start->FindByName(rest);
+  auto slash = rest.find('/');
+  if (slash == std::string::npos) return start->FindByName(rest);
+  // "key/Child/Grandchild": a widget key, then node names below it.
+  if (auto* keyed = start->FindByKey(rest.substr(0, slash))) return keyed->Find(rest.substr(slash + 1));
   return nullptr;
 }
 
@@ -106,14 +99,14 @@ engine::Node* ResolvePath(engine::Engine& eng, const std::string& path) {
   std::string first = path.substr(0, slash);
   std::string rest = slash == std::string::npos ? std::string() : path.substr(slash + 1);
   engine::Node* roots[] = {eng.Scenes().ActiveRoot(), eng.Scenes().PersistentRoot()};
-  // A visible screen wins over a hidden one of the same name.
-  engine::Node* screen = nullptr;
-  for (auto* r : roots) {
-    auto* s = FindScreen(r, first);
-    if (s && (s->ActiveInHierarchy() || !screen)) screen = s;
-    if (screen && screen->ActiveInHierarchy()) break;
-  }
-  if (screen) return Below(screen, rest);
+  // A screen may be split over several roots (a world part and a canvas part); a visible
+  // one that holds the key wins over a hidden one.
+  std::vector<engine::Node*> screens;
+  for (auto* r : roots) FindScreens(r, first, screens);
+  std::stable_partition(screens.begin(), screens.end(), [](engine::Node* n) { return n->ActiveInHierarchy(); });
+  for (auto* s : screens)
+    if (auto* n = Below(s, rest)) return n;
+  if (!screens.empty()) return nullptr;
   for (auto* r : roots)
     if (r)
       if (auto* n = r->Find(path)) return n;
