@@ -16,6 +16,9 @@
 
 #include "AppFixture.h"
 #include "app/Desktop.h"
+#include "app/Drive.h"
+#include "engine/Engine.h"
+#include <nlohmann/json.hpp>
 #include "app/RendererLayout.h"
 
 namespace {
@@ -202,4 +205,74 @@ TEST(DesktopWindowTest, WithoutADisplayTheProgramRunsHeadless) {
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("no display: running headless"), std::string::npos) << out;
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+// The machine's clock, run `k` times faster (wall-clock time too), so that a whole match
+// with its real waits passes in seconds.
+class FastClock final : public engine::TimeSource {
+ public:
+  explicit FastClock(double k) : k_(k) {}
+  double MonotonicSeconds() const override { return base_.MonotonicSeconds() * k_; }
+  std::chrono::system_clock::time_point UtcNow() const override {
+    auto elapsed = std::chrono::duration<double>(base_.MonotonicSeconds() - start_) * k_;
+    return utcStart_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+  }
+
+ private:
+  engine::SystemTimeSource base_;
+  double k_;
+  double start_ = base_.MonotonicSeconds();
+  std::chrono::system_clock::time_point utcStart_ = base_.UtcNow();
+};
+}  // namespace
+
+TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndContinueGoesHome) {
+  RUN_UNDER_DISPLAY(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndContinueGoesHome);
+  std::string dir = TempDir("xvfb_practice");
+  // The shipped configuration with a turn far longer than the test: no move can be an
+  // automatic one, so every card of the player is played by a click.
+  std::ifstream in(std::string(TARQUELL_SOURCE_DIR) + "/assets/GameLibrary.json");
+  auto config = nlohmann::ordered_json::parse(in);
+  config["turnTime"] = 3000;
+  std::ofstream(dir + "/GameLibrary.json") << config.dump();
+  std::filesystem::remove(dir + "/localization");
+  std::filesystem::create_directory_symlink(std::string(TARQUELL_SOURCE_DIR) + "/assets/localization",
+                                            dir + "/localization");
+
+  // Blind clicks, as a player who taps where things usually are: "No" on the bid question,
+  // each of the five hand places, and "continue" on the result popup.
+  std::ofstream script(dir + "/script");
+  script << "frames 5\n";
+  for (int round = 0; round < 90; ++round) {
+    script << "click " << At({180, -140}) << "\n";
+    for (float x : {-310.f, -166.f, -22.f, 122.f, 290.f}) script << "click " << At({x, -640}) << "\n";
+    script << "click " << At({0, -360}) << "\n";
+    script << "wait 0.1\n";
+  }
+  script << "quit\n";
+  script.close();
+
+  engine::Engine eng(std::make_shared<FastClock>(12.0));
+  app::Options options;
+  options.practice = true;
+  options.configFile = dir + "/GameLibrary.json";
+  options.dataDir = dir + "/data";
+  std::string error;
+  ASSERT_TRUE(app::Boot(eng, options, &error)) << error;
+  bool sawResult = false;
+  bool resultBeforeHome = false;
+  eng.AddUpdate({}, [&](double) {
+    if (auto* panel = app::ResolvePath(eng, "GamePlay/resultPanel"); panel && panel->ActiveInHierarchy())
+      sawResult = true;
+    if (eng.Scenes().ActiveName() == "UI_Scene" && sawResult) resultBeforeHome = true;
+  });
+  ::setenv("TARQUELL_SYNTHETIC_INPUT", (dir + "/script").c_str(), 1);
+  int code = app::RunWindow(eng, options);
+  ::unsetenv("TARQUELL_SYNTHETIC_INPUT");
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(sawResult) << "the match never reached its result popup";
+  EXPECT_TRUE(resultBeforeHome);
+  EXPECT_EQ(eng.Scenes().ActiveName(), "UI_Scene");
+  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
