@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -91,4 +92,21 @@ TEST(Startup, BrokenConfigurationStopsTheProgramNamingTheProblem) {
   }
   Child missing({TARQUELL_BINARY, "--headless", "--config", "/nonexistent/GameLibrary.json"});
   EXPECT_NE(missing.Wait(), 0);
+}
+
+TEST(Startup, MissingSwahiliTextStopsTheProgram) {
+  std::string dir = TempDir();
+  const std::string assets = std::string(TARQUELL_SOURCE_DIR) + "/assets";
+  std::ifstream sw(assets + "/localization/sw.json");
+  auto swahili = nlohmann::ordered_json::parse(sw);
+  swahili.erase("quitGame");
+  ::mkdir((dir + "/localization").c_str(), 0700);
+  std::ofstream(dir + "/localization/sw.json") << swahili.dump();
+  std::ifstream en(assets + "/localization/en.json");
+  std::ofstream(dir + "/localization/en.json") << en.rdbuf();
+  std::ifstream lib(assets + "/GameLibrary.json");
+  std::ofstream(dir + "/GameLibrary.json") << lib.rdbuf();
+  Child child({TARQUELL_BINARY, "--headless", "--drive", "--data-dir", dir, "--config", dir + "/GameLibrary.json"});
+  EXPECT_NE(child.Wait(), 0);
+  EXPECT_NE(child.Stderr().find("quitGame"), std::string::npos);
 }
