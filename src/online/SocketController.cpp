@@ -134,6 +134,12 @@ void SocketController::ConnectWithStoredToken() {
   client_->Connect();
 }
 
+void SocketController::OnLoginSucceeded() {
+  if (!SessionHooks::loginAfterLogout) return;
+  ConnectWithStoredToken();
+  SessionHooks::loginAfterLogout = false;
+}
+
 void SocketController::CloseChannel() {
   if (client_) client_->Close();
 }

@@ -69,6 +69,9 @@ class SocketController : public SocketSystem {
   // session, or the automatic opening).
   void ConnectWithStoredToken();
   void CloseChannel();
+  // Every successful login calls this: after a closed session (loginAfterLogout) it opens
+  // the channel again with the new token and clears the flag; otherwise it does nothing.
+  void OnLoginSucceeded();
 
 #define TQ_DECLARE_HANDLER(constant, wire, slot, handler, label) void handler(const std::string& data);
   TQ_SOCKET_RECEIVED_EVENTS(TQ_DECLARE_HANDLER)

@@ -123,6 +123,19 @@ TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
   ASSERT_TRUE(StepUntil([&] { return !c->SocketLogIn(); }));
   StepUntil([] { return false; }, 500ms);
   EXPECT_EQ(Connections(), 1u);
+
+  // The next login opens the channel again with its own token; a further login does not.
+  backend::SetAuthToken("Bearer new");
+  c->OnLoginSucceeded();
+  ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
+  EXPECT_FALSE(SessionHooks::loginAfterLogout);
+  auto second = peer->WaitFor(
+      [](const nlohmann::json& j) { return j.value("ev", "") == "connection" && j["headers"].value("x-access-token", "") == "Bearer new"; },
+      5s);
+  EXPECT_TRUE(second);
+  c->OnLoginSucceeded();
+  StepUntil([] { return false; }, 300ms);
+  EXPECT_EQ(Connections(), 2u);
 }
 
 TEST_F(ControllerFixture, OtherErrorInTheMenuEndsMatchmaking) {
