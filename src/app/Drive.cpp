@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/App.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 
@@ -196,6 +197,20 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
   dd->SetValue(static_cast<int>(idx));
   ok["value"] = dd->Value();
   return ok.dump();
+}
+
+VirtualRun BootVirtual(const Options& options) {
+  VirtualRun run;
+  run.time = std::make_shared<engine::ManualTimeSource>();
+  run.engine = std::make_unique<engine::Engine>(run.time);
+  std::string error;
+  if (!Boot(*run.engine, options, &error)) {
+    std::cerr << "tarquell: " << error << '\n';
+    run.engine.reset();
+    return run;
+  }
+  run.engine->Step();  // the launch scene becomes active in the first frame
+  return run;
 }
 
 int RunDriveLoop(engine::Engine& eng, engine::ManualTimeSource& time, std::istream& in, std::ostream& out) {

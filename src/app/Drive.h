@@ -14,6 +14,7 @@
 // A path is "Screen/key" (a screen name, then a widget key below it) or node names from
 // the scene root ("Canvas/Panel/Button"). Every reply has "ok"; a failure adds "error".
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -23,6 +24,16 @@ class Node;
 }  // namespace engine
 
 namespace app {
+
+struct Options;
+
+// An engine on virtual time, booted and past its first frame (the launch scene active).
+struct VirtualRun {
+  std::shared_ptr<engine::ManualTimeSource> time;
+  std::unique_ptr<engine::Engine> engine;
+};
+// Null engine when the boot fails; the reason is printed on standard error.
+VirtualRun BootVirtual(const Options& options);
 
 // Runs commands until "quit" or the end of the input; returns the exit code.
 int RunDriveLoop(engine::Engine& engine, engine::ManualTimeSource& time, std::istream& in, std::ostream& out);

@@ -13,15 +13,9 @@ namespace app {
 int RunHeadless(const Options& options) {
   if (options.drive) {
     // Drive mode runs on virtual time: commands say how far it moves.
-    auto time = std::make_shared<engine::ManualTimeSource>();
-    engine::Engine eng(time);
-    std::string error;
-    if (!Boot(eng, options, &error)) {
-      std::cerr << "tarquell: " << error << '\n';
-      return 1;
-    }
-    eng.Step();  // the launch scene becomes active in the first frame
-    return RunDriveLoop(eng, *time, std::cin, std::cout);
+    VirtualRun run = BootVirtual(options);
+    if (!run.engine) return 1;
+    return RunDriveLoop(*run.engine, *run.time, std::cin, std::cout);
   }
   // Plain headless: real time at 60 frames a second until something asks to quit.
   engine::Engine eng(std::make_shared<engine::SystemTimeSource>());

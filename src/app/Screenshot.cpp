@@ -67,16 +67,12 @@ bool SaveRendererPng(SDL_Renderer* renderer, const std::string& file, std::strin
 
 int RunScreenshot(const Options& options) {
   // Virtual time and the headless services: the same command gives the same picture.
-  auto time = std::make_shared<engine::ManualTimeSource>();
-  engine::Engine eng(time);
+  VirtualRun run = BootVirtual(options);
+  if (!run.engine) return 1;
+  engine::Engine& eng = *run.engine;
+  if (options.drive) RunDriveLoop(eng, *run.time, std::cin, std::cout);
+  else AdvanceFrames(eng, *run.time, options.after);
   std::string error;
-  if (!Boot(eng, options, &error)) {
-    std::cerr << "tarquell: " << error << '\n';
-    return 1;
-  }
-  eng.Step();  // the launch scene becomes active in the first frame
-  if (options.drive) RunDriveLoop(eng, *time, std::cin, std::cout);
-  else AdvanceFrames(eng, *time, options.after);
   if (!RenderToPng(eng.RenderRoots(), options.windowWidth, options.windowHeight, options.screenshot, &error)) {
     std::cerr << "tarquell: screenshot: " << error << '\n';
     return 1;
