@@ -144,7 +144,7 @@ RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
     return instance;
   }
   auto* self = node->AddComponent<RestAPIManager>();
-  self->http_ = std::make_unique<engine::HttpClient>(std::move(settings.http));
+  self->httpSettings_ = std::move(settings.http);
   self->timeoutSeconds_ = settings.timeoutSeconds;
   self->pump_ = eng.AddPump([self] {
     if (instance == self && self->http_) self->http_->Poll();
@@ -158,6 +158,11 @@ RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
 }
 
 RestAPIManager::~RestAPIManager() { Detach(); }
+
+engine::HttpClient& RestAPIManager::Http() {
+  if (!http_) http_ = std::make_unique<engine::HttpClient>(httpSettings_);
+  return *http_;
+}
 void RestAPIManager::OnDestroy() { Detach(); }
 
 void RestAPIManager::Detach() {
@@ -218,10 +223,6 @@ void RestAPIManager::APIRequest(const std::string& url, std::optional<std::strin
     HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);
     return;
   }
-  if (!http_) {
-    DebugMessage::LogError("RestAPIManager without a client; it is made by Create():::");
-    return;
-  }
   engine::HttpRequest request;
   request.url = BASE_URL() + url;
   request.timeoutSeconds = timeoutSeconds_;
@@ -235,7 +236,7 @@ void RestAPIManager::APIRequest(const std::string& url, std::optional<std::strin
   }
   if (authToken) request.headers.emplace_back("x-access-token", std::move(*authToken));
   request.headers.emplace_back("language", LanguageCode());
-  http_->Send(std::move(request), [this, callback = std::move(callback), showLoading,
+  Http().Send(std::move(request), [this, callback = std::move(callback), showLoading,
                                    hideLoaderDelay](const engine::HttpResponse& response) {
     Complete(response, callback, showLoading, hideLoaderDelay);
   });

@@ -175,7 +175,11 @@ class RestAPIManager : public engine::Component {
   void ForgetSession();
   void Detach();
 
+  // Made by the first request: starting the transport (and its TLS library) costs memory
+  // that a session without a REST call never needs.
+  engine::HttpClient& Http();
   std::unique_ptr<engine::HttpClient> http_;
+  engine::HttpClientSettings httpSettings_;
   double timeoutSeconds_ = 30;
   engine::ListenerId pump_ = 0;
 };

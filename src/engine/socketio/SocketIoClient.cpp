@@ -118,7 +118,6 @@ class Session {
 struct SocketIoClient::Impl {
   explicit Impl(SocketIoConfig cfg)
       : config(std::move(cfg)),
-        tls(ssl::context::tls_client),
         reconnectTimer(ioc),
         pingTimer(ioc),
         heartbeatTimer(ioc) {
@@ -128,16 +127,18 @@ struct SocketIoClient::Impl {
     }
     url = ParseSocketUrl(config.url);
     if (!url) log::Error("Socket.IO: unusable address; the client will not connect");
-    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                    ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
-    tls.set_verify_mode(ssl::verify_peer);
-    // Reading the system trust store costs most of a start-up; a ws:// address never needs it.
+    // A TLS context (and with it the trust store) costs memory and most of a start-up; a
+    // ws:// address never needs one.
     if (url && url->tls) {
+      tls.emplace(ssl::context::tls_client);
+      tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+      tls->set_verify_mode(ssl::verify_peer);
       boost::system::error_code ec;
-      tls.set_default_verify_paths(ec);
+      tls->set_default_verify_paths(ec);
       if (ec) log::Warning("Socket.IO: system trust store unavailable: " + ec.message());
       if (!config.extraCaFile.empty()) {
-        tls.load_verify_file(config.extraCaFile, ec);
+        tls->load_verify_file(config.extraCaFile, ec);
         if (ec) log::Warning("Socket.IO: extra certificate authority not loaded: " + ec.message());
       }
     }
@@ -165,7 +166,7 @@ struct SocketIoClient::Impl {
   SocketIoConfig config;
   std::optional<SocketUrl> url;
   net::io_context ioc;  // declared before everything that uses it, so it is destroyed last
-  ssl::context tls;
+  std::optional<ssl::context> tls;  // wss only
   net::steady_timer reconnectTimer;
   net::steady_timer pingTimer;
   net::steady_timer heartbeatTimer;
@@ -275,7 +276,7 @@ class WsSession final : public Session, public std::enable_shared_from_this<WsSe
  private:
   static Stream MakeStream(SocketIoClient::Impl* owner) {
     if constexpr (Tls) {
-      return Stream(owner->ioc, owner->tls);
+      return Stream(owner->ioc, *owner->tls);
     } else {
       return Stream(owner->ioc);
     }
