@@ -88,10 +88,11 @@ void BM_StartToFirstScene(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstScene)->Unit(benchmark::kMillisecond);
 
-// The whole program: start, reach the menu scene, quit; reports wall time and peak RSS.
-void BM_WholeProgramHeadless(benchmark::State& state) {
-  std::string cmd = std::string("printf '{\"cmd\":\"advance\",\"seconds\":0.1}\\n{\"cmd\":\"quit\"}\\n' | ") +
-                    TARQUELL_BINARY + " --headless --drive --data-dir /tmp/tarquell-bench-data >/dev/null 2>&1";
+// The whole program: start, reach the menu scene, quit; reports wall time and the peak
+// resident memory of the children (the desktop build, run headless, and the headless build).
+void BM_WholeProgramHeadless(benchmark::State& state, const char* binary) {
+  std::string cmd = std::string("printf '{\"cmd\":\"advance\",\"seconds\":0.5}\\n{\"cmd\":\"quit\"}\\n' | ") +
+                    binary + " --headless --drive --data-dir /tmp/tarquell-bench-data >/dev/null 2>&1";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) {
       state.SkipWithError("tarquell failed");
@@ -102,7 +103,12 @@ void BM_WholeProgramHeadless(benchmark::State& state) {
   getrusage(RUSAGE_CHILDREN, &ru);
   state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
 }
-BENCHMARK(BM_WholeProgramHeadless)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_WholeProgramHeadless, headless_build, TARQUELL_HEADLESS_BINARY)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_WholeProgramHeadless, desktop_build, TARQUELL_BINARY)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

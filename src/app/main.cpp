@@ -81,7 +81,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+#ifdef TARQUELL_HEADLESS_ONLY
+  // This build has no window or sound libraries.
+  if (!o.screenshot.empty()) {
+    std::cerr << "tarquell-headless: screenshots need the desktop build (tarquell)\n";
+    return 2;
+  }
+  return app::RunHeadless(o);
+#else
   if (!o.screenshot.empty()) return app::RunScreenshot(o);
   if (o.headless) return app::RunHeadless(o);
   return app::RunDesktop(o);
+#endif
 }
