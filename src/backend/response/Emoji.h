@@ -1,22 +1,9 @@
 #pragma once
 // An emoji pack of the shop.
-#include <string>
-
-#include <nlohmann/json.hpp>
+#include "backend/response/ShopItem.h"
 
 namespace halvorn::api::response {
 
-struct Emoji {
-  std::string _id;  // item id, sent back on purchase
-  std::string name;
-  std::string type;
-  std::string cost;  // price in coins, as text
-  std::string costType;
-  std::string imageUrl;  // relative to the REST base
-  bool isPurchased = false;
-
-  // Reads `body` over this record under the rules of JsonRead.h; never throws.
-  void ReadJson(const nlohmann::json& body);
-};
+struct Emoji : ShopItem {};
 
 }  // namespace halvorn::api::response

@@ -1,10 +1,10 @@
-#include "backend/response/Skin.h"
+#include "backend/response/ShopItem.h"
 
 #include "backend/response/JsonRead.h"
 
 namespace halvorn::api::response {
 
-void Skin::ReadJson(const nlohmann::json& body) {
+void ShopItem::ReadJson(const nlohmann::json& body) {
   json_read::Read(body, "_id", _id);
   json_read::Read(body, "name", name);
   json_read::Read(body, "type", type);
