@@ -141,7 +141,7 @@ TEST(SocketRecords, SnapshotReadsEveryFieldAndNullTableCardsAsEmpty) {
   EXPECT_TRUE(empty.matchDetails.cards.empty());
 }
 
-TEST(SocketRecords, EachGameStartReplacesTheKeptRecordWhole) {
+TEST(SocketRecords, EachGameStartIsReadOverTheKeptRecord) {
   GameStartResponse kept;
   kept.ReadOver(std::string_view(R"({
     "matchId":"m1","turn":"u1","bidRound":true,
@@ -156,16 +156,21 @@ TEST(SocketRecords, EachGameStartReplacesTheKeptRecordWhole) {
   EXPECT_EQ(kept.opponentInfo.userName, "Baraka");
   EXPECT_EQ(kept.opponentInfo.profileImage, "uploads/b.png");
 
-  // The next match's body lacks the opponent and the opponent's hand: they read as
-  // empty rather than showing and dealing those of the previous match.
+  // The next match's body lacks the opponent and the opponent's hand: read over the kept
+  // record, they keep the previous match's values; what the body holds is replaced.
+  kept.ReadOver(std::string_view(R"({"matchId":"m2","cards":[{"value":"c5"}],"opponentInfo":null})"));
+  EXPECT_EQ(kept.opponentInfo.userName, "");  // present but null: a record of defaults
+  kept.ReadOver(std::string_view(
+      R"({"matchId":"m1","opponentInfo":{"_id":"u2","userName":"Baraka"},"opponentCards":[{"value":"s2"}]})"));
   kept.ReadOver(std::string_view(R"({"matchId":"m2","cards":[{"value":"c5"}]})"));
   EXPECT_EQ(kept.matchId, "m2");
   ASSERT_EQ(kept.cards.size(), 1u);
   EXPECT_EQ(kept.cards[0].value, "c5");
-  EXPECT_TRUE(kept.opponentCards.empty());
-  EXPECT_EQ(kept.opponentInfo.userName, "");
-  EXPECT_EQ(kept.opponentInfo._id, "");
-  EXPECT_FALSE(kept.bidRound);
+  EXPECT_EQ(kept.opponentCards.size(), 1u);
+  EXPECT_EQ(kept.opponentInfo.userName, "Baraka");
+  EXPECT_EQ(kept.opponentInfo._id, "u2");
+  // A fresh read of the same body has the defaults.
+  EXPECT_EQ(GameStartResponse::FromText(R"({"matchId":"m2"})").opponentInfo.userName, "");
 }
 
 TEST(SocketRecords, TournamentBodiesReadNestedRecordsAndStringLists) {

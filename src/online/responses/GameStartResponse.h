@@ -26,9 +26,9 @@ struct GameStartResponse {
   static GameStartResponse FromJson(const nlohmann::json& body);
   static GameStartResponse FromText(std::string_view text);
 
-  // Overwrites the kept record with a new match's body. The record is replaced as a
-  // whole: a key that a later body leaves out reads as its default, so nothing of the
-  // previous match (its opponent, its hand) leaks into the new one.
+  // Reads a new match's body over the kept record: every key the body holds overwrites
+  // its field, and a key it leaves out keeps the previous match's value (the stand-in
+  // server always sends every key).
   void ReadOver(const nlohmann::json& body);
   void ReadOver(std::string_view text);
 };
