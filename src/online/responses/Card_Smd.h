@@ -1,23 +1,9 @@
 #pragma once
 // A card of the player's hand in a "selfMatchDetails" snapshot.
-#include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
+#include "online/responses/WireCard.h"
 
 namespace halvorn::socket::responses {
 
-struct Card_Smd {
-  std::string name;
-  int points = 0;
-  std::string suit;
-  std::string value;
-  int cardvalue = 0;
-  std::string _id;
-
-  // Reads a body under the tolerant rules of JsonRead.h; never throws.
-  static Card_Smd FromJson(const nlohmann::json& body);
-  static Card_Smd FromText(std::string_view text);
-};
+struct Card_Smd : WireCard<Card_Smd> {};
 
 }  // namespace halvorn::socket::responses

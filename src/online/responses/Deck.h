@@ -1,23 +1,9 @@
 #pragma once
 // A card of the draw pile in "gameStart", "updatedMatchDetails" and "roundWinner".
-#include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
+#include "online/responses/WireCard.h"
 
 namespace halvorn::socket::responses {
 
-struct Deck {
-  std::string name;
-  int points = 0;
-  std::string suit;
-  std::string value;
-  int cardvalue = 0;
-  std::string _id;
-
-  // Reads a body under the tolerant rules of JsonRead.h; never throws.
-  static Deck FromJson(const nlohmann::json& body);
-  static Deck FromText(std::string_view text);
-};
+struct Deck : WireCard<Deck> {};
 
 }  // namespace halvorn::socket::responses

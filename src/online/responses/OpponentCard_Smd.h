@@ -1,23 +1,9 @@
 #pragma once
 // A card of the opponent's hand in a "selfMatchDetails" snapshot.
-#include <string>
-#include <string_view>
-
-#include <nlohmann/json.hpp>
+#include "online/responses/WireCard.h"
 
 namespace halvorn::socket::responses {
 
-struct OpponentCard_Smd {
-  std::string name;
-  int points = 0;
-  std::string suit;
-  std::string value;
-  int cardvalue = 0;
-  std::string _id;
-
-  // Reads a body under the tolerant rules of JsonRead.h; never throws.
-  static OpponentCard_Smd FromJson(const nlohmann::json& body);
-  static OpponentCard_Smd FromText(std::string_view text);
-};
+struct OpponentCard_Smd : WireCard<OpponentCard_Smd> {};
 
 }  // namespace halvorn::socket::responses
