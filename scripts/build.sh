@@ -12,4 +12,4 @@ case "$kind" in
 esac
 werror=OFF; [ "${CI:-}" = "true" ] && werror=ON
 cmake -S . -B "$dir" -G Ninja -DTARQUELL_WERROR="$werror" "${args[@]}" "$@" >/dev/null
-ninja -C "$dir" -j "$(nproc)"
+ninja -C "$dir" -j "${TARQUELL_JOBS:-$(nproc)}"
