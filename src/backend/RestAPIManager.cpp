@@ -8,14 +8,13 @@
 #include <filesystem>
 #include <system_error>
 
-#include "backend/AuthToken.h"
 #include "engine/Engine.h"
 #include "engine/Services.h"
 #include "engine/socketio/SafeJson.h"
-#include "online/SocketController.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
+#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 
@@ -152,7 +151,7 @@ RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
   instance = self;
   SessionHooks::deleteProfileResponse = [] {
     DeleteProfileResponse();
-    if (instance) instance->responseHandler.profileResponse = {};
+    if (instance) instance->ForgetSession();
   };
   return self;
 }
@@ -186,8 +185,8 @@ std::string RestAPIManager::PictureAddress(const std::string& path) {
   return BASE_URL() + path;
 }
 
-std::string RestAPIManager::AuthToken() { return backend::GetAuthToken(); }
-void RestAPIManager::SetAuthToken(const std::string& value) { backend::SetAuthToken(value); }
+std::string RestAPIManager::AuthToken() { return session::GetAuthToken(); }
+void RestAPIManager::SetAuthToken(const std::string& value) { session::SetAuthToken(value); }
 
 bool RestAPIManager::IsConnectedToInternet() {
   if (reachabilityOverride) return reachabilityOverride();
@@ -269,18 +268,7 @@ void RestAPIManager::Complete(const engine::HttpResponse& response, const OnSucc
 void RestAPIManager::Unauthorized(const std::string& message) {
   DebugMessage::Log("Response Code 401:::");
   ShowSecondaryFailure(message);
-  const bool wasGoogle = PlayerState::loginType() == LoginType::google;
-  if (SocketController::instance) SocketController::instance->CloseChannel();
-  if (HelperUtil::HasGameLibrary()) HelperUtil::ClearPlayerPrefs();
-  // The channel is closed whatever the scene, so the next login must reopen it.
-  SessionHooks::loginAfterLogout = true;
-  if (GameState::CurrentScene() == GameScene::UI_Scene) SessionHooks::Run(SessionHooks::showWelcomeScreen);
-  SessionHooks::Run(SessionHooks::resetAudio);
-  PlayerState::Reset();
-  HelperUtil::HideSecondaryLoading();
-  if (wasGoogle) SessionHooks::Run(SessionHooks::googleSignOut);
-  DeleteProfileResponse();
-  ForgetSession();
+  session::EndSession(session::kRestUnauthorized);
 }
 
 void RestAPIManager::ForgetSession() { responseHandler = APIResponseAllocator{}; }

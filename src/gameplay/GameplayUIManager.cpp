@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
-#include "gameplay/AudioManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
 #include "services/AdManager.h"
+#include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/GameMessages.h"

@@ -1,11 +1,11 @@
 #include "online/SocketController.h"
 
-#include "backend/AuthToken.h"
 #include "engine/Engine.h"
 #include "online/responses/ErrorResponse.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
+#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 
@@ -67,18 +67,27 @@ SocketController* SocketController::Create(engine::SocketIoConfig config) {
   c->client_ = std::make_unique<engine::SocketIoClient>(std::move(config));
   c->Enable();
   c->Start();
+  SessionHooks::closeSocketChannel = [] {
+    if (instance) instance->CloseChannel();
+  };
   return c;
 }
 
 SocketController::~SocketController() {
   Disable();
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    instance = nullptr;
+    SessionHooks::closeSocketChannel = nullptr;
+  }
 }
 
 void SocketController::OnDestroy() {
   Disable();
   if (client_) client_->Close();
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    instance = nullptr;
+    SessionHooks::closeSocketChannel = nullptr;
+  }
 }
 
 void SocketController::Enable() {
@@ -111,7 +120,7 @@ void SocketController::Start() {
       [self] {
         if (self && instance) instance->ConnectWithStoredToken();
       },
-      [] { return !backend::GetAuthToken().empty(); });
+      [] { return !session::GetAuthToken().empty(); });
   SetupEvents();
   pump_ = eng.AddPump([self] {
     if (self && instance && instance->client_) instance->client_->Poll();
@@ -130,7 +139,7 @@ void SocketController::LogInToSocketServer(bool isLogIn) {
 
 void SocketController::ConnectWithStoredToken() {
   if (!client_) return;
-  client_->SetHeader("x-access-token", backend::GetAuthToken());
+  client_->SetHeader("x-access-token", session::GetAuthToken());
   client_->Connect();
 }
 
@@ -151,22 +160,7 @@ void SocketController::OnError(const std::string& data) {
   HelperUtil::HideLoading();
   HelperUtil::ShowSecondaryMessage(error.message, nullptr, true, false, false, true);
   if (error.status == 401) {
-    const bool wasGoogle = PlayerState::loginType() == LoginType::google;
-    CloseChannel();
-    HelperUtil::ClearPlayerPrefs();
-    SessionHooks::loginAfterLogout = true;
-    HelperUtil::HideMessage();
-    if (GameState::CurrentScene() == GameScene::UI_Scene) {
-      SessionHooks::Run(SessionHooks::showWelcomeScreen);
-    } else if (GameState::CurrentScene() == GameScene::GamePlay) {
-      HelperUtil::screenToOpen = ScreenToOpen::home;
-      HelperUtil::LoadScene(SceneName::UI);
-    }
-    SessionHooks::Run(SessionHooks::resetAudio);
-    PlayerState::Reset();
-    HelperUtil::HideSecondaryLoading();
-    if (wasGoogle) SessionHooks::Run(SessionHooks::googleSignOut);
-    SessionHooks::Run(SessionHooks::deleteProfileResponse);
+    session::EndSession(session::kSocketUnauthorized);
     return;
   }
   if (GameState::CurrentScene() == GameScene::UI_Scene) SessionHooks::Run(SessionHooks::endMatchmakingShowHome);

@@ -5,14 +5,11 @@
 
 #include "engine/Engine.h"
 #include "engine/Templates.h"
+#include "shell/AudioManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
-#if __has_include("gameplay/AudioManager.h")
-#include "gameplay/AudioManager.h"
-#define TQ_HAS_AUDIO_MANAGER 1
-#endif
 
 namespace {
 
@@ -40,9 +37,7 @@ std::string L(const std::string& key) {
 bool Localizing() { return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().setLocalization; }
 
 void PlayClick() {
-#ifdef TQ_HAS_AUDIO_MANAGER
   if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
-#endif
 }
 
 template <typename C>

@@ -1,7 +1,7 @@
 #pragma once
-// Steps of ending a session that belong to subsystems built on top of the shell (menus,
-// sound, social sign-in, the REST client). Each subsystem installs its step when it is
-// created; a step that is not installed is skipped.
+// Steps of ending a session (session::EndSession) that belong to subsystems built on top
+// of the shell (menus, social sign-in, the socket channel, the REST client). Each
+// subsystem installs its step when it is created; a step that is not installed is skipped.
 #include <functional>
 
 struct SessionHooks {
@@ -11,11 +11,14 @@ struct SessionHooks {
   static inline std::function<void()> showWelcomeScreen;
   // Menu scene: end matchmaking and switch to "Home".
   static inline std::function<void()> endMatchmakingShowHome;
-  // Sound service: back to sound on and full volumes.
+  // Sound service: back to sound on and full volumes (installed by AudioManager).
   static inline std::function<void()> resetAudio;
   // Social sign-in: sign out of Google.
   static inline std::function<void()> googleSignOut;
-  // REST client: drop the cached profile (answer record and "profile.txt").
+  // Socket channel: close it and stop reconnecting (installed by SocketController).
+  static inline std::function<void()> closeSocketChannel;
+  // REST client: drop the cached profile ("profile.txt") and the signed-out player's
+  // answer records (installed by RestAPIManager).
   static inline std::function<void()> deleteProfileResponse;
 
   static void Run(const std::function<void()>& step) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <thread>
 
-#include "backend/AuthToken.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
@@ -12,6 +11,7 @@
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
+#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 
@@ -76,7 +76,7 @@ TEST_F(ControllerFixture, OpensOnlyOnceATokenIsStoredAndSendsItAsTheHeader) {
   StepUntil([] { return false; }, 300ms);
   EXPECT_EQ(Connections(), 0u);
   EXPECT_FALSE(c->SocketLogIn());
-  backend::SetAuthToken("Bearer first-token");
+  session::SetAuthToken("Bearer first-token");
   ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
   auto conn = peer->WaitFor([](const nlohmann::json& j) { return j["ev"] == "connection"; }, 5s);
   ASSERT_TRUE(conn);
@@ -84,7 +84,7 @@ TEST_F(ControllerFixture, OpensOnlyOnceATokenIsStoredAndSendsItAsTheHeader) {
 }
 
 TEST_F(ControllerFixture, DispatchesEventsToTheirSlotsAndIgnoresUnknownOnes) {
-  backend::SetAuthToken("Bearer t");
+  session::SetAuthToken("Bearer t");
   auto* c = MakeController();
   ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
   std::vector<std::string> seen;
@@ -98,7 +98,7 @@ TEST_F(ControllerFixture, DispatchesEventsToTheirSlotsAndIgnoresUnknownOnes) {
 }
 
 TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
-  backend::SetAuthToken("Bearer old");
+  session::SetAuthToken("Bearer old");
   PlayerState::SetLoginType(LoginType::email);
   PlayerState::userName = "amina";
   auto* c = MakeController();
@@ -111,7 +111,7 @@ TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
                              {"body", {{"status", 401}, {"message", "Session expired"}}}}));
   ASSERT_TRUE(StepUntil([] { return GameState::CurrentScene() == GameScene::UI_Scene; }));
   EXPECT_EQ(HelperUtil::screenToOpen, ScreenToOpen::home);
-  EXPECT_TRUE(backend::GetAuthToken().empty());
+  EXPECT_TRUE(session::GetAuthToken().empty());
   EXPECT_EQ(PlayerState::loginType(), LoginType::None);
   EXPECT_TRUE(PlayerState::userName.empty());
   EXPECT_TRUE(SessionHooks::loginAfterLogout);
@@ -125,7 +125,7 @@ TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
   EXPECT_EQ(Connections(), 1u);
 
   // The next login opens the channel again with its own token; a further login does not.
-  backend::SetAuthToken("Bearer new");
+  session::SetAuthToken("Bearer new");
   c->OnLoginSucceeded();
   ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
   EXPECT_FALSE(SessionHooks::loginAfterLogout);
@@ -139,14 +139,14 @@ TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
 }
 
 TEST_F(ControllerFixture, OtherErrorInTheMenuEndsMatchmaking) {
-  backend::SetAuthToken("Bearer t");
+  session::SetAuthToken("Bearer t");
   int homes = 0;
   SessionHooks::endMatchmakingShowHome = [&] { ++homes; };
   auto* c = MakeController();
   ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
   ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "error"}, {"body", {{"status", 400}, {"message", "Short of coins"}}}}));
   ASSERT_TRUE(StepUntil([&] { return homes == 1; }));
-  EXPECT_FALSE(backend::GetAuthToken().empty());
+  EXPECT_FALSE(session::GetAuthToken().empty());
   EXPECT_TRUE(c->SocketLogIn());
 }
 
@@ -155,7 +155,7 @@ TEST_F(ControllerFixture, TransportErrorsAreOnlyLoggedAndASecondControllerDestro
   cfg.url = "ws://127.0.0.1:1/socket.io/?EIO=3&transport=websocket";  // nothing listens there
   cfg.reconnectionDelay = 50ms;
   cfg.reconnectionDelayMax = 50ms;
-  backend::SetAuthToken("Bearer t");
+  session::SetAuthToken("Bearer t");
   auto* c = SocketController::Create(cfg);
   StepUntil([] { return false; }, 400ms);
   EXPECT_EQ(Popups::SecondaryMessagePopup(), nullptr);

@@ -1,8 +1,9 @@
-#include "gameplay/AudioManager.h"
+#include "shell/AudioManager.h"
 
 #include "engine/Engine.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
+#include "shell/SessionHooks.h"
 #include "shell/State.h"
 
 AudioManager* AudioManager::Create() {
@@ -14,15 +15,20 @@ AudioManager* AudioManager::Create() {
   }
   instance = node->AddComponent<AudioManager>();
   instance->CreateSources();
+  SessionHooks::resetAudio = [] {
+    if (instance) instance->Reset();
+  };
   return instance;
 }
 
-AudioManager::~AudioManager() {
-  if (instance == this) instance = nullptr;
-}
+AudioManager::~AudioManager() { Detach(); }
 
-void AudioManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+void AudioManager::OnDestroy() { Detach(); }
+
+void AudioManager::Detach() {
+  if (instance != this) return;
+  instance = nullptr;
+  SessionHooks::resetAudio = nullptr;
 }
 
 void AudioManager::CreateSources() {

@@ -50,6 +50,7 @@ class AudioManager : public engine::Component {
   void Reset();
 
  private:
+  void Detach();
   void Load(engine::AudioSource* source, const std::string& audioName, bool setLoop, float volume);
   void CreateSources();
 };
