@@ -2,58 +2,60 @@
 
 #include <algorithm>
 
-#include "engine/Random.h"
 #include "gameplay/GameManager.h"
 
 namespace {
-using Hand = std::vector<Card*>;
+using gameplay::CardFace;
+using Faces = AIHandler::Faces;
+using Picks = std::vector<const CardFace*>;
 
 // Highest points first; the order among equal points is not part of the rules.
-Hand SortedByPoints(Hand cards) {
-  std::sort(cards.begin(), cards.end(), [](const Card* a, const Card* b) { return a->cardPoints > b->cardPoints; });
-  return cards;
+void SortByPoints(Picks& cards) {
+  std::sort(cards.begin(), cards.end(), [](const CardFace* a, const CardFace* b) { return a->points > b->points; });
 }
 
-Card* Highest(const Hand& sorted) { return sorted.empty() ? nullptr : sorted.front(); }
-Card* Lowest(const Hand& sorted) { return sorted.empty() ? nullptr : sorted.back(); }
-
-Hand OfSuit(const Hand& cards, CardSuite suite) {
-  Hand out;
-  for (Card* c : cards)
-    if (c->cardSuite == suite) out.push_back(c);
+Picks SortedByPoints(const Faces& cards) {
+  Picks out;
+  out.reserve(cards.size());
+  for (const auto& c : cards) out.push_back(&c);
+  SortByPoints(out);
   return out;
 }
 
-bool HoldsSuit(const Hand& cards, CardSuite suite) {
-  return std::any_of(cards.begin(), cards.end(), [&](const Card* c) { return c->cardSuite == suite; });
+const CardFace* Highest(const Picks& sorted) { return sorted.empty() ? nullptr : sorted.front(); }
+const CardFace* Lowest(const Picks& sorted) { return sorted.empty() ? nullptr : sorted.back(); }
+
+Picks OfSuit(const Picks& cards, CardSuite suite) {
+  Picks out;
+  for (const CardFace* c : cards)
+    if (c->suite == suite) out.push_back(c);
+  return out;
+}
+
+bool HoldsSuit(const Faces& cards, CardSuite suite) {
+  return std::any_of(cards.begin(), cards.end(), [&](const CardFace& c) { return c.suite == suite; });
 }
 
 // For each card of `by`, every card of `from` of its suit, so a suit counts once per card
 // of `by` that has it.
-Hand MatchingSuits(const Hand& by, const Hand& from) {
-  Hand out;
-  for (Card* b : by)
-    for (Card* f : from)
-      if (f->cardSuite == b->cardSuite) out.push_back(f);
+Picks MatchingSuits(const Faces& by, const Faces& from) {
+  Picks out;
+  for (const CardFace& b : by)
+    for (const CardFace& f : from)
+      if (f.suite == b.suite) out.push_back(&f);
   return out;
 }
 
-Card* RandomOf(const Hand& cards) {
+const CardFace* RandomOf(const Picks& cards, engine::Random& rng) {
   if (cards.empty()) return nullptr;
-  return cards[static_cast<std::size_t>(engine::Rng().Range(0, static_cast<int>(cards.size())))];
+  return cards[static_cast<std::size_t>(rng.Range(0, static_cast<int>(cards.size())))];
 }
 
-Card* LowestDominantOrLowest(const Hand& sorted, CardSuite dominant) {
-  Hand dominantCards = OfSuit(sorted, dominant);
+const CardFace* LowestDominantOrLowest(const Picks& sorted, CardSuite dominant) {
+  Picks dominantCards = OfSuit(sorted, dominant);
   if (!dominantCards.empty()) return Lowest(dominantCards);
   return Lowest(sorted);
 }
-
-const Hand& PlayerHand() {
-  static const Hand empty;
-  return GameManager::instance ? GameManager::instance->playerCards : empty;
-}
-CardSuite Dominant() { return GameManager::instance ? GameManager::instance->dominantSuite : CardSuite::none; }
 }  // namespace
 
 AIHandler::~AIHandler() {
@@ -64,79 +66,92 @@ void AIHandler::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-Card* AIHandler::ChooseLead(AIDifficultyLevel level, const Hand& aiHand, const Hand& playerHand, CardSuite dominant) {
+const CardFace* AIHandler::ChooseLead(AIDifficultyLevel level, const Faces& aiHand, const Faces& playerHand,
+                                      CardSuite dominant, engine::Random& rng) {
   if (aiHand.empty()) return nullptr;
   switch (level) {
     case AIDifficultyLevel::easy:
-      return RandomOf(aiHand);
+      return &aiHand[static_cast<std::size_t>(rng.Range(0, static_cast<int>(aiHand.size())))];
     case AIDifficultyLevel::medium: {
-      Hand a = SortedByPoints(aiHand);
-      Hand s = MatchingSuits(playerHand, aiHand);
+      Picks a = SortedByPoints(aiHand);
+      Picks s = MatchingSuits(playerHand, aiHand);
       if (s.empty()) return Lowest(a);
-      return RandomOf(SortedByPoints(std::move(s)));
+      SortByPoints(s);
+      return RandomOf(s, rng);
     }
     case AIDifficultyLevel::hard:
     default: {
-      Hand a = SortedByPoints(aiHand);
-      Hand p = SortedByPoints(playerHand);
-      Hand t = OfSuit(a, dominant);
-      Hand u = OfSuit(p, dominant);
+      Picks a = SortedByPoints(aiHand);
+      Picks p = SortedByPoints(playerHand);
+      Picks t = OfSuit(a, dominant);
+      Picks u = OfSuit(p, dominant);
       if (t.empty() && u.empty()) {
-        Card* myBest = Highest(a);
-        Card* theirBest = Highest(p);
-        if (theirBest && myBest->cardSuite == theirBest->cardSuite) return *myBest > *theirBest ? myBest : Lowest(a);
-        for (Card* c : aiHand)
-          if (!HoldsSuit(playerHand, c->cardSuite)) return c;
+        const CardFace* myBest = Highest(a);
+        const CardFace* theirBest = Highest(p);
+        if (theirBest && myBest->suite == theirBest->suite) return myBest->Beats(*theirBest) ? myBest : Lowest(a);
+        for (const CardFace& c : aiHand)
+          if (!HoldsSuit(playerHand, c.suite)) return &c;
         return myBest;
       }
       if (t.empty()) return Lowest(a);
       if (u.empty()) return Highest(t);
-      return *Highest(t) > *Highest(u) ? Highest(t) : Lowest(a);
+      return Highest(t)->Beats(*Highest(u)) ? Highest(t) : Lowest(a);
     }
   }
 }
 
-Card* AIHandler::ChooseAnswer(const Hand& aiHand, const Card& played, CardSuite dominant, bool inBid) {
+const CardFace* AIHandler::ChooseAnswer(const Faces& aiHand, const CardFace& played, CardSuite dominant, bool inBid) {
   if (aiHand.empty()) return nullptr;
-  Hand a = SortedByPoints(aiHand);
+  Picks a = SortedByPoints(aiHand);
   if (inBid) {
     for (auto it = a.rbegin(); it != a.rend(); ++it)
-      if ((*it)->cardSuite != played.cardSuite) return *it;
+      if ((*it)->suite != played.suite) return *it;
     // Every card has the bid card's suit: the rule finds nothing, and the bid still needs
     // an answer, so the cheapest card goes.
     return Lowest(a);
   }
-  Hand f = OfSuit(a, played.cardSuite);
+  Picks f = OfSuit(a, played.suite);
   if (f.empty()) return LowestDominantOrLowest(a, dominant);
-  if (played.cardSuite == dominant) return *Highest(f) > played ? Highest(f) : Lowest(a);
-  if (*Highest(f) > played) return Highest(f);
+  if (played.suite == dominant) return Highest(f)->Beats(played) ? Highest(f) : Lowest(a);
+  if (Highest(f)->Beats(played)) return Highest(f);
   return LowestDominantOrLowest(a, dominant);
 }
 
-Card* AIHandler::ChoosePlayerMove(const Hand& playerHand, const Hand& aiHand) {
+const CardFace* AIHandler::ChoosePlayerMove(const Faces& playerHand, const Faces& aiHand, engine::Random& rng) {
   if (playerHand.empty()) return nullptr;
-  Hand p = SortedByPoints(playerHand);
-  Hand s = MatchingSuits(aiHand, playerHand);
-  if (s.empty()) return Lowest(p);
-  return RandomOf(SortedByPoints(std::move(s)));
+  Picks s = MatchingSuits(aiHand, playerHand);
+  if (s.empty()) return Lowest(SortedByPoints(playerHand));
+  SortByPoints(s);
+  return RandomOf(s, rng);
 }
 
 void AIHandler::PlayAICard() {
-  Card* chosen = ChooseLead(aIDifficulty, aICards, PlayerHand(), Dominant());
-  if (chosen && GameManager::instance) GameManager::instance->PlayCard(chosen, TurnHandler::opponentTurn, true);
+  auto* gm = GameManager::instance;
+  if (!gm) return;
+  const auto& match = gm->Model();
+  const CardFace* chosen = ChooseLead(aIDifficulty, match.Hand(TurnHandler::opponentTurn),
+                                      match.Hand(TurnHandler::myTurn), match.Dominant());
+  if (chosen) gm->PlayCard(gm->CardNode(chosen->id), TurnHandler::opponentTurn, true);
 }
 
 void AIHandler::PlayAgainstPlayerCard(Card* cardPlayedByPlayer) {
   auto* gm = GameManager::instance;
   if (!gm) return;
-  Card* chosen = cardPlayedByPlayer ? ChooseAnswer(aICards, *cardPlayedByPlayer, gm->dominantSuite, gm->isBid)
-                                    : ChooseLead(aIDifficulty, aICards, gm->playerCards, gm->dominantSuite);
-  if (chosen) gm->PlayCard(chosen, TurnHandler::opponentTurn, true);
+  const auto& match = gm->Model();
+  const auto& hand = match.Hand(TurnHandler::opponentTurn);
+  const auto* led = match.Led();
+  const CardFace* chosen = nullptr;
+  if (cardPlayedByPlayer && led && led->card.id == cardPlayedByPlayer->cardid)
+    chosen = ChooseAnswer(hand, led->card, match.Dominant(), match.InBid());
+  else
+    chosen = ChooseLead(aIDifficulty, hand, match.Hand(TurnHandler::myTurn), match.Dominant());
+  if (chosen) gm->PlayCard(gm->CardNode(chosen->id), TurnHandler::opponentTurn, true);
 }
 
 void AIHandler::PlayPlayerCard() {
   auto* gm = GameManager::instance;
   if (!gm) return;
-  Card* chosen = ChoosePlayerMove(gm->playerCards, aICards);
-  if (chosen) gm->PlayCard(chosen, TurnHandler::myTurn, true);
+  const auto& match = gm->Model();
+  const CardFace* chosen = ChoosePlayerMove(match.Hand(TurnHandler::myTurn), match.Hand(TurnHandler::opponentTurn));
+  if (chosen) gm->PlayCard(gm->CardNode(chosen->id), TurnHandler::myTurn, true);
 }

@@ -1,29 +1,37 @@
 #pragma once
 // The computer opponent of practice matches: its hand, and the choice of card when it
 // leads, when it answers (a trick or the bid), and the automatic card played for the
-// player whose clock ran out. It only chooses; every choice ends in one PlayCard.
+// player whose clock ran out. It only chooses, from the match's card faces; every choice
+// ends in one PlayCard.
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Random.h"
 #include "gameplay/Card.h"
+#include "gameplay/Rules.h"
 #include "shell/Enums.h"
 
 class AIHandler : public engine::Component {
  public:
+  using Faces = std::vector<gameplay::CardFace>;
   static inline AIHandler* instance = nullptr;
   ~AIHandler() override;
   void OnDestroy() override;
 
   AIDifficultyLevel aIDifficulty = AIDifficultyLevel::hard;
+  // The opponent's hand as the match shows it (the match model holds the cards).
   std::vector<Card*> aICards;
 
   void PlayAICard();
   void PlayAgainstPlayerCard(Card* cardPlayedByPlayer);
   void PlayPlayerCard();
 
-  // The choices themselves, free of the scene (null only for an empty hand).
-  static Card* ChooseLead(AIDifficultyLevel level, const std::vector<Card*>& aiHand,
-                          const std::vector<Card*>& playerHand, CardSuite dominant);
-  static Card* ChooseAnswer(const std::vector<Card*>& aiHand, const Card& played, CardSuite dominant, bool inBid);
-  static Card* ChoosePlayerMove(const std::vector<Card*>& playerHand, const std::vector<Card*>& aiHand);
+  // The choices themselves, on card faces: each returns a card of the first hand given
+  // (null only for an empty hand).
+  static const gameplay::CardFace* ChooseLead(AIDifficultyLevel level, const Faces& aiHand, const Faces& playerHand,
+                                              CardSuite dominant, engine::Random& rng = engine::Rng());
+  static const gameplay::CardFace* ChooseAnswer(const Faces& aiHand, const gameplay::CardFace& played,
+                                                CardSuite dominant, bool inBid);
+  static const gameplay::CardFace* ChoosePlayerMove(const Faces& playerHand, const Faces& aiHand,
+                                                    engine::Random& rng = engine::Rng());
 };

@@ -7,30 +7,13 @@
 
 #include "engine/Templates.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/Rules.h"
 #include "gameplay/TurnManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 
-CardSuite CardEssentials::GetCardSuite(const std::string& id) {
-  if (id.empty()) return CardSuite::none;
-  switch (id[0]) {
-    case 'd':
-    case 'D':
-      return CardSuite::diamond;
-    case 'c':
-    case 'C':
-      return CardSuite::club;
-    case 's':
-    case 'S':
-      return CardSuite::spades;
-    case 'h':
-    case 'H':
-      return CardSuite::hearts;
-    default:
-      return CardSuite::none;
-  }
-}
+CardSuite CardEssentials::GetCardSuite(const std::string& id) { return gameplay::SuiteOfId(id); }
 
 void Card::Bind(engine::Node& root) {
   cardSprite = root.KeyHandle<engine::Image>("cardSprite");

@@ -128,27 +128,36 @@ void GameManager::InitGame() {
   DistributeCards();
 }
 
-engine::TaskHandle GameManager::Later(std::function<void()> step, float seconds, bool keepInMenu) {
-  auto self = self_;
-  return HelperUtil::CallAfterDelay(
-      [self, step = std::move(step)] {
-        if (self.Get()) step();
-      },
-      seconds,
-      [self, keepInMenu] {
-        return !self.Get() || (!keepInMenu && GameState::CurrentScene() == GameScene::UI_Scene);
-      });
+void GameManager::Run(engine::Task task) { engine::Engine::Get().Tasks().Start(GetNode(), std::move(task)); }
+
+Card* GameManager::CardNode(const std::string& id) const {
+  auto it = nodes_.find(id);
+  return it == nodes_.end() ? nullptr : it->second;
+}
+
+void GameManager::Map(const std::vector<gameplay::CardFace>& from, std::vector<Card*>& to) const {
+  to.clear();
+  for (const auto& face : from)
+    if (Card* c = CardNode(face.id)) to.push_back(c);
+}
+
+void GameManager::SyncLists() {
+  Map(match_.Deck(), deck);
+  Map(match_.Hand(TurnHandler::myTurn), playerCards);
+  if (GameInfo::gameMode == GameMode::practice)
+    Map(match_.Hand(TurnHandler::opponentTurn), AiCards());
+  else
+    Map(match_.Hand(TurnHandler::opponentTurn), opponentCards);
 }
 
 void GameManager::Reparent(engine::Node* node, engine::Node* parent, int index) {
   if (!node || !parent) return;
+  // Raised or dimmed is how the hand row shows a card: nowhere else keeps that look.
+  if (node->Parent() == myCardsParent.Get() && parent != myCardsParent.Get())
+    if (auto* card = node->GetComponent<Card>()) card->ResetPresentation();
   const engine::Vec2 world = node->WorldPosition();
   node->SetParent(parent, index);
   node->SetWorldPosition(world);
-}
-
-void GameManager::Remove(std::vector<Card*>& list, Card* card) {
-  list.erase(std::remove(list.begin(), list.end(), card), list.end());
 }
 
 void GameManager::PlayDistributeSound() {
@@ -160,7 +169,7 @@ void GameManager::StopDistributeSound() {
 }
 
 void GameManager::UpdateOpponentHand() {
-  if (auto* ui = Ui()) ui->SetOpponentCardsImage(static_cast<int>(AiCards().size()));
+  if (auto* ui = Ui()) ui->SetOpponentCardsImage(static_cast<int>(match_.Hand(TurnHandler::opponentTurn).size()));
 }
 
 void GameManager::SetHandLayout(bool on) {
@@ -169,7 +178,7 @@ void GameManager::SetHandLayout(bool on) {
 
 void GameManager::StartPracticeTurn(TurnHandler side) {
   auto* tm = Turns();
-  if (!tm) return;
+  if (!tm || side == TurnHandler::none) return;
   awaitingSide_ = side;
   std::function<void()> onSkip;
   // Only the player's clock has a timeout move: the opponent moves at its thinking time,
@@ -183,13 +192,29 @@ void GameManager::StartPracticeTurn(TurnHandler side) {
 
 // ---- Deck and deal ----------------------------------------------------------------------
 
+namespace {
+using gameplay::MatchEvent;
+using gameplay::MatchEventKind;
+using gameplay::MatchEvents;
+
+// Runs `seq` and waits at the end of each frame until it has ended (completed, or dropped
+// with its owner); the caller goes on in the frame the last step ends.
+#define TQ_AWAIT_SEQUENCE(seq)                                                   \
+  for (auto playing = engine::Engine::Get().Tweens().Play(std::move(seq)); playing.Playing();) \
+  co_await engine::WaitEndOfFrame()
+
+double GameNow() { return engine::Engine::Get().GetClock().GameTime(); }
+}  // namespace
+
 void GameManager::InitCards() {
   if (!HelperUtil::HasGameLibrary()) return;
   auto& lib = HelperUtil::GameLibrary();
   const auto& catalogue = lib.GetCardData();
   const int count = std::min<int>(lib.totalCardsInDeck, static_cast<int>(catalogue.size()));
   auto* box = deckBox.Get();
-  deck.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  std::vector<gameplay::CardFace> faces;
+  faces.reserve(static_cast<std::size_t>(std::max(count, 0)));
+  nodes_.clear();
   for (int index = 0; index < count; ++index) {
     auto* card = HelperUtil::Instantiate<Card>(ResourcesPath::Gameplay::Card, box, WorldOf(deckBox));
     if (!card) continue;
@@ -197,40 +222,50 @@ void GameManager::InitCards() {
     card->SetCard(data.cardId, CardEssentials::GetCardSuite(data.cardId), data.cardPoints, data.cardvalue);
     card->GetNode()->SetActive(false);
     card->GetNode()->localScale = {1, 1};
-    deck.push_back(card);
+    nodes_.emplace(data.cardId, card);
+    faces.push_back({card->cardSuite, card->cardPoints, card->cardValue, card->cardid});
   }
+  match_ = gameplay::Match(lib.cardsPerPlayer);
+  match_.SetDeck(std::move(faces));
+  trickHistory.clear();
+  SyncLists();
   if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(deck.size()));
 }
 
 void GameManager::DistributeCards() {
   cardDistributed = false;
   if (GameInfo::gameMode != GameMode::practice) return;  // the online deal follows the server's record
+  if (!myCardsParent.Get()) return;
+  MatchEvents dealt = match_.Deal(engine::Rng());
+  SyncLists();
+  Run(DealFlow(std::move(dealt)));
+}
+
+engine::Task GameManager::DealFlow(MatchEvents dealt) {
   auto* hand = myCardsParent.Get();
-  if (!hand) return;
   for (auto& child : std::vector<std::shared_ptr<engine::Node>>(hand->Children()))
-    if (child->GetComponent<Card>()) child->Destroy();
+    if (auto* c = child->GetComponent<Card>(); c && !CardNode(c->cardid)) child->Destroy();
   SetHandLayout(false);
 
-  auto& lib = HelperUtil::GameLibrary();
+  const int total = static_cast<int>(match_.Deck().size() + dealt.size());
   const float step = screenAspect < 0.5f ? 0.65f : 0.75f;
   const engine::Vec2 handPos = hand->WorldPosition();
   const engine::Vec2 opponentPos = WorldOf(opponentCardsParent);
-  const int total = lib.totalCardsInDeck;
+  // Counted on arrival: the screen shows the cards as they land.
+  auto landed = std::make_shared<std::pair<int, int>>(0, 0);
+  auto countDeck = [this, total, landed] {
+    if (auto* ui = Ui()) ui->SetDeckCount(total - landed->first - landed->second);
+  };
 
   engine::Sequence seq;
   seq.SetOwner(GetNode());
   float targetX = handPos.x;
   int k = 0;
-  for (int j = 0; j < 2 * lib.cardsPerPlayer && !deck.empty(); ++j) {
-    const auto index = static_cast<std::size_t>(engine::Rng().Range(0, static_cast<int>(deck.size())));
-    Card* card = deck[index];
-    deck.erase(deck.begin() + static_cast<std::ptrdiff_t>(index));
+  for (const MatchEvent& e : dealt) {
+    Card* card = CardNode(e.card.id);
+    if (!card) continue;
     card->GetNode()->SetActive(true);
-    auto countDeck = [this, total] {
-      if (auto* ui = Ui())
-        ui->SetDeckCount(total - static_cast<int>(AiCards().size()) - static_cast<int>(playerCards.size()));
-    };
-    if (j % 2 == 0) {
+    if (e.side == TurnHandler::myTurn) {
       int order = -1;
       if (k > 0 && k % 2 == 1) targetX += step * static_cast<float>(k);
       if (k > 0 && k % 2 == 0) {
@@ -238,31 +273,35 @@ void GameManager::DistributeCards() {
         order = 0;
       }
       Reparent(card->GetNode(), hand, order);
-      seq.Move(card->GetNode(), {targetX, handPos.y}, 0.3).Then([this, card, countDeck] {
+      seq.Move(card->GetNode(), {targetX, handPos.y}, 0.3).Then([this, landed, countDeck] {
         PlayDistributeSound();
-        playerCards.push_back(card);
+        ++landed->first;
         countDeck();
       });
       ++k;
     } else {
       Reparent(card->GetNode(), opponentCardsParent.Get());
-      seq.Move(card->GetNode(), opponentPos, 0.3).Then([this, card, countDeck] {
+      seq.Move(card->GetNode(), opponentPos, 0.3).Then([this, card, landed, countDeck] {
         PlayDistributeSound();
         card->GetNode()->SetActive(false);
-        AiCards().push_back(card);
-        UpdateOpponentHand();
+        ++landed->second;
+        if (auto* ui = Ui()) ui->SetOpponentCardsImage(landed->second);
         countDeck();
       });
     }
   }
-  seq.OnComplete([this] {
-    ShowFaces(AiCards());
-    ShowFaces(playerCards);
-    Later([this] { ShowBidPopUp(static_cast<float>(TurnTime()), ""); }, 1.0f);
-    cardDistributed = true;
-    StopDistributeSound();
-  });
-  engine::Engine::Get().Tweens().Play(std::move(seq));
+  TQ_AWAIT_SEQUENCE(seq);
+
+  // The match already holds the hands; the screen settles on them however the moves ended.
+  for (Card* c : AiCards()) c->GetNode()->SetActive(false);
+  UpdateOpponentHand();
+  if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(match_.Deck().size()));
+  ShowFaces(AiCards());
+  ShowFaces(playerCards);
+  cardDistributed = true;
+  StopDistributeSound();
+  co_await engine::WaitSeconds(1.0);
+  ShowBidPopUp(static_cast<float>(TurnTime()), "");
 }
 
 // ---- Bid --------------------------------------------------------------------------------
@@ -281,36 +320,30 @@ void GameManager::ShowBidPopUp(float /*time*/, const std::string& /*turnUser*/) 
   if (auto* t = bidPopUp->messageText.Get()) t->text = L(GameMessagesKey::Bid);
   if (auto* t = bidPopUp->primaryButtonText.Get()) t->text = L("yes");
   if (auto* t = bidPopUp->secondaryButtonText.Get()) t->text = L("no");
-  auto click = [] {
-    if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
-  };
-  if (auto* yes = bidPopUp->primaryButton.Get()) {
-    yes->onClick.RemoveAll();
-    yes->onClick.Add([this, click] {
-      click();
-      HideBidPopUp();
-      isBid = true;
-      StartPracticeTurn(TurnHandler::myTurn);
-      cardDistributed = true;
-    });
-  }
-  if (auto* no = bidPopUp->secondaryButton.Get()) {
-    no->onClick.RemoveAll();
-    no->onClick.Add([this, click] {
-      click();
-      HideBidPopUp();
-      GetDominantIcon(static_cast<CardSuite>(engine::Rng().Range(1, 5)));
-      StartPracticeTurn(TurnHandler::myTurn);
-      cardDistributed = true;
+  for (auto [button, accept] : {std::pair{bidPopUp->primaryButton.Get(), true}, std::pair{bidPopUp->secondaryButton.Get(), false}}) {
+    if (!button) continue;
+    button->onClick.RemoveAll();
+    button->onClick.Add([this, accept] {
+      if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
+      AnswerBid(accept);
     });
   }
   popupNode->SetActive(true);
 }
 
+void GameManager::AnswerBid(bool accept) {
+  MatchEvents events = match_.AnswerBid(accept, engine::Rng());
+  if (events.empty()) return;
+  HideBidPopUp();
+  for (const MatchEvent& e : events) {
+    if (e.kind == MatchEventKind::bidAccepted) isBid = true;
+    if (e.kind == MatchEventKind::dominantSet) GetDominantIcon(e.suite);
+  }
+  StartPracticeTurn(match_.Awaiting());
+  cardDistributed = true;
+}
+
 Card* GameManager::GetBidCard(const std::string& cardId) {
-  if (deck.empty()) return nullptr;
-  if (GameInfo::gameMode == GameMode::practice)
-    return deck[static_cast<std::size_t>(engine::Rng().Range(0, static_cast<int>(deck.size())))];
   for (Card* c : deck)
     if (c->cardid == cardId) return c;
   return nullptr;
@@ -319,120 +352,132 @@ Card* GameManager::GetBidCard(const std::string& cardId) {
 void GameManager::BidWinner(const std::string& winner, const std::string& cardId) {
   if (GameInfo::gameMode != GameMode::practice) return;  // the online result names its winner
   (void)winner;
+  (void)cardId;
   SetHandLayout(false);
   cardDistributed = false;
-  Card* bid = GetBidCard(cardId);
-  if (!bid) {
+  Card* mine = myPlayedCard;
+  Card* theirs = opponentPlayedCard;
+  MatchEvents events = match_.ResolveBid(engine::Rng());
+  Card* revealed = nullptr;
+  gameplay::BidOutcome outcome = gameplay::BidOutcome::none;
+  for (const MatchEvent& e : events)
+    if (e.kind == MatchEventKind::bidExchanged) {
+      revealed = CardNode(e.card.id);
+      outcome = e.bid;
+    }
+  if (!revealed) {
     DebugMessage::Log("Bid card not found:::");
     return;
   }
-  bid->ChangeSprite(false);
-  bid->GetNode()->SetActive(true);
-  GetDominantIcon(bid->cardSuite);
+  SyncLists();
+  revealed->ChangeSprite(false);
+  revealed->GetNode()->SetActive(true);
+  GetDominantIcon(match_.Dominant());
+  Run(BidFlow(outcome, revealed, mine, theirs));
+}
 
-  Later(
-      [this, bid] {
-        const float delta = screenAspect < 0.5f ? 1.63f : 1.9f;
-        auto* hand = myCardsParent.Get();
-        auto* box = deckBox.Get();
-        auto* opponentHand = opponentCardsParent.Get();
-        if (!hand || !box || !opponentHand) return;
-        const engine::Vec2 handPos = hand->WorldPosition();
-        const engine::Vec2 p{handPos.x + delta, handPos.y};
-        Card* m = myPlayedCard;
-        Card* o = opponentPlayedCard;
+engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card* m, Card* o) {
+  co_await engine::WaitSeconds(2.0);
+  const float delta = screenAspect < 0.5f ? 1.63f : 1.9f;
+  auto* hand = myCardsParent.Get();
+  auto* box = deckBox.Get();
+  auto* opponentHand = opponentCardsParent.Get();
+  if (!hand || !box || !opponentHand) co_return;
+  const engine::Vec2 handPos = hand->WorldPosition();
+  const engine::Vec2 p{handPos.x + delta, handPos.y};
 
-        engine::Sequence seq;
-        seq.SetOwner(GetNode());
-        bool first = true;
-        // The three cards return to their resting size while the first move runs.
-        auto move = [&](Card* card, engine::Vec2 target, std::function<void()> arrive) {
-          if (!card) return;
-          seq.Move(card->GetNode(), target, 0.5);
-          if (first) {
-            for (Card* c : {m, o, bid})
-              if (c) seq.JoinScale(c->GetNode(), {1, 1}, 0.5);
-            first = false;
-          }
-          seq.Then(std::move(arrive));
-        };
-        isBid = false;
+  engine::Sequence seq;
+  seq.SetOwner(GetNode());
+  bool first = true;
+  // The three cards return to their resting size while the first move runs.
+  auto move = [&](Card* card, engine::Vec2 target, std::function<void()> arrive) {
+    if (!card) return;
+    seq.Move(card->GetNode(), target, 0.5);
+    if (first) {
+      for (Card* c : {m, o, bid})
+        if (c) seq.JoinScale(c->GetNode(), {1, 1}, 0.5);
+      first = false;
+    }
+    seq.Then(std::move(arrive));
+  };
+  isBid = false;
 
-        auto toDeck = [this, box](Card* card) {
-          return [this, box, card] {
-            PlayDistributeSound();
-            card->enabled = true;
-            Reparent(card->GetNode(), box);
-            Remove(playerCards, card);
-            Remove(AiCards(), card);
-            deck.push_back(card);
-            card->ChangeSprite(true);
-            // A deck card lies hidden like the rest of the deck.
-            card->GetNode()->SetActive(false);
-          };
-        };
-        auto toHand = [this, hand](Card* card, bool fromDeck) {
-          return [this, hand, card, fromDeck] {
-            PlayDistributeSound();
-            card->enabled = true;
-            Reparent(card->GetNode(), hand);
-            if (fromDeck) Remove(deck, card);
-            playerCards.push_back(card);
-          };
-        };
-        auto toOpponent = [this, opponentHand](Card* card, bool fromDeck) {
-          return [this, opponentHand, card, fromDeck] {
-            PlayDistributeSound();
-            card->enabled = true;
-            card->GetNode()->SetActive(false);
-            Reparent(card->GetNode(), opponentHand);
-            if (fromDeck) Remove(deck, card);
-            AiCards().push_back(card);
-            UpdateOpponentHand();
-          };
-        };
+  // Arrivals only place the cards: the match made the exchange when the card was revealed.
+  auto toDeck = [this, box](Card* card) {
+    return [this, box, card] {
+      PlayDistributeSound();
+      card->enabled = true;
+      Reparent(card->GetNode(), box);
+      card->ChangeSprite(true);
+      card->GetNode()->SetActive(false);  // a deck card lies hidden like the rest of the deck
+    };
+  };
+  auto toHand = [this, hand](Card* card) {
+    return [this, hand, card] {
+      PlayDistributeSound();
+      card->enabled = true;
+      Reparent(card->GetNode(), hand);
+    };
+  };
+  auto toOpponent = [this, opponentHand](Card* card) {
+    return [this, opponentHand, card] {
+      PlayDistributeSound();
+      card->enabled = true;
+      card->GetNode()->SetActive(false);
+      Reparent(card->GetNode(), opponentHand);
+      UpdateOpponentHand();
+    };
+  };
 
-        // Who leads is known at once except when nobody takes the bid card: then it is
-        // drawn when the exchange ends.
-        TurnHandler leader = TurnHandler::none;
-        if (m && m->cardSuite == bid->cardSuite) {
-          if (auto* ui = Ui()) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidWon));
-          move(m, WorldOf(deckBox), toDeck(m));
-          move(bid, p, toHand(bid, true));
-          move(o, WorldOf(opponentCardsParent), toOpponent(o, false));
-          leader = TurnHandler::myTurn;
-        } else if (o && o->cardSuite == bid->cardSuite) {
-          if (auto* ui = Ui()) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidLose));
-          move(o, WorldOf(deckBox), toDeck(o));
-          move(bid, WorldOf(opponentCardsParent), toOpponent(bid, true));
-          move(m, p, toHand(m, false));
-          leader = TurnHandler::opponentTurn;
-        } else {
-          if (auto* ui = Ui()) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidLose));
-          auto back = toHand(m, false);
-          move(m, p, [this, back, bid] {
-            back();
-            Remove(deck, bid);
-            bid->GetNode()->SetActive(false);
-            bid->ChangeSprite(true);
-            deck.push_back(bid);
-          });
-          move(o, WorldOf(opponentCardsParent), toOpponent(o, false));
-        }
-        seq.OnComplete([this, leader] {
-          TurnHandler next = leader;
-          if (next == TurnHandler::none)
-            next = engine::Rng().Range(0, 2) == 1 ? TurnHandler::myTurn : TurnHandler::opponentTurn;
-          if (auto* ui = Ui()) ui->SetText(GameplayScreen::Name, "bidWinner", "");
-          SetHandLayout(true);
-          if (auto* tm = Turns()) tm->StopTurn();
-          StartPracticeTurn(next);
-          cardDistributed = true;
-          StopDistributeSound();
-        });
-        engine::Engine::Get().Tweens().Play(std::move(seq));
-      },
-      2.0f);
+  auto* ui = Ui();
+  switch (outcome) {
+    case gameplay::BidOutcome::playerTakes:
+      if (ui) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidWon));
+      move(m, WorldOf(deckBox), toDeck(m));
+      move(bid, p, toHand(bid));
+      move(o, WorldOf(opponentCardsParent), toOpponent(o));
+      break;
+    case gameplay::BidOutcome::opponentTakes:
+      if (ui) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidLose));
+      move(o, WorldOf(deckBox), toDeck(o));
+      move(bid, WorldOf(opponentCardsParent), toOpponent(bid));
+      move(m, p, toHand(m));
+      break;
+    default: {
+      if (ui) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidLose));
+      auto back = toHand(m);
+      move(m, p, [back, bid] {
+        back();
+        bid->GetNode()->SetActive(false);
+        bid->ChangeSprite(true);
+      });
+      move(o, WorldOf(opponentCardsParent), toOpponent(o));
+      break;
+    }
+  }
+  TQ_AWAIT_SEQUENCE(seq);
+
+  // Where the match put each card, whatever became of the moves.
+  for (Card* c : deck) {
+    if (c->GetNode()->Parent() == box && !c->GetNode()->ActiveSelf()) continue;
+    Reparent(c->GetNode(), box);
+    c->ChangeSprite(true);
+    c->GetNode()->SetActive(false);
+  }
+  for (Card* c : playerCards)
+    if (c->GetNode()->Parent() != hand) Reparent(c->GetNode(), hand);
+  for (Card* c : AiCards()) {
+    if (c->GetNode()->Parent() != opponentHand) Reparent(c->GetNode(), opponentHand);
+    c->GetNode()->SetActive(false);
+  }
+  UpdateOpponentHand();
+  myPlayedCard = opponentPlayedCard = nullptr;
+  if (auto* u = Ui()) u->SetText(GameplayScreen::Name, "bidWinner", "");
+  SetHandLayout(true);
+  if (auto* tm = Turns()) tm->StopTurn();
+  StartPracticeTurn(match_.Awaiting());
+  cardDistributed = true;
+  StopDistributeSound();
 }
 
 void GameManager::GetDominantIcon(CardSuite cardSuite) {
@@ -476,166 +521,177 @@ void GameManager::PlayCard(Card* cardToPlay, TurnHandler cardPlayedBy, bool canP
   (void)canPlaySound;
   if (!cardToPlay) return;
   if (GameInfo::gameMode != GameMode::practice) return;  // online cards move on the server's echo
-  // Every source of a move (tap, timeout move, opponent) comes through here: only the
-  // side whose turn it is may play, once, and only a card of its own hand.
+  // Every source of a move (tap, timeout move, opponent) comes through here: the side
+  // whose clock runs may play once, and the match checks the card.
   if (cardPlayedBy != awaitingSide_ || cardPlayedBy == TurnHandler::none) return;
-  auto& hand = cardPlayedBy == TurnHandler::myTurn ? playerCards : AiCards();
-  if (std::find(hand.begin(), hand.end(), cardToPlay) == hand.end()) return;
+  if (match_.Play(cardPlayedBy, cardToPlay->cardid).empty()) return;
   awaitingSide_ = TurnHandler::none;
+  SyncLists();
 
-  auto* tm = Turns();
-  if (tm) {
+  if (auto* tm = Turns()) {
     tm->IsMyTurn = false;
     tm->StopTurn();
   }
   cardToPlay->enabled = false;
   cardToPlay->ResetPresentation();
-  engine::Node* node = cardToPlay->GetNode();
-  node->SetActive(true);
+  cardToPlay->GetNode()->SetActive(true);
+  if (cardPlayedBy == TurnHandler::myTurn)
+    myPlayedCard = cardToPlay;
+  else
+    opponentPlayedCard = cardToPlay;
+  Run(PlayedFlow(cardToPlay, cardPlayedBy));
+}
+
+engine::Task GameManager::PlayedFlow(Card* card, TurnHandler side) {
+  const bool mine = side == TurnHandler::myTurn;
+  // The next step comes a fixed time after the card was played, flight included.
+  const double due = GameNow() + (mine ? 1.0 : 1.5);
+  engine::Node* node = card->GetNode();
+  // The row would pull the card back while it flies; it closes the gap on arrival.
+  if (mine) SetHandLayout(false);
   engine::Sequence seq;
   seq.SetOwner(GetNode());
+  seq.Move(node, WorldOf(mine ? myCardPosition : opponentCardPosition), 0.25).JoinScale(node, {1.25f, 1.25f}, 0.25);
+  TQ_AWAIT_SEQUENCE(seq);
 
-  if (cardPlayedBy == TurnHandler::myTurn) {
-    myPlayedCard = cardToPlay;
-    // The row would pull the card back while it flies; it closes the gap on arrival.
-    SetHandLayout(false);
-    seq.Move(node, WorldOf(myCardPosition), 0.25).JoinScale(node, {1.25f, 1.25f}, 0.25).Then([this, cardToPlay] {
-      PlayDistributeSound();
-      Reparent(cardToPlay->GetNode(), table.Get());
-      Remove(playerCards, cardToPlay);
-      SetHandLayout(true);
-    });
-    engine::Engine::Get().Tweens().Play(std::move(seq));
-    Later(
-        [this] {
-          if (isBid || !GetWinner()) {
-            if (auto* t = Turns()) t->StopTurn();
-            StartPracticeTurn(TurnHandler::opponentTurn);
-          }
-        },
-        1.0f);
-  } else {
-    opponentPlayedCard = cardToPlay;
-    seq.Move(node, WorldOf(opponentCardPosition), 0.25).JoinScale(node, {1.25f, 1.25f}, 0.25).Then([this, cardToPlay] {
-      PlayDistributeSound();
-      Reparent(cardToPlay->GetNode(), table.Get());
-      Remove(AiCards(), cardToPlay);
-      UpdateOpponentHand();
-    });
-    engine::Engine::Get().Tweens().Play(std::move(seq));
-    Later(
-        [this] {
-          if (isBid) {
-            BidWinner("", "");
-          } else if (!GetWinner()) {
-            if (auto* t = Turns()) t->StopTurn();
-            StartPracticeTurn(TurnHandler::myTurn);
-          }
-        },
-        1.5f);
+  PlayDistributeSound();
+  Reparent(node, table.Get());
+  if (mine)
+    SetHandLayout(true);
+  else
+    UpdateOpponentHand();
+  if (const double left = due - GameNow(); left > 0) co_await engine::WaitSeconds(left);
+  AfterPlay();
+}
+
+void GameManager::AfterPlay() {
+  switch (match_.Phase()) {
+    case gameplay::MatchPhase::bidResolve:
+      BidWinner("", "");
+      break;
+    case gameplay::MatchPhase::trickComplete:
+      GetWinner();
+      break;
+    case gameplay::MatchPhase::trick:
+    case gameplay::MatchPhase::bidPlay:
+      if (auto* t = Turns()) t->StopTurn();
+      StartPracticeTurn(match_.Awaiting());
+      break;
+    default:
+      break;
   }
 }
 
 bool GameManager::GetWinner() {
-  if (TableCardsCount() < 2) return false;
+  if (match_.Phase() != gameplay::MatchPhase::trickComplete) return false;
   if (auto* tm = Turns()) tm->StopTurn();
   Card* m = myPlayedCard;
   Card* o = opponentPlayedCard;
-  if (!m || !o) return false;
-  const TurnHandler leader = CardOnTable() == m ? TurnHandler::myTurn : TurnHandler::opponentTurn;
-  const TurnHandler winner = gameplay::DecideTrick({m->cardSuite, m->cardPoints, m->cardValue},
-                                                   {o->cardSuite, o->cardPoints, o->cardValue}, dominantSuite, leader);
-  trickHistory.push_back({m->cardid, o->cardid, dominantSuite, leader, winner, m->cardPoints + o->cardPoints});
-  CollectTrick(winner);
+  MatchEvents events = match_.DecideTrick();
+  TurnHandler winner = TurnHandler::none;
+  for (const MatchEvent& e : events) {
+    if (e.kind != MatchEventKind::trickDecided) continue;
+    winner = e.winner;
+    trickHistory.push_back(match_.Tricks().back());
+    m = CardNode(e.card.id);
+    o = CardNode(e.other.id);
+  }
+  if (winner == TurnHandler::none) return false;
+  myPlayedCard = opponentPlayedCard = nullptr;
+  Run(CollectFlow(winner, m, o));
   return true;
 }
 
-void GameManager::CollectTrick(TurnHandler winner) {
-  Card* m = myPlayedCard;
-  Card* o = opponentPlayedCard;
+engine::Task GameManager::CollectFlow(TurnHandler winner, Card* m, Card* o) {
   engine::Node* pile = (winner == TurnHandler::myTurn ? myWinnerTransform : opponentWinnerTransform).Get();
   const engine::Vec2 target = pile ? pile->WorldPosition() : engine::Vec2{};
-  auto arrive = [this, pile](Card* card) {
-    return [this, pile, card] {
-      PlayDistributeSound();
-      card->GetNode()->SetActive(false);
-      Reparent(card->GetNode(), pile);
-    };
-  };
   engine::Sequence seq;
   seq.SetOwner(GetNode());
-  seq.Move(m->GetNode(), target, 0.5).JoinMove(o->GetNode(), target, 0.5).Then(arrive(m)).Then(arrive(o));
-  seq.OnComplete([this, winner] {
-    StopDistributeSound();
-    if (!playerCards.empty() || !AiCards().empty()) {
-      DistributeSingleCard(winner);
-    } else {
-      if (auto* tm = Turns()) tm->StopTurn();
-      if (auto* ui = Ui()) ui->SetResultPopUp("", false);
-    }
-  });
-  if (auto* ui = Ui()) ui->AddPoints(winner, m->cardPoints, o->cardPoints);
-  engine::Engine::Get().Tweens().Play(std::move(seq));
+  seq.Move(m->GetNode(), target, 0.5).JoinMove(o->GetNode(), target, 0.5);
+  if (auto* ui = Ui()) ui->SetPoints(winner, match_.Score(winner));
+  TQ_AWAIT_SEQUENCE(seq);
+
+  for (Card* c : {m, o}) {
+    PlayDistributeSound();
+    c->GetNode()->SetActive(false);
+    Reparent(c->GetNode(), pile);
+  }
+  StopDistributeSound();
+  if (match_.Phase() == gameplay::MatchPhase::over) {
+    if (auto* tm = Turns()) tm->StopTurn();
+    if (auto* ui = Ui()) ui->SetResultPopUp("", false);
+  } else {
+    DistributeSingleCard(winner);
+  }
 }
 
-void GameManager::DistributeSingleCard(TurnHandler playerTurn) {
+void GameManager::DistributeSingleCard(TurnHandler /*playerTurn: the match knows the trick's winner*/) {
   cardDistributed = false;
-  if (deck.empty()) {
+  MatchEvents events = match_.Draw(engine::Rng());
+  SyncLists();
+  const bool drew = std::any_of(events.begin(), events.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn; });
+  if (!drew) {
     if (auto* ui = Ui()) ui->SetDeckCount(0);
-    Later(
-        [this, playerTurn] {
-          cardDistributed = true;
-          if (auto* tm = Turns()) tm->StopTurn();
-          StartPracticeTurn(playerTurn);
-        },
-        0.5f, /*keepInMenu=*/true);
+    Run(EmptyDeckFlow());
     return;
   }
+  Run(DrawFlow(std::move(events)));
+}
+
+engine::Task GameManager::EmptyDeckFlow() {
+  co_await engine::WaitSeconds(0.5);
+  cardDistributed = true;
+  if (auto* tm = Turns()) tm->StopTurn();
+  StartPracticeTurn(match_.Awaiting());
+}
+
+engine::Task GameManager::DrawFlow(MatchEvents drawn) {
   SetHandLayout(false);
   auto* hand = myCardsParent.Get();
-  if (!hand) return;
+  auto* opponentHand = opponentCardsParent.Get();
+  if (!hand || !opponentHand) co_return;
   const float delta = screenAspect < 0.5f ? 1.63f : 1.9f;
   const engine::Vec2 handPos = hand->WorldPosition();
+  const int left = static_cast<int>(match_.Deck().size());
+  auto landed = std::make_shared<int>(0);
+  const int count = static_cast<int>(std::count_if(drawn.begin(), drawn.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn; }));
   engine::Sequence seq;
   seq.SetOwner(GetNode());
-  auto draw = [this] {
-    const auto index = static_cast<std::size_t>(engine::Rng().Range(0, static_cast<int>(deck.size())));
-    Card* card = deck[index];
-    deck.erase(deck.begin() + static_cast<std::ptrdiff_t>(index));
+  for (const MatchEvent& e : drawn) {
+    if (e.kind != MatchEventKind::drawn) continue;
+    Card* card = CardNode(e.card.id);
+    if (!card) continue;
     card->GetNode()->SetActive(true);
-    return card;
-  };
-  Card* mine = draw();
-  Reparent(mine->GetNode(), hand);
-  seq.Move(mine->GetNode(), {handPos.x + delta, handPos.y}, 0.3).Then([this, mine] {
-    PlayDistributeSound();
-    playerCards.push_back(mine);
-    if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(deck.size()) + 1);
-  });
-  // With an even deck the opponent always has a card to draw; an odd last card goes to
-  // the player alone.
-  if (!deck.empty()) {
-    Card* theirs = draw();
-    Reparent(theirs->GetNode(), opponentCardsParent.Get());
-    seq.Move(theirs->GetNode(), WorldOf(opponentCardsParent), 0.3).Then([this, theirs] {
+    // The counter steps down by one per card as it lands.
+    auto arrive = [this, landed, left, count] {
       PlayDistributeSound();
-      theirs->GetNode()->SetActive(false);
-      AiCards().push_back(theirs);
-      UpdateOpponentHand();
-      if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(deck.size()));
-    });
+      ++*landed;
+      if (auto* ui = Ui()) ui->SetDeckCount(left + count - *landed);
+    };
+    if (e.side == TurnHandler::myTurn) {
+      Reparent(card->GetNode(), hand);
+      seq.Move(card->GetNode(), {handPos.x + delta, handPos.y}, 0.3).Then(arrive);
+    } else {
+      Reparent(card->GetNode(), opponentHand);
+      seq.Move(card->GetNode(), WorldOf(opponentCardsParent), 0.3).Then([this, card, arrive] {
+        card->GetNode()->SetActive(false);
+        UpdateOpponentHand();
+        arrive();
+      });
+    }
   }
-  seq.OnComplete([this, playerTurn] {
-    ShowFaces(AiCards());
-    ShowFaces(playerCards);
-    if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(deck.size()));
-    SetHandLayout(true);
-    if (auto* tm = Turns()) tm->StopTurn();
-    StartPracticeTurn(playerTurn);
-    cardDistributed = true;
-    StopDistributeSound();
-  });
-  engine::Engine::Get().Tweens().Play(std::move(seq));
+  TQ_AWAIT_SEQUENCE(seq);
+
+  for (Card* c : AiCards()) c->GetNode()->SetActive(false);
+  UpdateOpponentHand();
+  ShowFaces(AiCards());
+  ShowFaces(playerCards);
+  if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(match_.Deck().size()));
+  SetHandLayout(true);
+  if (auto* tm = Turns()) tm->StopTurn();
+  StartPracticeTurn(match_.Awaiting());
+  cardDistributed = true;
+  StopDistributeSound();
 }
 
 int GameManager::CompleteAllTweens(bool withCallbacks) {

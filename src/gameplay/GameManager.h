@@ -1,31 +1,27 @@
 #pragma once
-// The match engine of the match scene. In practice it is the referee: it builds the deck,
-// deals, runs the bid round, takes the cards of both sides, decides and collects tricks,
-// makes both sides draw and ends the match. Online it mirrors the game server through the
-// entry points kept apart at the end of the class (filled in by the online mirror).
+// The match engine of the match scene. The match itself (deck, hands, table, suit, bid,
+// scores, tricks, phase) is a gameplay::Match; this component animates what the match
+// reports and keeps its card lists in step with it. In practice the match is the referee;
+// online it will be fed from the server's records through the same model. Every step
+// that waits (deal, bid, tricks, draws) is a task owned by this component's node, so it
+// ends with the match scene.
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Node.h"
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
 #include "gameplay/Card.h"
+#include "gameplay/Match.h"
 #include "gameplay/Rules.h"
 #include "shell/Enums.h"
 
 class MessagePopUP;
 class SocketController;
 
-// What the match engine records of each decided trick (read by the simulation's checks).
-struct TrickRecord {
-  std::string myCardId;
-  std::string opponentCardId;
-  CardSuite dominantSuite = CardSuite::none;
-  TurnHandler leader = TurnHandler::none;
-  TurnHandler winner = TurnHandler::none;
-  int points = 0;
-};
+using TrickRecord = gameplay::TrickRecord;
 
 class GameManager : public engine::Component {
  public:
@@ -34,6 +30,8 @@ class GameManager : public engine::Component {
   void OnDestroy() override;
 
   // ---- Data ---------------------------------------------------------------------------
+  // The cards of the match's deck and hands, in the match's order (read-only views: the
+  // model decides, these follow it).
   std::vector<Card*> deck;
   std::vector<Card*> playerCards;
   std::vector<Card*> opponentCards;  // online only
@@ -65,6 +63,14 @@ class GameManager : public engine::Component {
 
   // Every trick decided in this match, in order.
   std::vector<TrickRecord> trickHistory;
+
+  const gameplay::Match& Model() const { return match_; }
+  // Tests rig the match through a snapshot; call SyncLists afterwards.
+  gameplay::Match& MutableModel() { return match_; }
+  // The card node of an id, or null.
+  Card* CardNode(const std::string& id) const;
+  // Rebuilds the card lists from the match.
+  void SyncLists();
 
   int TableCardsCount() const;
   Card* CardOnTable() const;
@@ -107,21 +113,29 @@ class GameManager : public engine::Component {
 
  private:
   friend class GameManagerTestAccess;
-  // A delayed step of this match: dropped when the manager is gone or, unless
-  // `keepInMenu`, once the menu scene is current.
-  engine::TaskHandle Later(std::function<void()> step, float seconds, bool keepInMenu = false);
+  // The flows that wait, each a task of this node.
+  engine::Task DealFlow(gameplay::MatchEvents dealt);
+  engine::Task PlayedFlow(Card* card, TurnHandler side);
+  engine::Task BidFlow(gameplay::BidOutcome outcome, Card* revealed, Card* mine, Card* theirs);
+  engine::Task CollectFlow(TurnHandler winner, Card* mine, Card* theirs);
+  engine::Task DrawFlow(gameplay::MatchEvents drawn);
+  engine::Task EmptyDeckFlow();
+  void Run(engine::Task task);
+  void AnswerBid(bool accept);
+  void AfterPlay();
   void Reparent(engine::Node* node, engine::Node* parent, int index = -1);
   void PlayDistributeSound();
   void StopDistributeSound();
   void UpdateOpponentHand();
   void StartPracticeTurn(TurnHandler side);
-  void CollectTrick(TurnHandler winner);
   void SetHandLayout(bool on);
-  static void Remove(std::vector<Card*>& list, Card* card);
+  void Map(const std::vector<gameplay::CardFace>& from, std::vector<Card*>& to) const;
   std::vector<Card*>& AiCards();
 
-  // The side whose move the engine waits for in practice: a move from any other side, or
-  // a second move of the same side, is refused.
+  gameplay::Match match_;
+  std::unordered_map<std::string, Card*> nodes_;
+  // The side whose clock runs in practice: the match refuses any other side's move, and
+  // this refuses a move before the side's clock has started.
   TurnHandler awaitingSide_ = TurnHandler::none;
   engine::Handle<engine::Node> self_;
 };

@@ -309,9 +309,12 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
   if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::GameOver, false);
   std::string message, picture;
   if (Practice()) {
-    if (myPoints > opponentPoints) {
+    // The match decides; without one (a screen on its own) the shown totals do.
+    auto result = GameManager::instance ? GameManager::instance->Model().Result() : gameplay::MatchResult::none;
+    if (result == gameplay::MatchResult::none) result = gameplay::ResultOf(myPoints, opponentPoints);
+    if (result == gameplay::MatchResult::won) {
       message = GameMessagesKey::WonMessage, picture = "winner";
-    } else if (myPoints < opponentPoints) {
+    } else if (result == gameplay::MatchResult::lost) {
       message = GameMessagesKey::LoseMessage, picture = "loser";
     } else {
       message = GameMessagesKey::DrawMessage, picture = "draw";

@@ -26,6 +26,8 @@ class GameplayUIManager : public engine::Component {
   ~GameplayUIManager() override;
   void OnDestroy() override;
 
+  // The totals on show. The match model keeps the score; practice shows its totals
+  // through SetPoints, online the server's.
   int myPoints = 0;
   int opponentPoints = 0;
   bool isTournamentEnd = false;

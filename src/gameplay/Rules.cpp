@@ -2,6 +2,26 @@
 
 namespace gameplay {
 
+CardSuite SuiteOfId(const std::string& id) {
+  if (id.empty()) return CardSuite::none;
+  switch (id[0]) {
+    case 'd':
+    case 'D':
+      return CardSuite::diamond;
+    case 'c':
+    case 'C':
+      return CardSuite::club;
+    case 's':
+    case 'S':
+      return CardSuite::spades;
+    case 'h':
+    case 'H':
+      return CardSuite::hearts;
+    default:
+      return CardSuite::none;
+  }
+}
+
 TurnHandler DecideTrick(const CardFace& mine, const CardFace& opponents, CardSuite dominant, TurnHandler leader) {
   if (mine.suite == opponents.suite) {
     if (mine.points != opponents.points)

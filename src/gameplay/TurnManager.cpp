@@ -116,9 +116,11 @@ engine::Task TurnManager::ClockTask(float turnStartTime, TurnHandler currentTurn
     if (GameInfo::gameMode == GameMode::practice && currentTurnPlayer == TurnHandler::opponentTurn &&
         time <= static_cast<float>(aiTurnTime)) {
       if (auto* ai = AIHandler::instance) {
+        // The match says what lies on the table, not the order of the scene's nodes.
         auto* gm = GameManager::instance;
-        if (gm && gm->TableCardsCount() == 1)
-          ai->PlayAgainstPlayerCard(gm->CardOnTable());
+        const auto* led = gm && gm->Model().Table().size() == 1 ? gm->Model().Led() : nullptr;
+        if (led)
+          ai->PlayAgainstPlayerCard(gm->CardNode(led->card.id));
         else
           ai->PlayAICard();
       }

@@ -21,14 +21,16 @@ TEST_F(MatchFlow, DealAlternatesFromThePlayerAndFansOutFromTheCentre) {
   LoadGame();
   auto& lib = HelperUtil::GameLibrary();
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:40");
-  // Each card takes 0.3 s, one after another, the player's first.
+  // Each card takes 0.3 s, one after another, the player's first; the counter follows the
+  // cards as they land, while the match holds both hands from the start.
+  EXPECT_EQ(Gm().playerCards.size(), static_cast<std::size_t>(lib.cardsPerPlayer));
   Step(0.125), Step(0.125);
-  EXPECT_EQ(Gm().playerCards.size(), 0u);
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:40");
   Step(0.125);  // 0.375 s: the first card has arrived
-  EXPECT_EQ(Gm().playerCards.size(), 1u);
-  EXPECT_EQ(AiCards().size(), 0u);
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:39");
+  EXPECT_FALSE(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf());
   Run(0.25);  // 0.625 s
-  EXPECT_EQ(AiCards().size(), 1u);
+  EXPECT_TRUE(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf());
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:38");
 
   ASSERT_TRUE(RunUntil([&] { return Gm().cardDistributed; }));
@@ -52,6 +54,25 @@ TEST_F(MatchFlow, DealAlternatesFromThePlayerAndFansOutFromTheCentre) {
   EXPECT_TRUE(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf());
   // The question comes a second after the deal.
   EXPECT_FALSE(BidQuestionShown());
+  ASSERT_TRUE(RunUntil([&] { return BidQuestionShown(); }, 1.2));
+}
+
+// Finishing the deal's moves at once, without their arrival steps, loses no card: the match
+// holds every card in the deck or a hand, and the screen settles on it.
+TEST_F(MatchFlow, DealCompletedWithoutCallbacksKeepsEveryCard) {
+  LoadGame();
+  Step();
+  EXPECT_GT(Gm().CompleteAllTweens(false), 0);
+  Step();
+  auto& lib = HelperUtil::GameLibrary();
+  EXPECT_EQ(Gm().deck.size() + Gm().playerCards.size() + AiCards().size(),
+            static_cast<std::size_t>(lib.totalCardsInDeck));
+  EXPECT_EQ(Gm().playerCards.size(), static_cast<std::size_t>(lib.cardsPerPlayer));
+  EXPECT_EQ(AiCards().size(), static_cast<std::size_t>(lib.cardsPerPlayer));
+  for (Card* c : AiCards()) EXPECT_FALSE(c->GetNode()->ActiveSelf());
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text,
+            "Deck:" + std::to_string(lib.totalCardsInDeck - 2 * lib.cardsPerPlayer));
+  EXPECT_TRUE(Gm().cardDistributed);
   ASSERT_TRUE(RunUntil([&] { return BidQuestionShown(); }, 1.2));
 }
 
@@ -82,6 +103,25 @@ TEST_F(MatchFlow, TapsCountOnlyOnThePlayersOwnTurn) {
   Run(0.25);
   EXPECT_EQ(Gm().TableCardsCount(), 1);
   EXPECT_FALSE(Contains(Gm().playerCards, first));
+}
+
+// The hand dims the cards it may not play; a card on the table is no longer the hand's
+// and shows at full colour for the whole trick.
+TEST_F(MatchFlow, PlayedCardShowsAtFullColourForTheWholeTrick) {
+  LoadGame();
+  ASSERT_TRUE(RunUntil([&] { return BidQuestionShown(); }));
+  AnswerBid(false);
+  Step();
+  Card* played = Gm().playerCards.front();
+  played->cardSprite->Tap();
+  for (int frame = 0; frame < 80 && Gm().trickHistory.empty(); ++frame) {
+    Step();
+    SCOPED_TRACE(frame);
+    ASSERT_FLOAT_EQ(played->cardSprite->color.a, 1.0f);
+  }
+  ASSERT_FALSE(Gm().trickHistory.empty());
+  // Meanwhile the cards left in the hand were dimmed: the opponent's turn ran.
+  EXPECT_LT(Gm().playerCards.front()->cardSprite->color.a, 1.0f);
 }
 
 TEST_F(MatchFlow, DecliningTheBidDrawsTheTrumpUniformlyAndThePlayerLeads) {
@@ -127,17 +167,28 @@ class BidExchange : public MatchFixture {
       }
     }
     ASSERT_NE(bid, nullptr);
-    auto rest = Gm().deck;
-    Gm().deck = {bid};
+    // Only the wanted card is left to reveal; the rest of the deck goes back before it once
+    // it is turned.
+    auto snapshot = Gm().Model().Snapshot();
+    std::vector<gameplay::CardFace> rest;
+    for (auto& f : snapshot.deck)
+      if (f.id != bid->cardid) rest.push_back(f);
+    snapshot.deck.erase(std::remove_if(snapshot.deck.begin(), snapshot.deck.end(),
+                                       [&](const gameplay::CardFace& f) { return f.id != bid->cardid; }),
+                        snapshot.deck.end());
+    Gm().MutableModel().Restore(snapshot);
+    Gm().SyncLists();
     // 1.5 s after the opponent's card the bid card is turned and the trump is fixed at once.
     ASSERT_TRUE(RunUntil([&] { return Gm().dominantSuite != CardSuite::none; }, 2));
     EXPECT_EQ(Gm().dominantSuite, bid->cardSuite);
     EXPECT_TRUE(bid->GetNode()->ActiveSelf());
-    for (Card* c : rest)
-      if (c != bid) Gm().deck.push_back(c);
+    snapshot = Gm().Model().Snapshot();
+    snapshot.deck.insert(snapshot.deck.begin(), rest.begin(), rest.end());
+    Gm().MutableModel().Restore(snapshot);
+    Gm().SyncLists();
     // The exchange waits 2 s: nothing has moved yet just before.
     Run(1.875);
-    EXPECT_TRUE(Contains(Gm().deck, bid));
+    EXPECT_EQ(bid->GetNode()->Parent(), Gm().deckBox.Get());
     EXPECT_EQ(Gm().TableCardsCount(), 2);
     ASSERT_TRUE(RunUntil([&] { return Gm().cardDistributed && Tm().currentTurn != TurnHandler::none && Gm().TableCardsCount() == 0; }, 5));
     mine = m, theirs = o, revealed = bid;
@@ -150,6 +201,8 @@ class BidExchange : public MatchFixture {
 TEST_F(BidExchange, PlayersCardOfTheBidSuitTakesTheRevealedCardAndLeads) {
   Play(Holder::player);
   EXPECT_TRUE(Contains(Gm().deck, mine));
+  // Sent back to the deck, it keeps none of the hand's dimmed look.
+  EXPECT_FLOAT_EQ(mine->cardSprite->color.a, 1.0f);
   EXPECT_FALSE(mine->GetNode()->ActiveSelf());
   EXPECT_TRUE(Contains(Gm().playerCards, revealed));
   EXPECT_FALSE(Contains(Gm().deck, revealed));
@@ -193,10 +246,14 @@ TEST_F(MatchFlow, NobodyTakesTheBidLeaderIsDrawnAtRandom) {
     m->cardSprite->Tap();
     ASSERT_TRUE(RunUntil([&] { return Gm().opponentPlayedCard != nullptr; }, 10));
     Card* o = Gm().opponentPlayedCard;
-    std::vector<Card*> keep;
-    for (Card* c : Gm().deck)
-      if (c->cardSuite != m->cardSuite && c->cardSuite != o->cardSuite) keep.push_back(c);
-    Gm().deck = keep;
+    auto snapshot = Gm().Model().Snapshot();
+    snapshot.deck.erase(std::remove_if(snapshot.deck.begin(), snapshot.deck.end(),
+                                       [&](const gameplay::CardFace& f) {
+                                         return f.suite == m->cardSuite || f.suite == o->cardSuite;
+                                       }),
+                        snapshot.deck.end());
+    Gm().MutableModel().Restore(snapshot);
+    Gm().SyncLists();
     ASSERT_TRUE(RunUntil([&] { return Gm().cardDistributed && Gm().TableCardsCount() == 0 && !Gm().isBid; }, 8));
     leaders.insert(Tm().currentTurn);
   }
@@ -259,10 +316,11 @@ TEST_F(MatchFlow, QuittingDuringAnAnimationLeavesNothingRunning) {
   LoadGame();
   ASSERT_TRUE(RunUntil([&] { return BidQuestionShown(); }));
   AnswerBid(false);
+  const std::size_t clockOnly = eng->Tasks().RunningCount();
   Gm().playerCards.front()->cardSprite->Tap();
   Step();
   ASSERT_GT(eng->Tweens().ActiveCount(), 0u);
-  ASSERT_GT(HelperUtil::PendingDeferredCalls(), 0u);
+  ASSERT_GT(eng->Tasks().RunningCount(), clockOnly - 1);  // the played card's step waits
   Ui().GetButton(GameplayScreen::Name, "back")->Tap();
   EXPECT_EQ(eng->GetClock().TimeScale(), 0);
   auto* popup = Popups::SecondaryMessagePopup();
@@ -276,6 +334,7 @@ TEST_F(MatchFlow, QuittingDuringAnAnimationLeavesNothingRunning) {
   EXPECT_EQ(HelperUtil::PendingDeferredCalls(), 0u);
   EXPECT_EQ(eng->Tweens().ActiveCount(), 0u);
   EXPECT_EQ(GameManager::instance, nullptr);
+  EXPECT_LT(eng->Tasks().RunningCount(), clockOnly);  // no step of the match outlives its scene
   // Long after, nothing of the match wakes up.
   Run(10);
   EXPECT_EQ(GameState::CurrentScene(), GameScene::UI_Scene);

@@ -76,36 +76,24 @@ TEST(CardRecord, ComparesPointsOnlyAndDimsByWholeAlpha) {
   EXPECT_FLOAT_EQ(image->color.a, 0.0f);
 }
 
-// Hands of bare cards: id and points (the value follows the points).
+// Hands of card faces: id and points (the value follows the points).
 class Hands {
  public:
-  std::vector<Card*> Make(std::initializer_list<std::pair<const char*, int>> spec) {
-    std::vector<Card*> out;
-    for (auto [id, points] : spec) {
-      auto node = engine::Node::CreateRoot();
-      Card* c = node->AddComponent<Card>();
-      c->cardid = id;
-      c->cardSuite = CardEssentials::GetCardSuite(id);
-      c->cardPoints = points;
-      c->cardValue = points;
-      nodes_.push_back(node);
-      out.push_back(c);
-    }
+  std::vector<CardFace> Make(std::initializer_list<std::pair<const char*, int>> spec) {
+    std::vector<CardFace> out;
+    for (auto [id, points] : spec) out.push_back({gameplay::SuiteOfId(id), points, points, id});
     return out;
   }
-
- private:
-  std::vector<std::shared_ptr<engine::Node>> nodes_;
 };
 
-std::string Id(const Card* c) { return c ? c->cardid : "(none)"; }
+std::string Id(const CardFace* c) { return c ? c->id : "(none)"; }
 
 TEST(OpponentChoice, HardLeadOnFixedHands) {
   Hands h;
   const CardSuite trump = CardSuite::spades;
   struct Case {
     const char* name;
-    std::vector<Card*> ai, player;
+    std::vector<CardFace> ai, player;
     const char* expected;
   };
   const Case cases[] = {
@@ -155,8 +143,8 @@ TEST(OpponentChoice, AnswerAtEveryLevel) {
   const CardSuite trump = CardSuite::spades;
   struct Case {
     const char* name;
-    std::vector<Card*> ai;
-    std::vector<Card*> played;
+    std::vector<CardFace> ai;
+    std::vector<CardFace> played;
     bool bid;
     const char* expected;
   };
@@ -179,7 +167,7 @@ TEST(OpponentChoice, AnswerAtEveryLevel) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Id(AIHandler::ChooseAnswer(c.ai, *c.played.front(), trump, c.bid)), c.expected);
+    EXPECT_EQ(Id(AIHandler::ChooseAnswer(c.ai, c.played.front(), trump, c.bid)), c.expected);
   }
 }
 
