@@ -332,7 +332,7 @@ void GameManager::ShowBidPopUp(float /*time*/, const std::string& /*turnUser*/) 
 }
 
 void GameManager::AnswerBid(bool accept) {
-  MatchEvents events = match_.AnswerBid(accept, engine::Rng());
+  const MatchEvents& events = match_.AnswerBid(accept, engine::Rng());
   if (events.empty()) return;
   HideBidPopUp();
   for (const MatchEvent& e : events) {
@@ -357,7 +357,7 @@ void GameManager::BidWinner(const std::string& winner, const std::string& cardId
   cardDistributed = false;
   Card* mine = myPlayedCard;
   Card* theirs = opponentPlayedCard;
-  MatchEvents events = match_.ResolveBid(engine::Rng());
+  const MatchEvents& events = match_.ResolveBid(engine::Rng());
   Card* revealed = nullptr;
   gameplay::BidOutcome outcome = gameplay::BidOutcome::none;
   for (const MatchEvent& e : events)
@@ -587,7 +587,7 @@ bool GameManager::GetWinner() {
   if (auto* tm = Turns()) tm->StopTurn();
   Card* m = myPlayedCard;
   Card* o = opponentPlayedCard;
-  MatchEvents events = match_.DecideTrick();
+  const MatchEvents& events = match_.DecideTrick();
   TurnHandler winner = TurnHandler::none;
   for (const MatchEvent& e : events) {
     if (e.kind != MatchEventKind::trickDecided) continue;

@@ -91,7 +91,8 @@ void RegisterGameScene(engine::SceneManager& scenes) {
 int RunSimulation(int argc, char** argv) {
   SimulationOptions options;
   auto usage = [] {
-    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
+    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]"
+                 " [--engine full|model]\n";
     return 2;
   };
   // argv[0] is "simulate".
@@ -116,6 +117,9 @@ int RunSimulation(int argc, char** argv) {
       } else if (arg == "--player") {
         if (!value(v) || (v != "auto" && v != "bot")) return usage();
         options.botPlayer = v == "bot";
+      } else if (arg == "--engine") {
+        if (!value(v) || (v != "full" && v != "model")) return usage();
+        options.modelOnly = v == "model";
       } else if (arg == "--assets") {
         if (!value(v)) return usage();
         engine::SetAssetRoot(v);

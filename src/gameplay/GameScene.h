@@ -24,6 +24,9 @@ struct SimulationOptions {
   std::uint64_t seed = 1;
   AIDifficultyLevel level = AIDifficultyLevel::hard;
   bool botPlayer = false;  // false: the player's automatic move; true: a bot that taps a card
+  // false: the whole match scene on the engine; true: the match model alone, its moves
+  // chosen as the scene would choose them.
+  bool modelOnly = false;
 };
 
 struct SimulationResult {
@@ -39,11 +42,11 @@ struct SimulationResult {
 };
 
 // Plays whole practice matches on a manual clock through the real scene, engine and turn
-// clock, in an engine of its own.
+// clock, in an engine of its own; or, with `modelOnly`, on the match model alone.
 SimulationResult Simulate(const SimulationOptions& options);
 std::string ToJson(const SimulationResult& result);
 
-// `tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]`
+// `tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot] [--engine full|model]`
 int RunSimulation(int argc, char** argv);
 
 }  // namespace gameplay

@@ -11,8 +11,19 @@ MatchResult ResultOf(int myScore, int opponentScore) {
 }
 
 void Match::SetDeck(std::vector<CardFace> deck) {
-  *this = Match(cardsPerPlayer_);
+  // Keeps the buffers' capacity: a simulation plays thousands of matches on one model.
   deck_ = std::move(deck);
+  myHand_.clear();
+  opponentHand_.clear();
+  table_.clear();
+  tricks_.clear();
+  events_.clear();
+  dominant_ = CardSuite::none;
+  myScore_ = opponentScore_ = myTricks_ = opponentTricks_ = 0;
+  phase_ = MatchPhase::notDealt;
+  awaiting_ = lastWinner_ = TurnHandler::none;
+  bid_ = BidOutcome::none;
+  result_ = MatchResult::none;
 }
 
 const PlayedCard* Match::PlayedBy(TurnHandler side) const {
@@ -43,10 +54,9 @@ void Match::Await(TurnHandler side, MatchEvents& out) {
 
 // ---- Practice ---------------------------------------------------------------------------
 
-MatchEvents Match::Deal(engine::Random& rng) {
-  MatchEvents out;
+const MatchEvents& Match::Deal(engine::Random& rng) {
+  MatchEvents& out = Begin();
   if (phase_ != MatchPhase::notDealt) return out;
-  out.reserve(static_cast<std::size_t>(2 * cardsPerPlayer_));
   for (int j = 0; j < 2 * cardsPerPlayer_ && !deck_.empty(); ++j) {
     const auto index = static_cast<std::size_t>(rng.Range(0, static_cast<int>(deck_.size())));
     const TurnHandler side = j % 2 == 0 ? TurnHandler::myTurn : TurnHandler::opponentTurn;
@@ -61,8 +71,8 @@ MatchEvents Match::Deal(engine::Random& rng) {
   return out;
 }
 
-MatchEvents Match::AnswerBid(bool accept, engine::Random& rng) {
-  MatchEvents out;
+const MatchEvents& Match::AnswerBid(bool accept, engine::Random& rng) {
+  MatchEvents& out = Begin();
   if (phase_ != MatchPhase::bidQuestion) return out;
   if (accept) {
     phase_ = MatchPhase::bidPlay;
@@ -81,8 +91,8 @@ MatchEvents Match::AnswerBid(bool accept, engine::Random& rng) {
   return out;
 }
 
-MatchEvents Match::ResolveBid(engine::Random& rng) {
-  MatchEvents out;
+const MatchEvents& Match::ResolveBid(engine::Random& rng) {
+  MatchEvents& out = Begin();
   // No card left to reveal: the bid cannot be resolved (the caller reports it).
   if (phase_ != MatchPhase::bidResolve || deck_.empty()) return out;
   const auto index = static_cast<std::size_t>(rng.Range(0, static_cast<int>(deck_.size())));
@@ -103,7 +113,7 @@ MatchEvents Match::ResolveBid(engine::Random& rng) {
   return out;
 }
 
-void Match::Exchange(BidOutcome outcome, const CardFace& revealed, std::size_t revealedIndex, MatchEvents& out) {
+void Match::Exchange(BidOutcome outcome, CardFace revealed, std::size_t revealedIndex, MatchEvents& out) {
   dominant_ = revealed.suite;
   MatchEvent shown;
   shown.kind = MatchEventKind::bidRevealed;
@@ -138,8 +148,8 @@ void Match::Exchange(BidOutcome outcome, const CardFace& revealed, std::size_t r
   out.push_back(std::move(e));
 }
 
-MatchEvents Match::DecideTrick() {
-  MatchEvents out;
+const MatchEvents& Match::DecideTrick() {
+  MatchEvents& out = Begin();
   if (phase_ != MatchPhase::trickComplete) return out;
   const PlayedCard* m = PlayedBy(TurnHandler::myTurn);
   const PlayedCard* o = PlayedBy(TurnHandler::opponentTurn);
@@ -179,8 +189,8 @@ void Match::Collect(TurnHandler leader, TurnHandler winner, int points, MatchEve
   }
 }
 
-MatchEvents Match::Draw(engine::Random& rng) {
-  MatchEvents out;
+const MatchEvents& Match::Draw(engine::Random& rng) {
+  MatchEvents& out = Begin();
   if (phase_ != MatchPhase::drawing) return out;
   for (TurnHandler side : {TurnHandler::myTurn, TurnHandler::opponentTurn}) {
     if (deck_.empty()) break;
@@ -199,8 +209,8 @@ MatchEvents Match::Draw(engine::Random& rng) {
 
 // ---- Both modes -------------------------------------------------------------------------
 
-MatchEvents Match::Play(TurnHandler side, const std::string& cardId) {
-  MatchEvents out;
+const MatchEvents& Match::Play(TurnHandler side, const std::string& cardId) {
+  MatchEvents& out = Begin();
   if (phase_ != MatchPhase::trick && phase_ != MatchPhase::bidPlay) return out;
   if (side == TurnHandler::none || side != awaiting_ || cardId.empty()) return out;
   auto& hand = HandOf(side);
@@ -237,8 +247,8 @@ MatchEvents Match::Play(TurnHandler side, const std::string& cardId) {
 
 // ---- Online -----------------------------------------------------------------------------
 
-MatchEvents Match::DealFrom(const std::vector<CardFace>& mine, const std::vector<CardFace>& theirs, bool bidRound) {
-  MatchEvents out;
+const MatchEvents& Match::DealFrom(const std::vector<CardFace>& mine, const std::vector<CardFace>& theirs, bool bidRound) {
+  MatchEvents& out = Begin();
   if (phase_ != MatchPhase::notDealt) return out;
   const std::size_t n = std::max(mine.size(), theirs.size());
   for (std::size_t k = 0; k < n; ++k) {
@@ -265,8 +275,8 @@ MatchEvents Match::DealFrom(const std::vector<CardFace>& mine, const std::vector
   return out;
 }
 
-MatchEvents Match::ApplyTurn(TurnHandler side) {
-  MatchEvents out;
+const MatchEvents& Match::ApplyTurn(TurnHandler side) {
+  MatchEvents& out = Begin();
   if (phase_ == MatchPhase::over || phase_ == MatchPhase::notDealt || side == TurnHandler::none) return out;
   if (phase_ == MatchPhase::drawing) phase_ = MatchPhase::trick;
   if (phase_ == MatchPhase::bidQuestion) phase_ = MatchPhase::bidPlay;
@@ -274,8 +284,8 @@ MatchEvents Match::ApplyTurn(TurnHandler side) {
   return out;
 }
 
-MatchEvents Match::ApplyBidResult(TurnHandler winner, const std::string& revealedId) {
-  MatchEvents out;
+const MatchEvents& Match::ApplyBidResult(TurnHandler winner, const std::string& revealedId) {
+  MatchEvents& out = Begin();
   if (phase_ == MatchPhase::over) return out;
   const std::size_t at = FindInDeck(revealedId);
   if (at >= deck_.size()) return out;
@@ -287,8 +297,8 @@ MatchEvents Match::ApplyBidResult(TurnHandler winner, const std::string& reveale
   return out;
 }
 
-MatchEvents Match::ApplyTrickResult(TurnHandler winner, int winnerTotal) {
-  MatchEvents out;
+const MatchEvents& Match::ApplyTrickResult(TurnHandler winner, int winnerTotal) {
+  MatchEvents& out = Begin();
   if (phase_ == MatchPhase::over || winner == TurnHandler::none) return out;
   const TurnHandler leader = table_.empty() ? TurnHandler::none : table_.front().side;
   int points = 0;
@@ -298,8 +308,8 @@ MatchEvents Match::ApplyTrickResult(TurnHandler winner, int winnerTotal) {
   return out;
 }
 
-MatchEvents Match::ApplyDraw(const std::string& myCardId, const std::string& opponentCardId) {
-  MatchEvents out;
+const MatchEvents& Match::ApplyDraw(const std::string& myCardId, const std::string& opponentCardId) {
+  MatchEvents& out = Begin();
   if (phase_ == MatchPhase::over) return out;
   for (auto [side, id] : {std::pair{TurnHandler::myTurn, &myCardId}, std::pair{TurnHandler::opponentTurn, &opponentCardId}}) {
     if (id->empty()) continue;
@@ -316,8 +326,8 @@ MatchEvents Match::ApplyDraw(const std::string& myCardId, const std::string& opp
   return out;
 }
 
-MatchEvents Match::End(MatchResult result) {
-  MatchEvents out;
+const MatchEvents& Match::End(MatchResult result) {
+  MatchEvents& out = Begin();
   if (phase_ == MatchPhase::over) return out;
   phase_ = MatchPhase::over;
   awaiting_ = TurnHandler::none;

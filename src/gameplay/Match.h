@@ -10,6 +10,8 @@
 // whose face the client does not know is held as a back (a face with an empty id).
 //
 // It knows no widget and no clock: the presenters animate its events and ask it for state.
+// The events an operation returns stay valid until the next operation (one buffer serves
+// them all, so a whole match allocates nothing per move).
 #include <array>
 #include <string>
 #include <vector>
@@ -105,35 +107,35 @@ class Match {
 
   // ---- Practice: the match decides ----------------------------------------------------
   // Alternates from the player, each card at a random index of the deck.
-  MatchEvents Deal(engine::Random& rng);
+  const MatchEvents& Deal(engine::Random& rng);
   // Declined: a random dominant suit and the player leads. Accepted: the bid cards follow.
-  MatchEvents AnswerBid(bool accept, engine::Random& rng);
+  const MatchEvents& AnswerBid(bool accept, engine::Random& rng);
   // A random card of the deck is revealed: its suit is dominant, and the bid card of that
   // suit (the player's looked at first) takes it; with neither, it goes to the deck's end
   // and the leader is drawn at random.
-  MatchEvents ResolveBid(engine::Random& rng);
-  MatchEvents DecideTrick();
+  const MatchEvents& ResolveBid(engine::Random& rng);
+  const MatchEvents& DecideTrick();
   // The player first, then the opponent, while the deck lasts; the trick's winner leads.
-  MatchEvents Draw(engine::Random& rng);
+  const MatchEvents& Draw(engine::Random& rng);
 
   // ---- Both modes ---------------------------------------------------------------------
   // The one way a card reaches the table. Refused unless `side` is awaited and holds the
   // card (or a back, which then takes this face). The answer to a bid card must be of
   // another suit while the hand holds one.
-  MatchEvents Play(TurnHandler side, const std::string& cardId);
+  const MatchEvents& Play(TurnHandler side, const std::string& cardId);
 
   // ---- Online: the server decides -----------------------------------------------------
   // Cards named here leave the deck; a face with an empty id is a back.
-  MatchEvents DealFrom(const std::vector<CardFace>& mine, const std::vector<CardFace>& theirs, bool bidRound);
-  MatchEvents ApplyTurn(TurnHandler side);
+  const MatchEvents& DealFrom(const std::vector<CardFace>& mine, const std::vector<CardFace>& theirs, bool bidRound);
+  const MatchEvents& ApplyTurn(TurnHandler side);
   // `winner` none: nobody took the revealed card.
-  MatchEvents ApplyBidResult(TurnHandler winner, const std::string& revealedId);
+  const MatchEvents& ApplyBidResult(TurnHandler winner, const std::string& revealedId);
   // The server's winner and that side's new total.
-  MatchEvents ApplyTrickResult(TurnHandler winner, int winnerTotal);
+  const MatchEvents& ApplyTrickResult(TurnHandler winner, int winnerTotal);
   // Empty ids draw nothing for that side; an id not in the deck is skipped.
-  MatchEvents ApplyDraw(const std::string& myCardId, const std::string& opponentCardId);
+  const MatchEvents& ApplyDraw(const std::string& myCardId, const std::string& opponentCardId);
   // The server ended the match (for example when the opponent left).
-  MatchEvents End(MatchResult result);
+  const MatchEvents& End(MatchResult result);
   void Restore(const MatchSnapshot& snapshot);
   MatchSnapshot Snapshot() const;
 
@@ -164,9 +166,14 @@ class Match {
   CardFace TakeFromDeck(std::size_t index);
   // Index in the deck of this id, or the deck's size.
   std::size_t FindInDeck(const std::string& id) const;
+  // The buffer of the operation starting now, emptied.
+  MatchEvents& Begin() {
+    events_.clear();
+    return events_;
+  }
   void Collect(TurnHandler leader, TurnHandler winner, int points, MatchEvents& out);
   void Await(TurnHandler side, MatchEvents& out);
-  void Exchange(BidOutcome outcome, const CardFace& revealed, std::size_t revealedIndex, MatchEvents& out);
+  void Exchange(BidOutcome outcome, CardFace revealed, std::size_t revealedIndex, MatchEvents& out);
 
   int cardsPerPlayer_;
   std::vector<CardFace> deck_, myHand_, opponentHand_;
@@ -179,6 +186,7 @@ class Match {
   TurnHandler lastWinner_ = TurnHandler::none;
   BidOutcome bid_ = BidOutcome::none;
   MatchResult result_ = MatchResult::none;
+  MatchEvents events_;
 };
 
 }  // namespace gameplay

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/Match.h"
 #include "gameplay/TurnManager.h"
 #include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
@@ -279,6 +281,141 @@ class Runner {
   std::vector<std::string> messages_;
 };
 
+// The same matches on the match model alone: the deal, the bid, every move chosen as the
+// scene's opponent and the player's automatic move choose them, and the same checks of
+// the outcome. No scene, clock, task or tween.
+class ModelRunner {
+ public:
+  ModelRunner(const SimulationOptions& options, std::shared_ptr<GameLibrary> library)
+      : options_(options), library_(std::move(library)), rng_(options.seed) {}
+
+  SimulationResult Run() {
+    const auto& catalogue = library_->GetCardData();
+    const int count = std::min<int>(library_->totalCardsInDeck, static_cast<int>(catalogue.size()));
+    std::vector<CardFace> deck;
+    int deckPoints = 0;
+    std::unordered_map<std::string, std::size_t> slot;
+    for (int i = 0; i < count; ++i) {
+      const auto& d = catalogue[static_cast<std::size_t>(i)];
+      deck.push_back({CardEssentials::GetCardSuite(d.cardId), d.cardPoints, d.cardvalue, d.cardId});
+      deckPoints += d.cardPoints;
+      slot.emplace(d.cardId, static_cast<std::size_t>(i));
+    }
+
+    SimulationResult result;
+    long long points = 0, tricks = 0;
+    std::vector<int> played(deck.size());
+    const double start = CpuSeconds();
+    Match match(library_->cardsPerPlayer);
+    for (int i = 0; i < options_.matches; ++i) {
+      match.SetDeck(deck);
+      if (!PlayMatch(match)) continue;
+      ++result.matches;
+      const int mine = match.Score(TurnHandler::myTurn), theirs = match.Score(TurnHandler::opponentTurn);
+      points += mine;
+      tricks += match.TricksTaken(TurnHandler::myTurn);
+      (mine > theirs ? result.wins : mine < theirs ? result.losses : result.draws) += 1;
+
+      std::fill(played.begin(), played.end(), 0);
+      int myTrickPoints = 0, opponentTrickPoints = 0;
+      bool once = match.Tricks().size() * 2 == deck.size();
+      for (const auto& t : match.Tricks()) {
+        for (const std::string* id : {&t.myCardId, &t.opponentCardId}) {
+          auto it = slot.find(*id);
+          once = once && it != slot.end() && ++played[it->second] == 1;
+        }
+        (t.winner == TurnHandler::myTurn ? myTrickPoints : opponentTrickPoints) += t.points;
+      }
+      if (!once) Violation("the tricks did not play every card of the deck exactly once");
+      if (!match.Hand(TurnHandler::myTurn).empty() || !match.Hand(TurnHandler::opponentTurn).empty() ||
+          !match.Deck().empty())
+        Violation("a hand or the deck is not empty at the end");
+      if (mine + theirs != deckPoints) Violation("the scores do not add up to the deck's points");
+      if (mine != myTrickPoints || theirs != opponentTrickPoints) Violation("the scores differ from the tricks won");
+      if (match.Result() != ResultOf(mine, theirs)) Violation("the result does not match the scores");
+    }
+    const double cpu = CpuSeconds() - start;
+    if (result.matches > 0) {
+      result.averagePoints = static_cast<double>(points) / result.matches;
+      result.averageTricks = static_cast<double>(tricks) / result.matches;
+    }
+    result.matchesPerCpuSecond = cpu > 0 ? result.matches / cpu : 0;
+    result.invariantViolations = violations_;
+    result.violations = messages_;
+    return result;
+  }
+
+ private:
+  bool PlayMatch(Match& m) {
+    m.Deal(rng_);
+    m.AnswerBid(rng_.Range(0, 2) == 1, rng_);
+    for (int guard = 0; guard < 1000; ++guard) {
+      switch (m.Phase()) {
+        case MatchPhase::bidPlay:
+        case MatchPhase::trick:
+          if (!Move(m)) {
+            Violation("a chosen card was refused");
+            return false;
+          }
+          break;
+        case MatchPhase::bidResolve:
+          if (m.ResolveBid(rng_).empty()) {
+            Violation("the bid could not be resolved");
+            return false;
+          }
+          break;
+        case MatchPhase::trickComplete:
+          m.DecideTrick();
+          break;
+        case MatchPhase::drawing:
+          m.Draw(rng_);
+          break;
+        case MatchPhase::over:
+          return true;
+        default:
+          Violation("the match stopped in an unexpected phase");
+          return false;
+      }
+    }
+    Violation("a match did not end");
+    return false;
+  }
+
+  bool Move(Match& m) {
+    const TurnHandler side = m.Awaiting();
+    const auto& mine = m.Hand(TurnHandler::myTurn);
+    const auto& theirs = m.Hand(TurnHandler::opponentTurn);
+    const CardFace* chosen = nullptr;
+    if (side == TurnHandler::myTurn) {
+      chosen = options_.botPlayer && !mine.empty()
+                   ? &mine[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(mine.size())))]
+                   : AIHandler::ChoosePlayerMove(mine, theirs, rng_);
+    } else if (const auto* led = m.Led()) {
+      chosen = AIHandler::ChooseAnswer(theirs, led->card, m.Dominant(), m.InBid());
+    } else {
+      chosen = AIHandler::ChooseLead(options_.level, theirs, mine, m.Dominant(), rng_);
+    }
+    if (!chosen) return false;
+    // A bot's random card may be refused (a bid answer of the led suit): then the
+    // automatic move plays, as the scene's clock would.
+    if (!m.Play(side, chosen->id).empty()) return true;
+    if (side != TurnHandler::myTurn) return false;
+    chosen = AIHandler::ChoosePlayerMove(mine, theirs, rng_);
+    return chosen && !m.Play(side, chosen->id).empty();
+  }
+
+  void Violation(const std::string& what) {
+    ++violations_;
+    if (messages_.size() < 10) messages_.push_back(what);
+  }
+
+  SimulationOptions options_;
+  std::shared_ptr<GameLibrary> library_;
+  engine::Random rng_;
+  int violations_ = 0;
+  std::vector<std::string> messages_;
+};
+
 }  // namespace
 
 SimulationResult Simulate(const SimulationOptions& options) {
@@ -290,6 +427,7 @@ SimulationResult Simulate(const SimulationOptions& options) {
     r.violations.push_back(error);
     return r;
   }
+  if (options.modelOnly) return ModelRunner(options, library).Run();
   const GameMode mode = GameInfo::gameMode;
   Runner runner(options, library);
   SimulationResult result = runner.Run();

@@ -15,10 +15,12 @@ std::string WithoutRate(gameplay::SimulationResult r) {
 }
 
 TEST(Simulation, EveryLevelAndPlayerKeepsTheInvariants) {
+  for (bool modelOnly : {false, true})
   for (auto level : {AIDifficultyLevel::easy, AIDifficultyLevel::medium, AIDifficultyLevel::hard})
     for (bool bot : {false, true}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(level)) + (bot ? " bot" : " auto"));
+      SCOPED_TRACE(std::to_string(static_cast<int>(level)) + (bot ? " bot" : " auto") + (modelOnly ? " model" : " full"));
       gameplay::SimulationOptions o;
+      o.modelOnly = modelOnly;
       o.matches = 15;
       o.seed = 21;
       o.level = level;
@@ -33,14 +35,18 @@ TEST(Simulation, EveryLevelAndPlayerKeepsTheInvariants) {
 }
 
 TEST(Simulation, SameSeedSameResultOtherSeedOtherGames) {
-  gameplay::SimulationOptions o;
-  o.matches = 30;
-  o.seed = 7;
-  const auto a = gameplay::Simulate(o);
-  const auto b = gameplay::Simulate(o);
-  EXPECT_EQ(WithoutRate(a), WithoutRate(b));
-  o.seed = 8;
-  EXPECT_NE(WithoutRate(gameplay::Simulate(o)), WithoutRate(a));
+  for (bool modelOnly : {false, true}) {
+    SCOPED_TRACE(modelOnly ? "model" : "full");
+    gameplay::SimulationOptions o;
+    o.modelOnly = modelOnly;
+    o.matches = 30;
+    o.seed = 7;
+    const auto a = gameplay::Simulate(o);
+    const auto b = gameplay::Simulate(o);
+    EXPECT_EQ(WithoutRate(a), WithoutRate(b));
+    o.seed = 8;
+    EXPECT_NE(WithoutRate(gameplay::Simulate(o)), WithoutRate(a));
+  }
 }
 
 #ifdef TARQUELL_BINARY
@@ -57,8 +63,10 @@ TEST(Simulation, CommandPrintsOneJsonObject) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("{\"matches\":5,"), 0u) << out;
   EXPECT_NE(out.find("\"invariantViolations\":0}"), std::string::npos) << out;
-  const std::string bad = std::string(TARQUELL_BINARY) + " simulate --level impossible >/dev/null 2>&1";
-  EXPECT_NE(std::system(bad.c_str()), 0);
+  for (const char* bad : {" simulate --level impossible", " simulate --engine quantum"}) {
+    const std::string command = std::string(TARQUELL_BINARY) + bad + " >/dev/null 2>&1";
+    EXPECT_NE(std::system(command.c_str()), 0) << bad;
+  }
 }
 #endif
 
