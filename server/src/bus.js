@@ -6,6 +6,7 @@
 //   'gameRequest'          { fromUserId, toUserId, roomId, coins }
 //   'tournamentRegistered' { tournamentId, userId, count, registered }
 //   'tournamentsChanged'   (no body)
+//   'sessionRevoked'       { userId, token? }  one token, or every token of the account
 const { EventEmitter } = require('events');
 
 const bus = new EventEmitter();

@@ -9,7 +9,7 @@
 // Fields: host, port, dataDir, uploadsDir, outboxFile, shopPicturesDir, houseBots,
 // versions { androidVersion, iosVersion }, libraryPath, library (see readLibrary),
 // publicBaseUrl, scrypt { N, r, p }, startingCoins, welcomeBonus, referralBonus,
-// badgeTiers, otpTtlMs, otpMaxAttempts, resetGrantTtlMs, emailTokenTtlMs,
+// badgeTiers, sessionTtlMs, otpTtlMs, otpMaxAttempts, otpGuessesPerDay, otpLockoutMs, resetGrantTtlMs, emailTokenTtlMs,
 // gameRequestTtlMs, maxUploadBytes, upcomingTournaments.
 
 const fs = require('fs');
@@ -23,6 +23,11 @@ function toInt(text, fallback, min, max) {
   const n = Number(text);
   if (!Number.isInteger(n) || n < min || n > max) return fallback;
   return n;
+}
+
+function days(text, fallback) {
+  const n = text === undefined || text === '' ? fallback : Number(text);
+  return Math.round((Number.isFinite(n) && n > 0 ? n : fallback) * 24 * 60 * 60 * 1000);
 }
 
 function num(value, fallback) {
@@ -110,8 +115,14 @@ function loadConfig(env = process.env, overrides = {}) {
       { badge: 'silver', minCoins: 1000 },
       { badge: 'bronze', minCoins: 0 },
     ],
+    // How long a login token lasts (TARQUELL_SESSION_TTL_DAYS, fractions allowed).
+    sessionTtlMs: days(env.TARQUELL_SESSION_TTL_DAYS, 30),
     otpTtlMs: 10 * 60 * 1000,
     otpMaxAttempts: 5,
+    // Wrong reset codes allowed per e-mail address in a day, whatever the number of codes
+    // sent; past that the address is locked out of code checks and new codes.
+    otpGuessesPerDay: 10,
+    otpLockoutMs: 24 * 60 * 60 * 1000,
     resetGrantTtlMs: 10 * 60 * 1000,
     emailTokenTtlMs: 24 * 60 * 60 * 1000,
     gameRequestTtlMs: 10 * 60 * 1000,

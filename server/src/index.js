@@ -16,18 +16,25 @@ function createServer({ store, config = require('./config'), log = console.log }
   const outbox = createOutbox({ file: config.outboxFile, log });
   const app = buildApp({ store, config, bus, outbox, log });
   const httpServer = http.createServer(app);
+  // Whatever a stop left running is settled before the first request can see it.
+  const recovered = store.recoverInterrupted();
+  for (const m of recovered.matches) log(`match ${m.matchId} was running at the last stop: stakes returned (${m.paid.map((p) => p.amount).join(' + ') || 'none'})`);
+  for (const t of recovered.tournaments) log(`tournament ${t.tournamentId} was running at the last stop: cancelled, ${t.paid.length} fees returned`);
+  let game = null;
   if (fs.existsSync(path.join(__dirname, 'game', 'index.js'))) {
-    require('./game').attach(httpServer, { store, bus, config });
+    game = require('./game').attach(httpServer, { store, bus, config, log });
   }
-  return { app, httpServer, outbox };
+  return { app, httpServer, outbox, game };
 }
 
 function main() {
   const config = require('./config');
   const { createStore } = require('./store');
-  fs.mkdirSync(config.dataDir, { recursive: true });
+  // Everything the server writes (the database and its journal included) is owner-only.
+  process.umask(0o077);
+  require('./datadir').secureDataDir(config.dataDir);
   const store = createStore({ file: config.databaseFile, config });
-  const { httpServer } = createServer({ store, config });
+  const { httpServer, game } = createServer({ store, config });
 
   // Keep a few tournaments ahead in time for as long as the server runs.
   const topUp = setInterval(() => {
@@ -48,17 +55,38 @@ function main() {
     console.log(`Tarquell stand-in backend listening on http://${address.includes(':') ? `[${address}]` : address}:${port}/ (data in ${config.dataDir})`);
   });
 
+  let stopping = false;
   const stop = (signal) => {
+    if (stopping) return;
+    stopping = true;
     console.log(`${signal} received, shutting down`);
-    httpServer.close(() => {
-      store.close();
-      process.exit(0);
-    });
-    // Open sockets may hold the close; the data file is consistent at every commit anyway.
+    // Live matches end here with their stakes returned and a word to each player; the
+    // refunds are committed before anything else happens.
+    if (game) {
+      try {
+        game.shutdown();
+      } catch (err) {
+        console.error(`ending live games failed: ${err.message}`);
+      }
+    }
+    let closed = false;
+    const finish = () => {
+      if (closed) return;
+      closed = true;
+      try {
+        store.close();
+      } finally {
+        process.exit(0);
+      }
+    };
+    // A moment for the last messages to leave, then the sockets go and the port closes.
     setTimeout(() => {
-      store.close();
-      process.exit(0);
-    }, 2000).unref();
+      if (game) game.close();
+      httpServer.close(finish);
+      httpServer.closeAllConnections?.();
+    }, game ? 300 : 0).unref();
+    // Open sockets may hold the close; the data file is consistent at every commit anyway.
+    setTimeout(finish, 3000).unref();
   };
   process.on('SIGINT', () => stop('SIGINT'));
   process.on('SIGTERM', () => stop('SIGTERM'));

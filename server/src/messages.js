@@ -73,6 +73,12 @@ const TEXTS = {
   emailBodyVerify: ['Open this link to verify your email: {link}', 'Fungua kiungo hiki kuthibitisha barua pepe yako: {link}'],
   emailSubjectOtp: ['Your Tarquell password reset code', 'Msimbo wako wa kubadilisha nenosiri la Tarquell'],
   emailBodyOtp: ['Your one-time password is {otp}. It is valid for 10 minutes.', 'Nenosiri lako la mara moja ni {otp}. Linatumika kwa dakika 10.'],
+  matchRefundedTitle: ['Game stopped', 'Mchezo umesimamishwa'],
+  matchRefunded: ['Your game was stopped because the server restarted. Your stake of {coins} coins was returned.', 'Mchezo wako ulisimamishwa kwa sababu seva ilianzishwa upya. Dau lako la sarafu {coins} limerudishwa.'],
+  tournamentStoppedTitle: ['Tournament cancelled', 'Mashindano yameghairiwa'],
+  tournamentStopped: ['{name} was cancelled because the server restarted. Your fee of {coins} coins was returned.', '{name} yameghairiwa kwa sababu seva ilianzishwa upya. Ada yako ya sarafu {coins} imerudishwa.'],
+  unsupportedBody: ['The request uses a character set or encoding that is not supported.', 'Ombi linatumia seti ya herufi au usimbaji usiotumika.'],
+  otpLocked: ['Too many wrong codes. Please try again tomorrow.', 'Misimbo mingi mno isiyo sahihi. Tafadhali jaribu tena kesho.'],
   referralTitle: ['Referral bonus', 'Bonasi ya rufaa'],
   referralText: ['{name} joined with your referral code. You received {coins} coins.', '{name} amejiunga kwa msimbo wako wa rufaa. Umepokea sarafu {coins}.'],
 };

@@ -15,8 +15,9 @@ function createOutbox({ file, log = console.log }) {
       if (sent.length > 200) sent.shift();
       log(`[outbox] to ${to}: ${subject} - ${body}`);
       try {
-        fs.mkdirSync(path.dirname(file), { recursive: true });
-        fs.appendFileSync(file, `${JSON.stringify(entry)}\n`);
+        // Reset codes and verification links are secrets: owner-only, whatever the umask.
+        fs.mkdirSync(path.dirname(file), { recursive: true, mode: 0o700 });
+        fs.appendFileSync(file, `${JSON.stringify(entry)}\n`, { mode: 0o600 });
       } catch (err) {
         log(`[outbox] could not write ${file}: ${err.message}`);
       }

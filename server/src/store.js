@@ -12,6 +12,7 @@
 //   userById(id) -> user | null
 //   userByEmail(email), userByReferralCode(code), userByName(name)
 //   createSession(userId) -> token       revokeToken(token) -> bool
+//   revokeAllSessions(userId) -> count   sessions live config.sessionTtlMs from creation
 //   badgeFor(coins) -> badge name
 //   adjustCoins(userId, delta) -> balance   one transaction; throws Error with code
 //                                        'INSUFFICIENT_COINS' (balance stays) or 'NO_USER'
@@ -19,6 +20,17 @@
 //   recordMatch({ matchId, winnerId, loserId, isDraw, stake, gameType, tournamentId }) -> bool
 //                                        idempotent per matchId; wins feed the leaderboard
 //   winsOf(userId, sinceMs = 0) -> int   tournamentWins(tournamentId, userId) -> int
+//   holdStakes(matchId, userIds, amount, gameType)   takes the stake from every player in
+//                                        one transaction; throws INSUFFICIENT_COINS with
+//                                        err.userId naming who could not pay (nobody paid)
+//   settleMatch({ matchId, winnerId, loserId, isDraw, gameType, tournamentId })
+//                                        pays the held stakes to the winner (back on a draw)
+//                                        and records the match; a second call pays nothing
+//                                        -> { paid: [{ userId, amount }] }
+//   refundMatch(matchId, gameType?) -> [{ userId, amount }]   gives held stakes back
+//   recoverInterrupted() -> { matches, tournaments }   at start-up: refunds the stakes of
+//                                        matches and the fees of tournaments that were
+//                                        running when the server stopped
 // Friends and blocking
 //   areFriends(a, b), hasBlocked(blocker, blocked), isBlockedEither(a, b) -> bool
 // Game requests
@@ -174,6 +186,25 @@ CREATE TABLE IF NOT EXISTS tournaments (
   winnerId TEXT,
   createdAt INTEGER NOT NULL
 );
+-- Stakes of running matches, taken from the balances when a match starts and paid out
+-- (or back) in the transaction that ends it; rows left at start-up belong to matches
+-- that were running when the server stopped. No foreign key: an account deleted in the
+-- middle of a match must not take its stake out of the opponent's winnings.
+CREATE TABLE IF NOT EXISTS stakes (
+  matchId TEXT NOT NULL,
+  userId TEXT NOT NULL,
+  amount INTEGER NOT NULL CHECK (amount > 0),
+  gameType TEXT NOT NULL DEFAULT '',
+  createdAt INTEGER NOT NULL,
+  PRIMARY KEY (matchId, userId)
+);
+-- Failed reset-code guesses by e-mail address (whether or not it has an account).
+CREATE TABLE IF NOT EXISTS otp_guesses (
+  email TEXT PRIMARY KEY,
+  windowStart INTEGER NOT NULL,
+  failures INTEGER NOT NULL,
+  lockedUntil INTEGER NOT NULL DEFAULT 0
+);
 CREATE TABLE IF NOT EXISTS tournament_players (
   tournamentId TEXT NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
   userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -202,6 +233,12 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   db.pragma('foreign_keys = ON');
   db.pragma('busy_timeout = 5000');
   db.exec(SCHEMA);
+  // Columns added after the first release; older data files gain them here.
+  const hasColumn = (table, column) => db.prepare(`PRAGMA table_info(${table})`).all().some((c) => c.name === column);
+  if (!hasColumn('matches', 'outcome')) db.exec("ALTER TABLE matches ADD COLUMN outcome TEXT NOT NULL DEFAULT 'played'");
+  // House bots used to be guest accounts that anyone could log in as by name.
+  db.exec(`UPDATE users SET loginType = 'bot' WHERE loginType = 'guest' AND fullName = 'House bot' AND userNameKey LIKE 'housebot%';
+           DELETE FROM sessions WHERE userId IN (SELECT id FROM users WHERE loginType = 'bot');`);
 
   const q = (sql) => db.prepare(sql);
   const stmt = {
@@ -209,7 +246,8 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     userByEmail: q("SELECT * FROM users WHERE loginType = 'email' AND email = ?"),
     userByCode: q('SELECT * FROM users WHERE referralCode = ?'),
     userByNameKey: q("SELECT * FROM users WHERE userNameKey = ? AND loginType <> 'guest'"),
-    userByToken: q('SELECT u.* FROM sessions s JOIN users u ON u.id = s.userId WHERE s.tokenHash = ?'),
+    userByToken: q('SELECT u.*, s.createdAt AS sessionCreatedAt FROM sessions s JOIN users u ON u.id = s.userId WHERE s.tokenHash = ?'),
+    deleteUserSessions: q('DELETE FROM sessions WHERE userId = ?'),
     insertSession: q('INSERT INTO sessions (tokenHash, userId, createdAt) VALUES (?, ?, ?)'),
     deleteSession: q('DELETE FROM sessions WHERE tokenHash = ?'),
     addCoins: q('UPDATE users SET coins = coins + @delta WHERE id = @id AND coins + @delta >= 0'),
@@ -254,7 +292,16 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   store.userByToken = (token) => {
     const t = bare(token);
     if (!t || t.length > 200) return null;
-    return stmt.userByToken.get(secrets.sha256(t)) || null;
+    const hash = secrets.sha256(t);
+    const row = stmt.userByToken.get(hash);
+    if (!row) return null;
+    const { sessionCreatedAt, ...user } = row;
+    // An expired session is gone for good; its token reads exactly like an unknown one.
+    if (sessionCreatedAt + config.sessionTtlMs <= now()) {
+      stmt.deleteSession.run(hash);
+      return null;
+    }
+    return user;
   };
   store.userById = (id) => (typeof id === 'string' && id ? stmt.userById.get(id) || null : null);
   store.userByEmail = (email) => (typeof email === 'string' ? stmt.userByEmail.get(email.trim().toLowerCase()) || null : null);
@@ -269,6 +316,8 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     const t = bare(token);
     return t ? stmt.deleteSession.run(secrets.sha256(t)).changes > 0 : false;
   };
+
+  store.revokeAllSessions = (userId) => stmt.deleteUserSessions.run(userId).changes;
 
   // Fields not given take the column defaults; the referral code is drawn until unique.
   store.createUser = (fields) => {
@@ -349,6 +398,115 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
       playedAt: now(),
     }).changes > 0;
   };
+  // ---- stakes in escrow ----
+  const heldStakes = q('SELECT userId, amount, gameType FROM stakes WHERE matchId = ? ORDER BY userId');
+  const dropStakes = q('DELETE FROM stakes WHERE matchId = ?');
+  const insertStake = q('INSERT INTO stakes (matchId, userId, amount, gameType, createdAt) VALUES (?, ?, ?, ?, ?)');
+  const userExists = (userId) => !!stmt.coinsOf.get(userId);
+  store.holdStakes = db.transaction((matchId, userIds, amount, gameType = '') => {
+    if (!Number.isInteger(amount) || amount <= 0) throw storeError('BAD_AMOUNT', 'a stake must be a positive integer');
+    for (const userId of userIds) {
+      try {
+        adjustCoinsInner(userId, -amount);
+      } catch (err) {
+        err.userId = userId;
+        throw err;
+      }
+      insertStake.run(matchId, userId, amount, String(gameType || ''), now());
+    }
+  });
+  // Claims the held rows; whoever claims them first is the only one who pays them out.
+  const claimStakes = (matchId) => {
+    const rows = heldStakes.all(matchId);
+    dropStakes.run(matchId);
+    return rows;
+  };
+  const payBack = (rows) => {
+    const paid = [];
+    for (const r of rows) {
+      if (!userExists(r.userId)) continue;
+      adjustCoinsInner(r.userId, r.amount);
+      paid.push({ userId: r.userId, amount: r.amount });
+    }
+    return paid;
+  };
+  store.settleMatch = db.transaction(({ matchId, winnerId = null, loserId = null, isDraw = false, gameType = '', tournamentId = null }) => {
+    const rows = claimStakes(matchId);
+    const stake = rows.length ? rows[0].amount : 0;
+    let paid = [];
+    if (isDraw || !winnerId || !userExists(winnerId)) {
+      paid = payBack(rows);
+    } else if (rows.length) {
+      const pot = rows.reduce((n, r) => n + r.amount, 0);
+      adjustCoinsInner(winnerId, pot);
+      paid = [{ userId: winnerId, amount: pot }];
+    }
+    store.recordMatch({ matchId, winnerId, loserId, isDraw, stake, gameType, tournamentId });
+    return { paid };
+  });
+  store.refundMatch = db.transaction((matchId, gameType) => {
+    const rows = claimStakes(matchId);
+    if (rows.length === 0) return [];
+    const paid = payBack(rows);
+    stmt.insertMatch.run({
+      matchId, winnerId: null, loserId: null, isDraw: 0, stake: rows[0].amount,
+      gameType: String(gameType || rows[0].gameType || ''), tournamentId: null, playedAt: now(),
+    });
+    q("UPDATE matches SET outcome = 'refunded' WHERE matchId = ?").run(matchId);
+    return paid;
+  });
+  store.heldStakes = (matchId) => heldStakes.all(matchId);
+
+  // A tournament that cannot be played gives every fee back, in one transaction.
+  store.refundTournament = db.transaction((tournamentId) => {
+    const rows = q('SELECT userId, fee FROM tournament_players WHERE tournamentId = ?').all(tournamentId);
+    const paid = [];
+    for (const r of rows) {
+      if (r.fee > 0) adjustCoinsInner(r.userId, r.fee);
+      paid.push({ userId: r.userId, amount: r.fee });
+    }
+    q('DELETE FROM tournament_players WHERE tournamentId = ?').run(tournamentId);
+    return paid;
+  });
+
+  // Nothing of a match or a tournament survives in memory across a stop, so whatever
+  // was running then cannot be resumed: its money goes back where it came from, and each
+  // player finds a notification saying so.
+  store.recoverInterrupted = () => {
+    const texts = require('./messages');
+    const matches = [];
+    for (const { matchId } of q('SELECT DISTINCT matchId FROM stakes').all()) {
+      const paid = store.refundMatch(matchId);
+      matches.push({ matchId, paid });
+      for (const p of paid) {
+        const lang = stmt.userById.get(p.userId)?.language;
+        store.addNotification(p.userId, {
+          title: texts.text(lang, 'matchRefundedTitle'),
+          description: texts.text(lang, 'matchRefunded', { coins: p.amount }),
+          type: 'match',
+        });
+      }
+    }
+    const tournaments = [];
+    for (const t of q("SELECT id, name FROM tournaments WHERE status = 'running'").all()) {
+      const paid = db.transaction(() => {
+        const out = store.refundTournament(t.id);
+        store.setTournamentStatus(t.id, 'ended');
+        return out;
+      })();
+      tournaments.push({ tournamentId: t.id, paid });
+      for (const p of paid) {
+        const lang = stmt.userById.get(p.userId)?.language;
+        store.addNotification(p.userId, {
+          title: texts.text(lang, 'tournamentStoppedTitle'),
+          description: texts.text(lang, 'tournamentStopped', { name: t.name, coins: p.amount }),
+          type: 'tournament',
+        });
+      }
+    }
+    return { matches, tournaments };
+  };
+
   store.winsOf = (userId, sinceMs = 0) => stmt.winsSince.get(userId, sinceMs).n;
   store.tournamentWins = (tournamentId, userId) => stmt.tournamentWins.get(tournamentId, userId).n;
 

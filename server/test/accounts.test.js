@@ -109,8 +109,6 @@ test('accounts', async (t) => {
     const guest = await s.api('POST', 'api/v1/user/login', { form: { deviceToken: '', type: 'guest', language: 'en', deviceType: 'android', userName: 'Visitor' } });
     assert.equal(guest.body.success, true);
     assert.equal(guest.body.data.firstLogin, true);
-    const again = await s.api('POST', 'api/v1/user/login', { form: { deviceToken: '', type: 'guest', language: 'en', deviceType: 'android', userName: 'visitor' } });
-    assert.equal(again.body.data.firstLogin, false, 'the same guest comes back');
 
     const form = { deviceToken: '', type: 'google', language: 'sw', deviceType: 'android', socialId: 'g-123', country: 'Kenya' };
     const g1 = await s.api('POST', 'api/v1/user/login', { form });

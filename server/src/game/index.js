@@ -144,16 +144,12 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     liveMatches.delete(match);
     const { stake } = match;
     try {
-      if (stake > 0) {
-        if (result.draw) for (const u of match.ids) store.adjustCoins(u, stake);
-        else store.adjustCoins(result.winnerId, 2 * stake);
-      }
-      store.recordMatch({
+      // The stakes are in escrow since the start; this pays them out exactly once.
+      store.settleMatch({
         matchId: match.id,
         winnerId: result.draw ? null : result.winnerId,
         loserId: result.draw ? null : result.loserId,
         isDraw: result.draw,
-        stake,
         gameType: match.gameType,
         tournamentId: match.tournamentId || null,
       });
@@ -179,21 +175,19 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   // Takes the stakes, seats both players and starts the referee. Returns the match, or
   // { shortId } naming a player who could not pay (nobody has paid anything then).
   function startMatch(ua, ub, { stake = 0, gameType = 'random', tournamentId = '', noDraws = false, tournamentEnd } = {}) {
-    const paid = [];
+    const id = queries.newMatchId();
     if (stake > 0) {
-      for (const u of [ua, ub]) {
-        try {
-          store.adjustCoins(u.id, -stake);
-          paid.push(u.id);
-        } catch (err) {
-          for (const p of paid) store.adjustCoins(p, stake);
-          if (err.code !== 'INSUFFICIENT_COINS') log(`stake for ${u.id} failed: ${err.message}`);
-          return { shortId: u.id };
-        }
+      // Both stakes move into escrow in one transaction, so a stop at any moment leaves
+      // them either on the balances or held for this match, never lost.
+      try {
+        store.holdStakes(id, [ua.id, ub.id], stake, gameType);
+      } catch (err) {
+        if (err.code !== 'INSUFFICIENT_COINS') log(`stakes for match ${id} failed: ${err.message}`);
+        return { shortId: err.userId || ua.id };
       }
     }
     const match = new Match({
-      id: queries.newMatchId(),
+      id,
       players: [ua, ub].map((u) => ({ id: u.id, info: infoOf(u) })),
       settings, library, hub, random, log,
       stake, gameType, tournamentId, noDraws, tournamentEnd, onEnd,
@@ -495,10 +489,49 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     io.emit('registeredUsers', { tournament: String(tournamentId || ''), playersCount: Number.isInteger(count) ? count : 0 });
   };
   const onTournamentsChanged = () => io.emit('screenRefresh');
+  const bareToken = (t) => (typeof t === 'string' ? t.replace(/^Bearer\s+/i, '').trim() : '');
+  // A logout, a logout everywhere or a deletion ends the sockets made with those tokens
+  // at once, not at their next event.
+  const onSessionRevoked = ({ userId, token } = {}) => {
+    const s = sockets.get(userId);
+    if (s && (!token || bareToken(s.data.token) === bareToken(token))) refuse(s);
+  };
   if (bus) {
     bus.on('gameRequest', onGameRequest);
     bus.on('tournamentRegistered', onRegistered);
     bus.on('tournamentsChanged', onTournamentsChanged);
+    bus.on('sessionRevoked', onSessionRevoked);
+  }
+
+  // The server is stopping: every live match ends without a result, its stakes go back,
+  // and each player is told why; players still waiting are told there will be no match.
+  function shutdown() {
+    for (const m of [...liveMatches]) {
+      m.abort();
+      liveMatches.delete(m);
+      let paid = [];
+      try {
+        paid = store.refundMatch(m.id, m.gameType);
+      } catch (err) {
+        log(`match ${m.id}: refund at shutdown failed: ${err.message}`);
+      }
+      for (const u of m.ids) {
+        const st = state(u);
+        if (st.match === m) st.match = null;
+        stopAway(u);
+        if (bots.has(u)) continue;
+        const back = paid.find((p) => p.userId === u);
+        hub.send(u, 'lastGameStatus', { message: back ? text(u, 'stoppingRefund', { coins: back.amount }) : text(u, 'stopping') });
+        if (back) sendCoins(u);
+      }
+    }
+    for (const q of queues.values()) {
+      for (const e of [...q]) {
+        removeFromQueue(e.userId);
+        noMatch(e.userId, 'stoppingQueue');
+      }
+    }
+    tournaments.shutdown();
   }
 
   tournaments.startPolling();
@@ -510,11 +543,13 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     // For tests and tools: what the server holds right now.
     inspect: () => ({ online: sockets.size, matches: liveMatches.size, queued: [...queues.values()].reduce((n, q) => n + q.length, 0) }),
     matchOf: (userId) => runningMatch(userId),
+    shutdown,
     close() {
       if (bus) {
         bus.off('gameRequest', onGameRequest);
         bus.off('tournamentRegistered', onRegistered);
         bus.off('tournamentsChanged', onTournamentsChanged);
+        bus.off('sessionRevoked', onSessionRevoked);
       }
       tournaments.stop();
       for (const m of liveMatches) m.abort();

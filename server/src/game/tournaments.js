@@ -303,6 +303,34 @@ function createTournaments(ctx) {
         clearTimeout(s.roundTimer);
       }
     },
+    // The server is stopping: a running tournament cannot be resumed later, so it is
+    // cancelled now with every fee returned, and its players are told.
+    shutdown() {
+      for (const s of [...active.values()]) {
+        clearTimeout(s.joinTimer);
+        clearTimeout(s.roundTimer);
+        s.phase = 'done';
+        active.delete(s.id);
+        let paid = [];
+        try {
+          paid = store.db.transaction(() => {
+            const out = store.refundTournament(s.id);
+            store.setTournamentStatus(s.id, 'ended');
+            return out;
+          })();
+        } catch (err) {
+          log(`tournament ${s.id}: refund at shutdown failed: ${err.message}`);
+        }
+        for (const p of paid) {
+          state(p.userId).tournamentId = '';
+          const user = store.userById(p.userId);
+          hub.send(p.userId, 'tournamentResult', {
+            message: text(p.userId, 'tournamentStopping', { name: s.t.name, coins: p.amount }), isWinner: false, winCoins: user ? user.coins : 0,
+          });
+          sendCoins(p.userId);
+        }
+      }
+    },
     session: (id) => active.get(id),
   };
 }

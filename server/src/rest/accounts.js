@@ -1,6 +1,7 @@
 'use strict';
 // Accounts: sign-up with e-mail verification, the four kinds of login, password
 // recovery by a four-digit code, the profile, logout, deletion and referral codes.
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const express = require('express');
@@ -25,7 +26,7 @@ function emailField(req, required = true) {
   return email.toLowerCase();
 }
 
-function accountRoutes({ store, config, outbox, log }) {
+function accountRoutes({ store, config, bus, outbox, log }) {
   const router = express.Router();
   const auth = authenticate(store);
   const { db } = store;
@@ -153,8 +154,22 @@ function accountRoutes({ store, config, outbox, log }) {
     } else if (type === 'guest') {
       const userName = field(req, 'userName', { max: 20, required: true });
       if (!USER_NAME_PATTERN.test(userName)) throw fail('userNameFormat');
-      user = db.prepare("SELECT * FROM users WHERE loginType = 'guest' AND userNameKey = ?").get(userName.toLowerCase())
-        || store.createUser({ loginType: 'guest', userName, coins: 0, language });
+      // Every guest login is a new account: a guest name is no credential, and a guest
+      // who comes back does so with the token the client kept.
+      const inUse = db.prepare('SELECT 1 FROM users WHERE userNameKey = ? LIMIT 1');
+      for (let attempt = 0; !user; attempt++) {
+        let name = userName;
+        while (inUse.get(name.toLowerCase())) {
+          const suffix = String(crypto.randomInt(1000, attempt < 5 ? 10000 : 1000000));
+          name = `${userName.slice(0, 20 - suffix.length).trimEnd()}${suffix}`;
+        }
+        try {
+          user = store.createUser({ loginType: 'guest', userName: name, coins: 0, language });
+        } catch (err) {
+          // Another login took the same name between the check and the insert.
+          if (err.code !== 'SQLITE_CONSTRAINT_UNIQUE' || attempt > 20) throw err;
+        }
+      }
     } else {
       const socialId = field(req, 'socialId', { max: 200, required: true });
       user = db.prepare('SELECT * FROM users WHERE loginType = ? AND socialId = ?').get(type, socialId);
@@ -186,11 +201,33 @@ function accountRoutes({ store, config, outbox, log }) {
     return ok(req, 'loginDone', { token, firstLogin });
   }));
 
+  // Wrong codes are counted per e-mail address over a day, across every code sent to it,
+  // and for addresses without an account alike (so the lock tells nothing about them).
+  const dayMs = 24 * 60 * 60 * 1000;
+  const guessesOf = db.prepare('SELECT * FROM otp_guesses WHERE email = ?');
+  const lockedOut = (email) => {
+    const row = guessesOf.get(email);
+    return !!row && row.lockedUntil > store.now();
+  };
+  const countMiss = (email) => {
+    const now = store.now();
+    const row = guessesOf.get(email);
+    const fresh = !row || row.windowStart <= now - dayMs;
+    const failures = fresh ? 1 : row.failures + 1;
+    const lockedUntil = failures >= config.otpGuessesPerDay ? now + config.otpLockoutMs : (row ? row.lockedUntil : 0);
+    db.prepare(`INSERT INTO otp_guesses (email, windowStart, failures, lockedUntil) VALUES (@email, @windowStart, @failures, @lockedUntil)
+                ON CONFLICT(email) DO UPDATE SET windowStart = @windowStart, failures = @failures, lockedUntil = @lockedUntil`)
+      .run({ email, windowStart: fresh ? now : row.windowStart, failures, lockedUntil });
+    if (failures === config.otpGuessesPerDay) log('[outbox] too many wrong reset codes for an address; it is locked out for a while');
+  };
+
   router.post('/forgot', handler(async (req) => {
     const email = emailField(req);
     const user = store.userByEmail(email);
     // The answer is the same whether or not the address has an account.
-    if (user) {
+    if (user && lockedOut(email)) {
+      log('[outbox] reset codes are locked for an address; no new code sent');
+    } else if (user) {
       const now = store.now();
       const row = db.prepare('SELECT * FROM password_otps WHERE userId = ?').get(user.id);
       const hour = 60 * 60 * 1000;
@@ -217,15 +254,24 @@ function accountRoutes({ store, config, outbox, log }) {
   router.post('/verify-otp', handler(async (req) => {
     const otp = field(req, 'otp', { max: 4, required: true });
     const email = emailField(req);
-    if (!/^\d{4}$/.test(otp)) throw fail('otpInvalid');
+    if (lockedOut(email)) throw fail('otpLocked');
+    if (!/^\d{4}$/.test(otp)) {
+      countMiss(email);
+      throw fail('otpInvalid');
+    }
     const user = store.userByEmail(email);
     const row = user ? db.prepare('SELECT * FROM password_otps WHERE userId = ?').get(user.id) : null;
     const now = store.now();
-    if (!row || !row.otpHash || row.expiresAt < now || row.attempts >= config.otpMaxAttempts) throw fail('otpInvalid');
-    if (!secrets.sameHash(secrets.sha256(`${user.id}:${otp}`), row.otpHash)) {
-      db.prepare('UPDATE password_otps SET attempts = attempts + 1 WHERE userId = ?').run(user.id);
+    if (!row || !row.otpHash || row.expiresAt < now || row.attempts >= config.otpMaxAttempts) {
+      countMiss(email);
       throw fail('otpInvalid');
     }
+    if (!secrets.sameHash(secrets.sha256(`${user.id}:${otp}`), row.otpHash)) {
+      db.prepare('UPDATE password_otps SET attempts = attempts + 1 WHERE userId = ?').run(user.id);
+      countMiss(email);
+      throw fail('otpInvalid');
+    }
+    db.prepare('DELETE FROM otp_guesses WHERE email = ?').run(email);
     // The code is spent; what it buys is one password reset, soon, from this address.
     db.prepare("UPDATE password_otps SET otpHash = '', grantAddress = ?, grantExpiresAt = ? WHERE userId = ?")
       .run(req.ip || '', now + config.resetGrantTtlMs, user.id);
@@ -303,9 +349,9 @@ function accountRoutes({ store, config, outbox, log }) {
 
     let newPicture = null;
     if (picture) {
-      fs.mkdirSync(profileDir, { recursive: true });
+      fs.mkdirSync(profileDir, { recursive: true, mode: 0o700 });
       const name = `${user.id}-${secrets.newId().slice(0, 8)}.${picture.ext}`;
-      await fs.promises.writeFile(path.join(profileDir, name), picture.bytes);
+      await fs.promises.writeFile(path.join(profileDir, name), picture.bytes, { mode: 0o600 });
       newPicture = `uploads/profile/${name}`;
       changes.profilePicture = newPicture;
     } else if (avatar) {
@@ -339,16 +385,27 @@ function accountRoutes({ store, config, outbox, log }) {
 
   router.get('/logout', auth, handler(async (req) => {
     store.revokeToken(req.token);
+    bus?.emit('sessionRevoked', { userId: req.user.id, token: req.token });
+    return ok(req, 'loggedOut', {});
+  }));
+
+  // Signs the account out everywhere: every token it holds stops working at once, the
+  // socket connections made with them included.
+  router.get('/logout-all', auth, handler(async (req) => {
+    store.revokeAllSessions(req.user.id);
+    bus?.emit('sessionRevoked', { userId: req.user.id });
     return ok(req, 'loggedOut', {});
   }));
 
   router.get('/delete', auth, handler(async (req) => {
     const user = req.user;
     db.transaction(() => {
+      store.revokeAllSessions(user.id);
       db.prepare('DELETE FROM users WHERE id = ?').run(user.id);
       db.prepare('UPDATE users SET referredBy = NULL WHERE referredBy = ?').run(user.id);
     })();
     removePicture(user.profilePicture);
+    bus?.emit('sessionRevoked', { userId: user.id });
     return ok(req, 'accountDeleted', {});
   }));
 

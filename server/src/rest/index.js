@@ -52,6 +52,11 @@ function buildApp({ store, config, bus, outbox, log = console.log }) {
     if (err.type === 'entity.too.large' || err.type === 'parameters.too.many') {
       return res.status(413).json({ success: false, message: text(lang, 'tooLarge') });
     }
+    // A charset or Content-Encoding the parsers cannot read is the client's fault, not
+    // a server error: a plain answer, and no stack in the log.
+    if (err.type === 'charset.unsupported' || err.type === 'encoding.unsupported' || err.status === 415) {
+      return res.status(415).json({ success: false, message: text(lang, 'unsupportedBody') });
+    }
     if (err.type === 'entity.parse.failed' || err.status === 400) {
       return res.status(400).json({ success: false, message: text(lang, 'badRequest') });
     }

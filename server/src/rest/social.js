@@ -32,7 +32,7 @@ function socialRoutes({ store, config, bus }) {
     const id = idField(req, name);
     if (id === req.user.id) throw fail('notYourself');
     const other = store.userById(id);
-    if (!other || other.loginType === 'guest') throw fail('userNotFound');
+    if (!other || other.loginType === 'guest' || other.loginType === 'bot') throw fail('userNotFound');
     return other;
   };
 
@@ -42,7 +42,7 @@ function socialRoutes({ store, config, bus }) {
            EXISTS (SELECT 1 FROM blocks b WHERE b.blockerId = @me AND b.blockedId = u.id) AS isBlock,
            EXISTS (SELECT 1 FROM friends f WHERE f.userId = @me AND f.friendId = u.id) AS isFriends
     FROM users u
-    WHERE u.loginType <> 'guest'
+    WHERE u.loginType NOT IN ('guest', 'bot')
       AND NOT EXISTS (SELECT 1 FROM blocks b WHERE b.blockerId = u.id AND b.blockedId = @me)
       AND (@search = '' OR u.userNameKey LIKE @like ESCAPE '\\')
     ORDER BY wins DESC, u.userNameKey

@@ -1,0 +1,179 @@
+'use strict';
+// What a hostile caller can try on the REST side: logging in as someone else's guest or
+// as a house bot, living on an old or revoked token, bodies the parsers cannot read, and
+// guessing reset codes.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { startServer } = require('../test-support/rest');
+const { loadConfig } = require('../src/config');
+const { createStore } = require('../src/store');
+const { createQueries } = require('../src/game/queries');
+const { Player } = require('../load/client');
+
+const guestForm = (userName) => ({ deviceToken: '', type: 'guest', language: 'en', deviceType: 'android', userName });
+
+test('a guest login is always a new account, and no login reaches a house bot', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  const bot = createQueries(s.store).houseBot(1, 50);
+  const botCoins = bot.coins;
+  s.makeUser('Registered');
+
+  const seen = new Set([bot.id]);
+  for (const [wish, plain] of [['Visitor', true], ['visitor', false], ['Visitor', false], ['Registered', false], ['HouseBot1', false]]) {
+    const r = await s.api('POST', 'api/v1/user/login', { form: guestForm(wish) });
+    assert.equal(r.body.success, true, r.text);
+    assert.equal(r.body.data.firstLogin, true, `${wish}: a fresh account`);
+    const me = (await s.api('GET', 'api/v1/user/getProfile', { token: r.body.data.token })).body.data;
+    assert.ok(!seen.has(me.userId), `${wish}: not an account someone already has`);
+    seen.add(me.userId);
+    assert.equal(me.loginType, 'guest');
+    if (plain) assert.equal(me.userName, wish);
+    else assert.match(me.userName, new RegExp(`^${wish}\\d{4,6}$`, 'i'), `${wish}: a name in use gets a suffix`);
+  }
+  for (const type of ['bot', 'Bot']) {
+    const r = await s.api('POST', 'api/v1/user/login', { form: { ...guestForm('HouseBot1'), type } });
+    assert.equal(r.body.success, false, type);
+  }
+  assert.equal(s.store.userById(bot.id).coins, botCoins);
+  assert.equal(s.store.db.prepare('SELECT COUNT(*) AS n FROM sessions WHERE userId = ?').get(bot.id).n, 0);
+});
+
+test('house bots made as guests by an older version are taken out of the guest logins on open', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-bots-'));
+  try {
+    const config = loadConfig({ ...process.env, TARQUELL_SERVER_DATA: dir }, { scrypt: { N: 1024, r: 8, p: 1 } });
+    const file = path.join(dir, 'tarquell.sqlite');
+    let store = createStore({ file, config, seed: false });
+    const old = store.createUser({ loginType: 'guest', userName: 'HouseBot2', fullName: 'House bot', coins: 500 });
+    const token = store.createSession(old.id);
+    store.close();
+    store = createStore({ file, config, seed: false });
+    assert.equal(store.userById(old.id).loginType, 'bot');
+    assert.equal(store.userByToken(token), null);
+    assert.equal(createQueries(store).houseBot(2, 50).id, old.id, 'the game server still finds its bot');
+    store.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('sessions', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  const unknown = await s.api('GET', 'api/v1/user/getProfile', { token: 'no-such-token' });
+
+  await t.test('a token expires after the session lifetime with the same 401 as an unknown one', async () => {
+    const { token } = s.makeUser('Ageing');
+    s.clock.t += s.config.sessionTtlMs - 1;
+    assert.equal((await s.api('GET', 'api/v1/user/getProfile', { token })).status, 200);
+    s.clock.t += 1;
+    const expired = await s.api('GET', 'api/v1/user/getProfile', { token });
+    assert.deepEqual([expired.status, expired.body], [unknown.status, unknown.body]);
+    assert.equal(unknown.status, 401);
+    s.clock.t -= 10;
+    assert.equal((await s.api('GET', 'api/v1/user/getProfile', { token })).status, 401, 'an expired token is gone for good');
+  });
+
+  await t.test('the lifetime is a setting of 30 days unless given', () => {
+    const day = 24 * 60 * 60 * 1000;
+    const cases = [[undefined, 30 * day], ['2', 2 * day], ['0.5', day / 2], ['0', 30 * day], ['soon', 30 * day]];
+    for (const [value, want] of cases) {
+      assert.equal(loadConfig({ ...process.env, TARQUELL_SESSION_TTL_DAYS: value }).sessionTtlMs, want, String(value));
+    }
+  });
+
+  // Opens a game socket with the token and resolves with the 401 error it is sent.
+  const cutOff = async (token) => {
+    const p = await Player.connect(s.base.replace(/\/$/, ''), `Bearer ${token}`);
+    const gone = new Promise((resolve) => p.socket.once('disconnect', resolve));
+    return { p, told: p.next('error', (e) => e.status === 401, 3000), gone };
+  };
+
+  await t.test('logout everywhere revokes every token of the account and ends its sockets at once', async () => {
+    const me = s.makeUser('Everywhere');
+    const other = s.store.createSession(me.id);
+    const bystander = s.makeUser('Bystander');
+    const live = await cutOff(other);
+    const single = await s.api('GET', 'api/v1/user/logout-all', { token: me.token });
+    assert.equal(single.body.success, true);
+    await live.told;
+    await live.gone;
+    live.p.close();
+    for (const token of [me.token, other]) assert.equal((await s.api('GET', 'api/v1/user/getProfile', { token })).status, 401);
+    assert.equal((await s.api('GET', 'api/v1/user/getProfile', { token: bystander.token })).status, 200);
+  });
+
+  await t.test('account deletion revokes every token and ends its sockets', async () => {
+    const me = s.makeUser('Leaving');
+    const other = s.store.createSession(me.id);
+    const live = await cutOff(other);
+    assert.equal((await s.api('GET', 'api/v1/user/delete', { token: me.token })).body.success, true);
+    await live.told;
+    live.p.close();
+    assert.equal((await s.api('GET', 'api/v1/user/getProfile', { token: other })).status, 401);
+    assert.equal(s.store.db.prepare('SELECT COUNT(*) AS n FROM sessions WHERE userId = ?').get(me.id).n, 0);
+  });
+});
+
+test('a body in a character set or encoding the server cannot read is answered 415, plainly', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  const cases = [
+    ['form in latin1', { 'content-type': 'application/x-www-form-urlencoded; charset=latin1' }, 'type=guest&userName=abc'],
+    ['JSON in koi8-r', { 'content-type': 'application/json; charset=koi8-r' }, '{"type":"guest"}'],
+    ['unknown content encoding', { 'content-type': 'application/x-www-form-urlencoded', 'content-encoding': 'x-squeeze' }, 'type=guest'],
+  ];
+  for (const [label, headers, body] of cases) {
+    const before = s.logs.length;
+    const res = await fetch(`${s.base}api/v1/user/login`, { method: 'POST', headers, body });
+    assert.equal(res.status, 415, label);
+    const answer = await res.json();
+    assert.equal(answer.success, false, label);
+    assert.doesNotMatch(answer.message, /Error|charset "|\n\s+at /, label);
+    const logged = s.logs.slice(before);
+    assert.ok(logged.every((l) => !/\n\s+at /.test(l) && !l.startsWith('error on')), `${label}: no stack logged`);
+  }
+});
+
+test('reset-code guesses are limited per address over a day, then the address is locked out', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  s.makeUser('Target');
+  const email = 'target@example.test';
+  const codes = () => s.outbox.sent.filter((m) => m.to === email && m.kind === 'otp');
+  const newCode = async () => {
+    await s.api('POST', 'api/v1/user/forgot', { form: { email } });
+    return codes().pop().otp;
+  };
+  const guess = (otp) => s.api('POST', 'api/v1/user/verify-otp', { form: { otp, email } });
+  const wrongFor = (otp) => (otp === '0000' ? '1111' : '0000');
+
+  // Fresh codes each allow a few guesses; across codes the address runs out for the day.
+  let spent = 0;
+  let otp = '';
+  while (spent < s.config.otpGuessesPerDay) {
+    otp = await newCode();
+    for (let i = 0; i < s.config.otpMaxAttempts - 1 && spent < s.config.otpGuessesPerDay; i++, spent++) {
+      assert.equal((await guess(wrongFor(otp))).body.success, false);
+    }
+  }
+  const locked = await guess(otp);
+  assert.equal(locked.body.success, false, 'even the right code is refused while locked');
+  assert.match(locked.body.message, /Too many wrong codes/);
+  const sentBefore = codes().length;
+  assert.equal((await s.api('POST', 'api/v1/user/forgot', { form: { email } })).body.success, true, 'the answer gives nothing away');
+  assert.equal(codes().length, sentBefore, 'no new code while locked');
+
+  // An address without an account locks the same way, so the lock tells nothing.
+  for (let i = 0; i < s.config.otpGuessesPerDay; i++) await s.api('POST', 'api/v1/user/verify-otp', { form: { otp: '1234', email: 'ghost@example.test' } });
+  assert.match((await s.api('POST', 'api/v1/user/verify-otp', { form: { otp: '1234', email: 'ghost@example.test' } })).body.message, /Too many wrong codes/);
+
+  s.clock.t += s.config.otpLockoutMs;
+  const fresh = await newCode();
+  const ok = await guess(fresh);
+  assert.equal(ok.body.success, true, ok.text);
+});
