@@ -5,6 +5,7 @@
 // move (playCard or bidCard) to its echo (p50, p99).
 //
 //   node load/run.js [--pairs 500] [--workers 4] [--think-min 50] [--think-max 250] [--timeout 600]
+//   node load/run.js --help
 //
 // The bots run in several worker processes so that the clients' own event loops do not
 // pass for the server's latency. The server runs its real timings except the pauses that
@@ -14,6 +15,24 @@
 const { spawn, fork } = require('child_process');
 const path = require('path');
 const readline = require('readline');
+
+const USAGE = `Usage: node load/run.js [options]
+
+Plays whole random matches between pairs of socket.io-client 2.x bots against one game
+server process on a free loopback port, and reports the time from each move to its echo.
+
+Options:
+  --pairs N        pairs of players, each pair one match (default 500)
+  --workers N      client processes the bots are spread over (default 4)
+  --think-min MS   shortest thinking time of a bot before a move (default 50)
+  --think-max MS   longest thinking time (default 250)
+  --timeout S      give up on matches still running after S seconds (default 600)
+  --help           print this text
+
+Exit status: 0 when every match completed without an error, 1 otherwise.
+Environment: LOAD_SERVER_NODE_ARGS passes flags to the server's node (e.g. "--cpu-prof").`;
+
+const OPTIONS = new Set(['pairs', 'workers', 'think-min', 'think-max', 'timeout']);
 
 function arg(name, fallback) {
   const i = process.argv.indexOf(`--${name}`);
@@ -61,6 +80,9 @@ async function worker() {
   await new Promise((resolve) => process.once('message', resolve));
   for (const p of players) p.emit('randomMatch', { coins: 50 });
   await done;
+  for (const p of players) p.close();
+  // The result is large (every echo time): exit only once it has been handed to the
+  // channel, or the coordinator would wait for a message that never comes.
   process.send({
     type: 'result',
     connected: players.length,
@@ -69,9 +91,11 @@ async function worker() {
     echoes: players.flatMap((p) => p.echoTimes),
     started: [...started],
     completed: [...completed],
+  }, (err) => {
+    if (err) console.error(`worker ${process.pid}: result not sent: ${err.message}`);
+    process.disconnect();
+    process.exitCode = err ? 1 : 0;
   });
-  for (const p of players) p.close();
-  process.exit(0);
 }
 
 // ---- the coordinator ----
@@ -97,6 +121,17 @@ function startServer(count, timeoutS) {
 }
 
 async function main() {
+  if (process.argv.includes('--help') || process.argv.includes('-h')) {
+    console.log(USAGE);
+    process.exit(0);
+  }
+  for (let i = 2; i < process.argv.length; i += 2) {
+    const name = process.argv[i].replace(/^--/, '');
+    if (!process.argv[i].startsWith('--') || !OPTIONS.has(name) || !Number.isFinite(Number(process.argv[i + 1])) || Number(process.argv[i + 1]) < 0) {
+      console.error(`unknown option or bad value: ${process.argv.slice(i, i + 2).join(' ')}\n\n${USAGE}`);
+      process.exit(2);
+    }
+  }
   const pairs = Math.max(1, arg('pairs', 500));
   const workers = Math.max(1, Math.min(arg('workers', 4), pairs * 2));
   const thinkMin = arg('think-min', 50);
@@ -113,19 +148,46 @@ async function main() {
     child.send({ url, players: slice, thinkMin, thinkMax, timeoutS });
     children.push(child);
   }
+  // A worker that dies (or the server) ends the wait for its message, with the reason.
+  const lost = [];
+  const serverExit = new Promise((resolve) => server.child.once('exit', (code, signal) => resolve({ code, signal })));
   const next = (child, type) => new Promise((resolve) => {
-    const on = (m) => { if (m.type === type) { child.off('message', on); resolve(m); } };
+    const on = (m) => {
+      if (m && m.type === type) {
+        done();
+        resolve(m);
+      }
+    };
+    const onExit = (code, signal) => {
+      done();
+      lost.push(`worker ${child.pid} exited (${signal || code}) before sending its ${type}`);
+      resolve(null);
+    };
+    let serverGone = false;
+    serverExit.then(({ code, signal }) => {
+      if (serverGone) return;
+      done();
+      lost.push(`the server exited (${signal || code}) while waiting for ${type}`);
+      resolve(null);
+    });
+    const done = () => {
+      serverGone = true;
+      child.off('message', on);
+      child.off('exit', onExit);
+    };
     child.on('message', on);
+    child.on('exit', onExit);
   });
-  await Promise.all(children.map((c) => next(c, 'ready')));
+  const ready = await Promise.all(children.map((c) => next(c, 'ready')));
   const goAt = Date.now();
-  const results = children.map((c) => next(c, 'result'));
-  for (const c of children) c.send({ type: 'go' });
-  const all = await Promise.all(results);
+  const results = children.map((c, i) => (ready[i] ? next(c, 'result') : Promise.resolve(null)));
+  for (const [i, c] of children.entries()) if (ready[i]) c.send({ type: 'go' });
+  const all = (await Promise.all(results)).filter(Boolean);
   const wall = (Date.now() - goAt) / 1000;
-  const serverGone = new Promise((resolve) => server.child.once('exit', resolve));
   server.child.kill('SIGTERM');
-  await serverGone;
+  await serverExit;
+  for (const c of children) if (c.exitCode === null && c.signalCode === null) c.kill('SIGKILL');
+  for (const line of lost) console.error(line);
 
   const echoes = all.flatMap((r) => r.echoes).sort((a, b) => a - b);
   const started = new Set(all.flatMap((r) => r.started));
@@ -134,11 +196,15 @@ async function main() {
   const connectErrors = all.reduce((n, r) => n + r.connectErrors, 0);
   const errorEvents = all.reduce((n, r) => n + r.errorEvents, 0);
   const unfinished = [...started].filter((m) => !completed.has(m)).length;
-  const errors = connectErrors + errorEvents + unfinished;
+  const errors = connectErrors + errorEvents + unfinished + lost.length;
   console.log(`pairs: ${pairs}, players connected: ${connected}/${pairs * 2} in ${workers} client processes`);
   console.log(`matches completed: ${completed.size} of ${pairs} (started ${started.size})`);
-  console.log(`errors: ${errors} (connect ${connectErrors}, error events ${errorEvents}, unfinished matches ${unfinished})`);
-  console.log(`move to echo over ${echoes.length} moves: p50 ${percentile(echoes, 50).toFixed(2)} ms, p99 ${percentile(echoes, 99).toFixed(2)} ms, max ${echoes[echoes.length - 1].toFixed(2)} ms`);
+  console.log(`errors: ${errors} (connect ${connectErrors}, error events ${errorEvents}, unfinished matches ${unfinished}, lost processes ${lost.length})`);
+  if (echoes.length) {
+    console.log(`move to echo over ${echoes.length} moves: p50 ${percentile(echoes, 50).toFixed(2)} ms, p90 ${percentile(echoes, 90).toFixed(2)} ms, p99 ${percentile(echoes, 99).toFixed(2)} ms, max ${echoes[echoes.length - 1].toFixed(2)} ms`);
+  } else {
+    console.log('move to echo: no moves measured');
+  }
   console.log(`bots think ${thinkMin}-${thinkMax} ms; matches played in ${wall.toFixed(1)} s, ${((Date.now() - t0) / 1000).toFixed(1)} s in all`);
   process.exit(errors === 0 && completed.size === pairs ? 0 : 1);
 }
