@@ -23,7 +23,7 @@ except ImportError:
 
 sys.dont_write_bytecode = True  # keep tools/ free of __pycache__ folders
 sys.path.insert(0, HERE)
-from assetgen import pictures, sounds  # noqa: E402
+from assetgen import pictures, screens, sounds  # noqa: E402
 
 
 def main():
@@ -35,6 +35,7 @@ def main():
     started = time.time()
     if args.only in (None, "pictures"):
         n = pictures.build(os.path.join(args.out, "pictures"), os.path.join(ROOT, "assets", "GameLibrary.json"))
+        n += screens.build(os.path.join(args.out, "pictures"))
         print(f"pictures: {n} files")
     if args.only in (None, "sounds"):
         n = sounds.build(os.path.join(args.out, "sounds"))

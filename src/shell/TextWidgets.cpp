@@ -32,6 +32,11 @@ void RegisterTemplateComponents() {
     c->showCapitalLetters = f.value("showCapitalLetters", false);
     c->Start();
   });
+  engine::Templates::RegisterComponent("LocalizedPlaceholder", [](Node& n, const json& f) {
+    auto* c = n.AddComponent<LocalizedPlaceholder>();
+    c->localizationKey = f.value("localizationKey", std::string());
+    c->Start();
+  });
   engine::Templates::RegisterComponent("TextMesh_TextUpdater", [](Node& n, const json& f) {
     auto* c = n.AddComponent<TextMesh_TextUpdater>();
     c->localizationKey = f.value("localizationKey", std::string());
@@ -58,6 +63,30 @@ void ExtendedText::Start() {
 }
 
 void ExtendedText::OnDestroy() {
+  if (languageListener_) HelperUtil::onLanguageUpdate.Remove(languageListener_);
+  languageListener_ = 0;
+}
+
+namespace {
+void LocalizePlaceholder(engine::InputField* field, const std::string& key) {
+  if (!field) return;
+  field->placeholder =
+      HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(std::string());
+}
+}  // namespace
+
+void LocalizedPlaceholder::Start() {
+  auto* field = dynamic_cast<engine::InputField*>(GetNode());
+  if (!field || !HelperUtil::HasGameLibrary() || !HelperUtil::GameLibrary().setLocalization) return;
+  LocalizePlaceholder(field, localizationKey);
+  auto handle = field->GetHandle<engine::InputField>();
+  std::string key = localizationKey;
+  languageListener_ = HelperUtil::onLanguageUpdate.Add([handle, key](GameLanguage) {
+    LocalizePlaceholder(handle.Get(), key);
+  });
+}
+
+void LocalizedPlaceholder::OnDestroy() {
   if (languageListener_) HelperUtil::onLanguageUpdate.Remove(languageListener_);
   languageListener_ = 0;
 }

@@ -20,6 +20,17 @@ class ExtendedText : public engine::Component {
   engine::ListenerId languageListener_ = 0;
 };
 
+// Localizes the hint an empty input field shows, and redraws it on every language change.
+class LocalizedPlaceholder : public engine::Component {
+ public:
+  std::string localizationKey;
+  void Start();
+  void OnDestroy() override;
+
+ private:
+  engine::ListenerId languageListener_ = 0;
+};
+
 // Localizes a rich-text widget each time it becomes active and on every language change.
 class TextMesh_TextUpdater : public engine::Component {
  public:
