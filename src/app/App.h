@@ -5,6 +5,7 @@
 
 namespace engine {
 class Engine;
+struct Services;
 }
 
 namespace app {
@@ -23,6 +24,12 @@ struct Options {
   unsigned long long seed = 0;  // --seed (0: from the clock)
   bool seeded = false;
 };
+
+// Chooses and checks the data folder before anything opens a file in it: a folder that
+// other users can write to is refused (the message says why). With `persistent` the
+// preferences and the access token live there (SQLite file, owner-only token file), so a
+// run finds what an earlier run stored; otherwise `services` keeps its test services.
+bool OpenDataFolder(const Options& options, bool persistent, engine::Services& services, std::string* error);
 
 // Creates the game's persistent services and scenes on the engine and starts the launch
 // scene. Returns false with a message when the configuration cannot be used.

@@ -402,14 +402,17 @@ int RunDesktop(const Options& options) {
   int code = 0;
   {
     // The data folder and assets must be known before the services open their files.
-    if (!options.dataDir.empty()) engine::DataFolder::Set(options.dataDir);
     if (!options.assetsDir.empty()) engine::SetAssetRoot(options.assetsDir);
     engine::Services services;
-    services.audio = OpenAudioDevice();
-    services.prefs = std::make_unique<engine::SqlitePreferences>(engine::DataFolder::File("prefs.db"));
-    services.credentials = std::make_unique<engine::FileCredentialStore>(engine::DataFolder::Path());
-    engine::Engine eng(std::make_shared<engine::SystemTimeSource>(), std::move(services));
     std::string error;
+    if (!OpenDataFolder(options, true, services, &error)) {
+      std::cerr << "tarquell: " << error << '\n';
+      IMG_Quit();
+      SDL_Quit();
+      return 1;
+    }
+    services.audio = OpenAudioDevice();
+    engine::Engine eng(std::make_shared<engine::SystemTimeSource>(), std::move(services));
     if (!Boot(eng, options, &error)) {
       std::cerr << "tarquell: " << error << '\n';
       code = 1;

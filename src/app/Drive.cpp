@@ -202,8 +202,13 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
 VirtualRun BootVirtual(const Options& options) {
   VirtualRun run;
   run.time = std::make_shared<engine::ManualTimeSource>();
-  run.engine = std::make_unique<engine::Engine>(run.time);
+  engine::Services services;
   std::string error;
+  if (!OpenDataFolder(options, !options.dataDir.empty(), services, &error)) {
+    std::cerr << "tarquell: " << error << '\n';
+    return run;
+  }
+  run.engine = std::make_unique<engine::Engine>(run.time, std::move(services));
   if (!Boot(*run.engine, options, &error)) {
     std::cerr << "tarquell: " << error << '\n';
     run.engine.reset();

@@ -6,9 +6,28 @@
 #include "app/App.h"
 #include "app/Drive.h"
 #include "engine/Engine.h"
+#include "engine/Services.h"
 #include "engine/Time.h"
 
 namespace app {
+
+bool OpenDataFolder(const Options& options, bool persistent, engine::Services& services, std::string* error) {
+  if (!options.dataDir.empty()) engine::DataFolder::Set(options.dataDir);
+  const std::string& folder = engine::DataFolder::Path();
+  if (auto problem = engine::PrivateFolderProblem(folder)) {
+    if (error) *error = *problem;
+    return false;
+  }
+  if (!engine::EnsureDirectory(folder, true)) {
+    if (error) *error = "the data folder " + folder + " cannot be created";
+    return false;
+  }
+  if (persistent) {
+    services.prefs = std::make_unique<engine::SqlitePreferences>(engine::DataFolder::File("prefs.db"));
+    services.credentials = std::make_unique<engine::FileCredentialStore>(folder);
+  }
+  return true;
+}
 
 int RunHeadless(const Options& options) {
   if (options.drive) {
@@ -18,8 +37,14 @@ int RunHeadless(const Options& options) {
     return RunDriveLoop(*run.engine, *run.time, std::cin, std::cout);
   }
   // Plain headless: real time at 60 frames a second until something asks to quit.
-  engine::Engine eng(std::make_shared<engine::SystemTimeSource>());
+  // A run given a data folder keeps what it stores there, as the desktop program does.
+  engine::Services services;
   std::string error;
+  if (!OpenDataFolder(options, !options.dataDir.empty(), services, &error)) {
+    std::cerr << "tarquell: " << error << '\n';
+    return 1;
+  }
+  engine::Engine eng(std::make_shared<engine::SystemTimeSource>(), std::move(services));
   if (!Boot(eng, options, &error)) {
     std::cerr << "tarquell: " << error << '\n';
     return 1;

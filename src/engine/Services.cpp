@@ -1,6 +1,7 @@
 #include "engine/Services.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -238,7 +240,23 @@ void MemoryCredentialStore::Delete(const std::string& name) {
                items_.end());
 }
 
-FileCredentialStore::FileCredentialStore(std::string folder) : folder_(std::move(folder)) {}
+FileCredentialStore::FileCredentialStore(std::string folder) : folder_(std::move(folder)) {
+  // "<name>.secret.tmp<pid>" is what a write leaves when it is killed before its rename.
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    const auto at = file.rfind(".secret.tmp");
+    if (at == std::string::npos) continue;
+    const std::string digits = file.substr(at + 11);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const auto pid = static_cast<pid_t>(std::stol(digits));
+    // Another copy of the program may be writing its own right now.
+    if (pid != ::getpid() && pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+    fs::remove(it->path(), ec);
+    ec.clear();
+  }
+}
 
 std::string FileCredentialStore::PathOf(const std::string& name) const {
   // Names are ours, but keep them to a safe file name all the same.
@@ -262,43 +280,82 @@ bool EnsureDirectory(const std::string& path, bool ownerOnly) {
   if (path.empty()) return false;
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::exists(path, ec) && !fs::is_directory(path, ec)) {
+  if (fs::exists(path, ec)) {
+    if (fs::is_directory(path, ec)) return true;
     log::Error("not a folder: " + path);
     return false;
   }
-  fs::create_directories(path, ec);
-  if (ec) {
-    log::Error("cannot create folder " + path + ": " + ec.message());
+  // Each missing folder is made here, one level at a time, so that every folder this
+  // call creates has the mode asked for from the start, and none that existed changes:
+  // `--data-dir /tmp` must not lock other users out of /tmp.
+  fs::path built;
+  for (const auto& part : fs::path(path)) {
+    built /= part;
+    if (fs::is_directory(built, ec)) continue;
+    if (::mkdir(built.c_str(), ownerOnly ? 0700 : 0777) != 0 && errno != EEXIST) {
+      log::Error("cannot create folder " + built.string() + ": " + std::strerror(errno));
+      return false;
+    }
+  }
+  if (!fs::is_directory(path, ec)) {
+    log::Error("cannot create folder " + path);
     return false;
   }
-  if (ownerOnly) ::chmod(path.c_str(), 0700);
   return true;
 }
 
+std::optional<std::string> PrivateFolderProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return "the data folder " + path + " cannot be examined: " + std::strerror(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return "the data folder " + path + " is not a folder";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  if (st.st_uid != ::geteuid())
+    return "the data folder " + path + " belongs to another user; choose a folder of your own";
+  if (st.st_mode & (S_IWGRP | S_IWOTH))
+    return "the data folder " + path + " can be written by other users (mode " + mode +
+           "); choose a folder only you can write to, or remove their write permission (chmod go-w)";
+  return std::nullopt;
+}
+
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly) {
+  // Beside the target, so that the rename stays within one file system.
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+  // A left-over file of that name (a killed write, or something planted) is removed and
+  // never written through: O_EXCL with O_NOFOLLOW refuses a link put there meanwhile.
+  ::unlink(tmp.c_str());
+  const mode_t mode = ownerOnly ? 0600 : 0644;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     log::Error("cannot write " + path + ": " + std::strerror(errno));
     return false;
   }
+  auto fail = [&](const char* what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    log::Error(std::string("cannot ") + what + " " + path + ": " + std::strerror(err));
+    return false;
+  };
+  if (ownerOnly && ::fchmod(fd, 0600) != 0) return fail("protect");
   std::size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      log::Error("cannot write " + path + ": " + std::strerror(errno));
-      return false;
+      return fail("write");
     }
     off += static_cast<std::size_t>(n);
   }
-  ::fsync(fd);
+  if (::fsync(fd) != 0) return fail("write");
   ::close(fd);
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
     ::unlink(tmp.c_str());
-    log::Error("cannot replace " + path + ": " + std::strerror(errno));
+    log::Error("cannot replace " + path + ": " + std::strerror(err));
     return false;
   }
   // Make the rename itself durable.

@@ -138,6 +138,8 @@ class MemoryCredentialStore final : public CredentialStore {
 };
 
 // One owner-only file per name in a folder (mode 0600, folder 0700), written atomically.
+// Opening the store removes the temporary copies that a write killed half-way left
+// behind (they hold a secret too), except those of a process still running.
 class FileCredentialStore final : public CredentialStore {
  public:
   explicit FileCredentialStore(std::string folder);
@@ -153,7 +155,8 @@ class FileCredentialStore final : public CredentialStore {
 // ---- Files -------------------------------------------------------------------------
 
 // The persistent data folder: --data-dir, else $XDG_DATA_HOME/tarquell, else
-// ~/.local/share/tarquell. Created owner-only on first use.
+// ~/.local/share/tarquell. Created owner-only on first use when missing; a folder that
+// already exists keeps the mode its owner gave it.
 class DataFolder {
  public:
   static const std::string& Path();
@@ -161,9 +164,17 @@ class DataFolder {
   static std::string File(const std::string& name) { return Path() + "/" + name; }
 };
 
-// Writes a whole file atomically (temporary file, fsync, rename). Returns false on failure.
+// Writes a whole file atomically (temporary file beside it, fsync, rename). With
+// `ownerOnly` the temporary file is owner-only from its creation, so the bytes are never
+// readable by others, not even for a moment. Returns false on failure.
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, bool ownerOnly = false);
 std::optional<std::string> ReadFile(const std::string& path);
+// Creates the folder and any missing parents; with `ownerOnly` the folders it creates
+// are 0700. A folder that exists already is left exactly as it is.
 bool EnsureDirectory(const std::string& path, bool ownerOnly);
+// Why `path` cannot hold private data (a token, preferences): it is not a folder, or
+// users other than this one can write to it (they could replace or plant files there).
+// None when it is fine or does not exist yet.
+std::optional<std::string> PrivateFolderProblem(const std::string& path);
 
 }  // namespace engine

@@ -118,3 +118,87 @@ TEST(DataFolder, CreatedOwnerOnly) {
   EXPECT_EQ(st.st_mode & 077, 0u);
   EXPECT_EQ(DataFolder::File("x"), dir + "/x");
 }
+
+TEST(DataFolder, AnExistingFolderKeepsItsModeAndMissingOnesAreOwnerOnly) {
+  struct stat st {};
+  for (mode_t mode : {0755, 0750, 0700, 01777}) {
+    SCOPED_TRACE(mode);
+    const std::string dir = TempDir("mode");
+    ASSERT_EQ(::chmod(dir.c_str(), mode), 0);
+    ASSERT_TRUE(EnsureDirectory(dir, true));
+    DataFolder::Set(dir);
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+  // Every folder the call has to make is owner-only, the parent it found is untouched.
+  const std::string base = TempDir("made");
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  ASSERT_TRUE(EnsureDirectory(base + "/a/b", true));
+  for (const std::string& made : {base + "/a", base + "/a/b"}) {
+    ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+  }
+  ASSERT_EQ(::stat(base.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0755u);
+}
+
+TEST(DataFolder, AFolderOthersCanWriteToIsNotPrivate) {
+  struct Case {
+    mode_t mode;
+    bool refused;
+  };
+  for (const Case& c : {Case{0700, false}, Case{0755, false}, Case{0775, true}, Case{0777, true}, Case{01777, true},
+                        Case{0722, true}}) {
+    SCOPED_TRACE(c.mode);
+    const std::string dir = TempDir("private");
+    ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0);
+    auto problem = PrivateFolderProblem(dir);
+    EXPECT_EQ(problem.has_value(), c.refused);
+    if (problem) {
+      EXPECT_NE(problem->find(dir), std::string::npos) << *problem;
+      EXPECT_NE(problem->find("other users"), std::string::npos) << *problem;
+    }
+  }
+  EXPECT_FALSE(PrivateFolderProblem(TempDir("gone") + "/not-yet"));  // created later, owner-only
+  const std::string file = TempDir("file") + "/plain";
+  ASSERT_TRUE(WriteFileAtomic(file, "x"));
+  EXPECT_TRUE(PrivateFolderProblem(file));
+}
+
+TEST(Credentials, LeftOverTemporaryCopiesAreRemovedWhenTheStoreOpens) {
+  const std::string dir = TempDir("stale");
+  // A dead process's copy and our own (both left by a killed write) go; the copy of a
+  // process that is still running (pid 1 always is) stays; other files are not touched.
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  const std::string deadCopy = dir + "/access-token.secret.tmp" + std::to_string(dead);
+  const std::string ownCopy = dir + "/access-token.secret.tmp" + std::to_string(::getpid());
+  const std::string liveCopy = dir + "/access-token.secret.tmp1";
+  const std::string other = dir + "/prefs.db";
+  for (const auto& f : {deadCopy, ownCopy, liveCopy, other}) ASSERT_TRUE(WriteFileAtomic(f, "Bearer old", true));
+  ASSERT_TRUE(WriteFileAtomic(dir + "/access-token.secret", "Bearer kept", true));
+  FileCredentialStore store(dir);
+  EXPECT_FALSE(std::filesystem::exists(deadCopy));
+  EXPECT_FALSE(std::filesystem::exists(ownCopy));
+  EXPECT_TRUE(std::filesystem::exists(liveCopy));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(store.Get("access-token").value_or(""), "Bearer kept");
+}
+
+TEST(Credentials, ATokenWriteNeverFollowsALinkPlantedAtItsTemporaryName) {
+  const std::string dir = TempDir("link");
+  const std::string victim = TempDir("victim") + "/elsewhere";
+  ASSERT_TRUE(WriteFileAtomic(victim, "untouched"));
+  FileCredentialStore store(dir);
+  const std::string tmp = dir + "/access-token.secret.tmp" + std::to_string(::getpid());
+  ASSERT_EQ(::symlink(victim.c_str(), tmp.c_str()), 0);
+  ASSERT_TRUE(store.Set("access-token", "Bearer fresh"));
+  EXPECT_EQ(ReadFile(victim).value_or(""), "untouched");
+  EXPECT_EQ(store.Get("access-token").value_or(""), "Bearer fresh");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/access-token.secret").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  for (auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
