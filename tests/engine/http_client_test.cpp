@@ -217,6 +217,62 @@ TEST_F(HttpClientTest, RedirectsToTheWebAreFollowed) {
   EXPECT_EQ(server_.Last().path, "/moved");
 }
 
+TEST_F(HttpClientTest, ARedirectToAnotherOriginCarriesNeitherTheTokenNorTheForm) {
+  RecordingServer other;  // another port on the same host: another origin
+  other.SetDefaultReply({.body = R"({"success":true,"token":"issued-elsewhere"})"});
+  for (int status : {301, 302, 303, 307, 308}) {
+    for (HttpMethod method : {HttpMethod::Post, HttpMethod::Get}) {
+      SCOPED_TRACE(std::to_string(status) + (method == HttpMethod::Post ? " POST" : " GET"));
+      server_.Script({.status = status, .headers = {{"Location", other.BaseUrl() + "api/v1/user/login"}}});
+      HttpRequest login = Make(method, "api/v1/user/login");
+      login.headers = {{"x-access-token", "Bearer secret-token"}, {"language", "en"}};
+      if (method == HttpMethod::Post) login.fields = {{"email", "a@b.c"}, {"password", "Hunter2!"}};
+      HttpResponse r = Call(login);
+      EXPECT_FALSE(r.TransportOk());
+      EXPECT_NE(r.error.find("another origin"), std::string::npos) << r.error;
+      EXPECT_EQ(r.body, "");
+    }
+  }
+  EXPECT_EQ(other.RequestCount(), 0u);
+}
+
+TEST_F(HttpClientTest, ARedirectWithinTheOriginKeepsTheHeadersAndTheRightMethod) {
+  struct Case {
+    int status;
+    const char* method;  // the method of the second hop
+    bool form;
+  };
+  for (const Case& c : {Case{302, "GET", false}, Case{303, "GET", false}, Case{307, "POST", true},
+                        Case{308, "POST", true}}) {
+    SCOPED_TRACE(c.status);
+    server_.Clear();
+    server_.Script({.status = c.status, .headers = {{"Location", "/api/v1/moved"}}});
+    server_.Script({.body = "moved"});
+    HttpRequest post = Make(HttpMethod::Post, "api/v1/old");
+    post.headers = {{"x-access-token", "Bearer t"}};
+    post.fields = {{"name", "amani"}};
+    HttpResponse r = Call(post);
+    ASSERT_TRUE(r.TransportOk()) << r.error;
+    EXPECT_EQ(r.body, "moved");
+    ASSERT_EQ(server_.RequestCount(), 2u);
+    const auto last = server_.Last();
+    EXPECT_EQ(last.path, "/api/v1/moved");
+    EXPECT_EQ(last.method, c.method);
+    EXPECT_EQ(last.Header("x-access-token").value_or(""), "Bearer t");
+    EXPECT_EQ(last.Field("name").has_value(), c.form);
+  }
+}
+
+TEST_F(HttpClientTest, APictureServerThatNeverAnswersTimesOut) {
+  auto quick = std::make_unique<HttpClient>(HttpClientSettings{.timeoutSeconds = 0.3});
+  server_.Script({.delay = std::chrono::seconds(20)});
+  std::optional<HttpResponse> got;
+  quick->GetTexture(server_.BaseUrl() + "slow.png", [&](const HttpResponse& r, engine::Sprite) { got = r; });
+  ASSERT_TRUE(tests::PollUntil([&] { quick->Poll(); }, [&] { return got.has_value(); }, std::chrono::seconds(10)));
+  EXPECT_FALSE(got->TransportOk());
+  EXPECT_EQ(HttpClientSettings{}.timeoutSeconds, engine::kDefaultRequestTimeoutSeconds);
+}
+
 class HttpLimitTest : public HttpClientTest {
  protected:
   static constexpr std::size_t kLimit = 10000;
@@ -391,6 +447,28 @@ TEST(UrlEncodeForm, EscapesEverythingButUnreservedCharacters) {
   EXPECT_EQ(engine::UrlEncodeForm({{"a", ""}, {"", "b"}}), "a=&=b");
   EXPECT_EQ(engine::UrlEncodeForm({{"q", "a b&c=d+e/~_.-"}}), "q=a%20b%26c%3Dd%2Be%2F~_.-");
   EXPECT_EQ(engine::UrlEncodeForm({{"n", "\xC3\xA9\n"}}), "n=%C3%A9%0A");
+}
+
+TEST_F(HttpClientTest, APictureMayMoveToAnotherOriginButLeavesItsHeadersBehind) {
+  RecordingServer storage;
+  engine::Picture tiny;
+  tiny.width = 2;
+  tiny.height = 2;
+  tiny.rgba = Gradient(2, 2);
+  storage.SetDefaultReply({.body = Png(tiny), .contentType = "image/png"});
+  server_.Script({.status = 302, .headers = {{"Location", storage.BaseUrl() + "pictures/a.png"}}});
+  std::optional<HttpResponse> got;
+  engine::Sprite picture;
+  client_->GetTexture(server_.BaseUrl() + "uploads/a.png", [&](const HttpResponse& r, engine::Sprite s) {
+    got = r;
+    picture = std::move(s);
+  }, {{"x-access-token", "Bearer secret-token"}});
+  ASSERT_TRUE(tests::PollUntil([&] { client_->Poll(); }, [&] { return got.has_value(); }));
+  ASSERT_TRUE(got->TransportOk()) << got->error;
+  EXPECT_TRUE(picture);
+  ASSERT_EQ(storage.RequestCount(), 1u);
+  EXPECT_FALSE(storage.Last().Header("x-access-token").has_value());
+  EXPECT_EQ(server_.Last().Header("x-access-token").value_or(""), "Bearer secret-token");
 }
 
 }  // namespace

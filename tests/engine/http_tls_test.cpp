@@ -104,4 +104,37 @@ TEST(HttpTls, UnreadableExtraAuthorityFailsClosed) {
   EXPECT_EQ(server.RequestCount(), 0u);
 }
 
+TEST(HttpTls, AnHttpsAddressNeverRedirectsToPlainHttp) {
+  RecordingServer secure(Leaf("valid"));
+  RecordingServer plain;
+  HttpClient client(HttpClientSettings{.extraCaFile = CertDir() + "/ca.pem"});
+  // The same host and port spelled with http, and another port: both are plain text.
+  const std::string targets[] = {"http://127.0.0.1:" + std::to_string(secure.Port()) + "/api/v1/user/login",
+                                 plain.BaseUrl() + "api/v1/user/login"};
+  for (const std::string& target : targets) {
+    for (int status : {302, 307, 308}) {
+      SCOPED_TRACE(std::to_string(status) + " to " + target);
+      secure.Script({.status = status, .headers = {{"Location", target}}});
+      std::optional<HttpResponse> got;
+      HttpRequest login;
+      login.method = engine::HttpMethod::Post;
+      login.url = secure.BaseUrl() + "api/v1/user/login";
+      login.headers = {{"x-access-token", "Bearer secret-token"}};
+      login.fields = {{"password", "Hunter2!"}};
+      client.Send(login, [&](const HttpResponse& r) { got = r; });
+      ASSERT_TRUE(tests::PollUntil([&] { client.Poll(); }, [&] { return got.has_value(); }));
+      EXPECT_FALSE(got->TransportOk());
+      EXPECT_NE(got->error.find("https to http"), std::string::npos) << got->error;
+      // A picture, which may change host, may not fall back to plain text either.
+      secure.Script({.status = status, .headers = {{"Location", target}}});
+      std::optional<HttpResponse> picture;
+      client.GetTexture(secure.BaseUrl() + "a.png", [&](const HttpResponse& r, engine::Sprite) { picture = r; });
+      ASSERT_TRUE(tests::PollUntil([&] { client.Poll(); }, [&] { return picture.has_value(); }));
+      EXPECT_FALSE(picture->TransportOk());
+    }
+  }
+  EXPECT_EQ(plain.RequestCount(), 0u);
+  EXPECT_EQ(secure.RequestCount(), 12u);  // only the first hop of each, over TLS
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -91,6 +93,7 @@ struct HttpClient::Impl {
     std::string body;
     std::size_t limit = 0;
     bool cutOff = false;
+    int redirectsLeft = 0;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Job() {
@@ -222,8 +225,9 @@ struct HttpClient::Impl {
     // "file://" or "gopher://" address reads nothing local and reaches nothing odd.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+    // Each hop is judged in Redirect(); libcurl would re-send the headers anywhere.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    job->redirectsLeft = std::max(0, settings.maxRedirects);
     // A declared length over the limit is refused before the body is read.
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job->limit));
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Tarquell");
@@ -231,8 +235,8 @@ struct HttpClient::Impl {
       curl_blob blob{caBlob.data(), caBlob.size(), CURL_BLOB_NOCOPY};
       curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
     }
-    if (req.timeoutSeconds) {
-      const double seconds = *req.timeoutSeconds;
+    {
+      const double seconds = req.timeoutSeconds.value_or(settings.timeoutSeconds);
       if (std::isfinite(seconds) && seconds > 0) {
         const double ms = std::ceil(seconds * 1000.0);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
@@ -305,9 +309,115 @@ struct HttpClient::Impl {
     Deliver(std::move(done));
   }
 
+  // The origin of an address: scheme, host and port (the default one when none is
+  // written), lower-case. Empty when the address does not parse.
+  static std::string Origin(const char* url) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK) {
+      char* scheme = nullptr;
+      char* host = nullptr;
+      char* port = nullptr;
+      if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+          curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+          curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      curl_free(scheme);
+      curl_free(host);
+      curl_free(port);
+    }
+    if (parsed) curl_url_cleanup(parsed);
+    return origin;
+  }
+
+  static bool IsRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  }
+
+  // A finished transfer that answered with a redirect: starts the next hop and returns
+  // true, or returns false with `why` set when the hop is refused (and `why` empty when
+  // there is nowhere to go: the redirect answer is then the result).
+  bool Redirect(Job& job, long status, std::string& why) {
+    char* next = nullptr;
+    char* current = nullptr;
+    curl_easy_getinfo(job.easy, CURLINFO_REDIRECT_URL, &next);
+    curl_easy_getinfo(job.easy, CURLINFO_EFFECTIVE_URL, &current);
+    if (!next || !*next) return false;  // no location: the answer itself is the result
+    if (job.redirectsLeft <= 0) {
+      why = "too many redirects";
+      return false;
+    }
+    const std::string from = Origin(current ? current : job.request.url.c_str());
+    const std::string to = Origin(next);
+    if (from.empty() || to.empty()) {
+      why = "refused: a redirect to an address that does not parse";
+      return false;
+    }
+    if (from.rfind("https:", 0) == 0 && to.rfind("https:", 0) != 0) {
+      why = "refused: a redirect from https to " + to.substr(0, to.find(':'));
+      return false;
+    }
+    if (to.rfind("http:", 0) != 0 && to.rfind("https:", 0) != 0) {
+      why = "refused: a redirect to a scheme other than http or https";
+      return false;
+    }
+    HttpRequest& req = job.request;
+    const bool keepsMethod = status == 307 || status == 308;
+    const bool sendsBody = req.method == HttpMethod::Post && keepsMethod;
+    if (to != from) {
+      if (req.redirects == HttpRedirects::SameOrigin) {
+        why = "refused: a redirect to another origin (" + to + ")";
+        return false;
+      }
+      // The headers (a token among them) and a form were meant for the first server.
+      if (sendsBody) {
+        why = "refused: a redirect that would send the form to another origin (" + to + ")";
+        return false;
+      }
+      req.headers.clear();
+      if (job.headers) curl_slist_free_all(job.headers);
+      job.headers = curl_slist_append(nullptr, "Expect:");
+      curl_easy_setopt(job.easy, CURLOPT_HTTPHEADER, job.headers);
+    }
+    --job.redirectsLeft;
+    const std::string target = next;  // `next` belongs to the handle being reset
+    curl_multi_remove_handle(multi, job.easy);
+    curl_easy_setopt(job.easy, CURLOPT_URL, target.c_str());
+    req.url = target;
+    // 301, 302 and 303 turn a POST into a GET without its form, as browsers do.
+    if (req.method == HttpMethod::Post && !keepsMethod) {
+      req.method = HttpMethod::Get;
+      curl_easy_setopt(job.easy, CURLOPT_HTTPGET, 1L);
+    }
+    job.body.clear();
+    job.cutOff = false;
+    job.errorText[0] = '\0';
+    if (curl_multi_add_handle(multi, job.easy) != CURLM_OK) {
+      why = "cannot follow the redirect";
+      return false;
+    }
+    return true;
+  }
+
   void Complete(HttpRequestId id, CURLcode result) {
     auto it = active.find(id);
     if (it == active.end()) return;
+    if (result == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(it->second->easy, CURLINFO_RESPONSE_CODE, &status);
+      if (IsRedirect(status)) {
+        std::string why;
+        if (Redirect(*it->second, status, why)) return;  // the job stays active
+        if (!why.empty()) {
+          curl_multi_remove_handle(multi, it->second->easy);
+          active.erase(it);
+          Fail(id, why);
+          return;
+        }
+      }
+    }
     std::unique_ptr<Job> job = std::move(it->second);
     active.erase(it);
     curl_multi_remove_handle(multi, job->easy);
@@ -401,6 +511,7 @@ HttpRequestId HttpClient::GetTexture(std::string url, TextureCallback done,
   job->request.method = HttpMethod::Get;
   job->request.url = std::move(url);
   job->request.headers = std::move(headers);
+  job->request.redirects = HttpRedirects::AnyOrigin;
   job->decodePicture = true;
   impl_->waiting[job->id].texture = std::move(done);
   return impl_->Queue(std::move(job));

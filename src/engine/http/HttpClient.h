@@ -7,6 +7,11 @@
 // Everything a response carries comes from outside the program: the body is capped at
 // `maxResponseBytes`, only http and https are spoken (also across redirects), and a
 // header that would smuggle a line break is refused before anything is sent.
+//
+// Redirects are followed here, not by libcurl, so that each hop is judged: https never
+// falls back to http, and a hop to another origin (scheme, host, port) either ends the
+// request (API calls: the token and the form were meant for one server) or, for
+// pictures, goes on as a plain GET without the request's headers.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,6 +26,16 @@
 namespace engine {
 
 enum class HttpMethod { Get, Post, Head };
+
+// Where a redirect may lead.
+enum class HttpRedirects {
+  SameOrigin,  // a redirect to another origin fails the request
+  AnyOrigin,   // followed, but without the request's headers or body
+};
+
+// A request may wait this long for its whole transfer unless it says otherwise: a server
+// that accepts the connection and never answers must not hold a request open forever.
+inline constexpr double kDefaultRequestTimeoutSeconds = 30;
 
 // The one file of a multipart form.
 struct HttpFilePart {
@@ -38,8 +53,9 @@ struct HttpRequest {
   // text parts of a multipart form, in this order, followed by the file.
   std::vector<std::pair<std::string, std::string>> fields;
   std::optional<HttpFilePart> file;
-  // Whole-transfer limit in seconds; none waits as long as the transport does.
+  // Whole-transfer limit in seconds; none takes the client's default.
   std::optional<double> timeoutSeconds;
+  HttpRedirects redirects = HttpRedirects::SameOrigin;
 };
 
 struct HttpResponse {
@@ -57,6 +73,8 @@ struct HttpClientSettings {
   // https on loopback with their own certificates. Empty in the game.
   std::string extraCaFile;
   int maxRedirects = 5;
+  // For requests that name no time-out of their own (picture downloads among them).
+  double timeoutSeconds = kDefaultRequestTimeoutSeconds;
 };
 
 using HttpRequestId = std::uint64_t;
@@ -76,7 +94,9 @@ class HttpClient {
   // Queues the request and returns at once. `done` runs in a later Poll(), exactly once,
   // unless the request is cancelled or the client destroyed first.
   HttpRequestId Send(HttpRequest request, Callback done);
-  // A GET whose body is decoded (off the main thread) as a PNG or JPEG picture.
+  // A GET whose body is decoded (off the main thread) as a PNG or JPEG picture. Picture
+  // addresses may redirect to another host (a storage service); the hop carries none of
+  // `headers`.
   HttpRequestId GetTexture(std::string url, TextureCallback done,
                            std::vector<std::pair<std::string, std::string>> headers = {});
   // The callback of `id` will not run; its transfer is abandoned. Unknown ids are ignored.
