@@ -2,17 +2,23 @@
 // arrive: a server answers every picture address with a 4096x4096 PNG (a few dozen KB on
 // the wire, 64 MiB of pixels once decoded). The client asks for `count` different
 // addresses through the picture cache and keeps every picture it is given, as widgets
-// would. Reported:
+// would. The server runs in a child process, so only the client's memory is measured.
+// Reported:
 //   peak_growth_mb   growth of the process's peak resident size over the fetches
 //   limit_mb         the headless memory target the growth is held against (20 MB)
 //   longest_frame_ms main-thread processor time of the longest frame in the run
 //   pictures_shown   pictures handed to callers (a refused picture shows the default)
-// Not a timed test: run it by hand, `build/release/bench/picture_memory_bench [count]`.
+//   kept_mb          pixels of the pictures handed out, which the caller keeps alive
+//   overhead_mb      peak_growth_mb minus kept_mb: what the fetching itself cost at peak
+// Not a timed test: run it by hand,
+// `build/release/bench/picture_memory_bench [count [side]]` (side 4096 by default; 1024
+// shows pictures at the cap, which are decoded and kept).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,13 +51,13 @@ double ThreadSeconds() {
 
 // The big picture is encoded in a child process, so that its 64 MiB of pixels never
 // count towards this process's peak.
-std::string HugePng(const std::string& folder) {
+std::string HugePng(const std::string& folder, int side) {
   const std::string path = folder + "/huge.png";
   const pid_t child = ::fork();
   if (child == 0) {
     engine::Picture p;
-    p.width = 4096;
-    p.height = 4096;
+    p.width = side;
+    p.height = side;
     p.rgba.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 4u, 0x7f);
     const auto png = engine::EncodePng(p);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
@@ -64,13 +70,45 @@ std::string HugePng(const std::string& folder) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Serves `png` for every address from a child process until `stop` closes; returns the
+// port (0 on failure).
+int ServeFromChild(const std::string& png, int& stop, pid_t& child) {
+  int portPipe[2];
+  int stopPipe[2];
+  if (::pipe(portPipe) || ::pipe(stopPipe)) return 0;
+  child = ::fork();
+  if (child == 0) {
+    ::close(portPipe[0]);
+    ::close(stopPipe[1]);
+    tests::RecordingServer server;
+    tests::ScriptedReply reply;
+    reply.body = png;
+    reply.contentType = "image/png";
+    server.SetDefaultReply(reply);
+    const int port = server.Port();
+    if (::write(portPipe[1], &port, sizeof port) != sizeof port) ::_exit(1);
+    char byte;
+    while (::read(stopPipe[0], &byte, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(portPipe[1]);
+  ::close(stopPipe[0]);
+  stop = stopPipe[1];
+  int port = 0;
+  if (::read(portPipe[0], &port, sizeof port) != sizeof port) port = 0;
+  ::close(portPipe[0]);
+  return port;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int side = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 4096) : 4096;
   char pattern[] = "/tmp/tq_picture_bench_XXXXXX";
   const std::string folder = ::mkdtemp(pattern);
-  const std::string png = HugePng(folder);
+  const std::string png = HugePng(folder, side);
   if (png.empty()) {
     std::fprintf(stderr, "could not make the test picture\n");
     return 1;
@@ -82,12 +120,16 @@ int main(int argc, char** argv) {
   double longestFrame = 0;
   int shown = 0;
   double growth = 0;
+  double keptMb = 0;
+  int stop = -1;
+  pid_t server = 0;
+  const int port = ServeFromChild(png, stop, server);
+  if (port == 0) {
+    std::fprintf(stderr, "could not start the picture server\n");
+    return 1;
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   {
-    tests::RecordingServer server;
-    tests::ScriptedReply reply;
-    reply.body = png;
-    reply.contentType = "image/png";
-    server.SetDefaultReply(reply);
     engine::Engine eng(time);
     RemotePicture::Get();
     eng.Step();
@@ -95,7 +137,7 @@ int main(int argc, char** argv) {
     const double before = PeakResidentMb();
     std::vector<engine::Sprite> kept;
     for (int i = 0; i < count; ++i) {
-      RemotePicture::SetTexture(server.BaseUrl() + "uploads/p" + std::to_string(i) + ".png",
+      RemotePicture::SetTexture(base + "uploads/p" + std::to_string(i) + ".png",
                                 [&](engine::Sprite s) {
                                   if (s) ++shown;
                                   kept.push_back(std::move(s));
@@ -111,10 +153,16 @@ int main(int argc, char** argv) {
       ::usleep(2000);
     }
     growth = PeakResidentMb() - before;
+    for (const auto& k : kept)
+      if (k) keptMb += static_cast<double>(k->rgba.size()) / (1024.0 * 1024.0);
   }
-  std::printf("pictures_requested %d\npictures_shown %d\npicture_bytes %zu\npeak_growth_mb %.1f\n"
-              "limit_mb 20\ngrowth_over_limit %.2f\nlongest_frame_ms %.2f\n",
-              count, shown, png.size(), growth, growth / 20.0, longestFrame * 1000.0);
+  ::close(stop);
+  ::waitpid(server, nullptr, 0);
+  std::printf("picture_side %d\npictures_requested %d\npictures_shown %d\npicture_bytes %zu\n"
+              "peak_growth_mb %.1f\nkept_mb %.1f\noverhead_mb %.1f\nlimit_mb 20\ngrowth_over_limit %.2f\n"
+              "longest_frame_ms %.2f\n",
+              side, count, shown, png.size(), growth, keptMb, growth - keptMb, growth / 20.0,
+              longestFrame * 1000.0);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return 0;

@@ -37,7 +37,8 @@ struct RestAPISettings {
   engine::HttpClientSettings http;
   // The backend is given this long to answer; an expired request counts as a transport
   // failure, so the loading screen never stays up for a server that never answers.
-  double timeoutSeconds = 30;
+  // Picture downloads get the same default (HttpClientSettings).
+  double timeoutSeconds = engine::kDefaultRequestTimeoutSeconds;
 };
 
 class RestAPIManager : public engine::Component {

@@ -1,6 +1,7 @@
 #include "shell/RemotePicture.h"
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -31,38 +32,27 @@ std::string NewCachePath() {
   return path;
 }
 
-// The stored copy of `url`, or none when there is no entry or the file is gone or no
-// longer decodes (a damaged copy is removed so that it is replaced, not read forever).
-engine::Sprite ReadCachedCopy(const std::string& url) {
-  auto& prefs = engine::Engine::Get().Prefs();
-  if (!prefs.HasKey(url)) return nullptr;
-  const std::string path = prefs.GetString(url);
-  if (path.empty()) return nullptr;
+// What reading a stored copy gives, on the worker.
+struct CachedRead {
+  engine::Sprite picture;
+  bool damaged = false;  // the file was there but no longer decodes (it has been removed)
+};
+
+CachedRead ReadCachedCopy(const std::string& path) {
+  CachedRead result;
   auto bytes = engine::ReadFile(path);
-  if (!bytes) return nullptr;
+  if (!bytes) return result;
   auto picture = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
   if (!picture) {
-    DebugMessage::LogWarning("Cached picture does not decode::: " + path);
+    // A damaged copy is removed so that it is replaced, not read forever.
     std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return nullptr;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    result.damaged = true;
+    return result;
   }
   picture->path = path;
-  return std::make_shared<const engine::Picture>(std::move(*picture));
-}
-
-// Writes the PNG copy and records it under the address; a copy that cannot be written
-// leaves no entry, so the next request downloads again instead of reading nothing.
-void StoreCopy(const std::string& url, const engine::Picture& picture) {
-  const auto png = engine::EncodePng(picture);
-  if (png.empty()) return;
-  if (!engine::EnsureDirectory(engine::DataFolder::Path(), true)) return;
-  const std::string path = NewCachePath();
-  if (!engine::WriteFileAtomic(path, std::string(png.begin(), png.end()))) {
-    DebugMessage::LogWarning("Cannot write the picture copy::: " + path);
-    return;
-  }
-  engine::Engine::Get().Prefs().SetString(url, path);
+  result.picture = std::make_shared<const engine::Picture>(std::move(*picture));
+  return result;
 }
 
 }  // namespace
@@ -73,14 +63,20 @@ RemotePicture& RemotePicture::Get(engine::HttpClientSettings settings) {
   auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("RemotePicture");
   auto* self = node->AddComponent<RemotePicture>();
   self->http_ = std::make_unique<engine::HttpClient>(std::move(settings));
+  self->disk_ = std::make_unique<engine::WorkQueue>();
   self->pump_ = eng.AddPump([self] {
-    if (instance == self && self->http_) self->http_->Poll();
+    if (instance != self) return;
+    if (self->http_) self->http_->Poll();
+    if (self->disk_) self->disk_->Poll();
   });
   instance = self;
   return *self;
 }
 
-std::size_t RemotePicture::PendingDownloads() { return instance && instance->http_ ? instance->http_->Pending() : 0; }
+std::size_t RemotePicture::PendingDownloads() {
+  if (!instance) return 0;
+  return (instance->http_ ? instance->http_->Pending() : 0) + (instance->disk_ ? instance->disk_->Pending() : 0);
+}
 
 RemotePicture::~RemotePicture() { Detach(); }
 void RemotePicture::OnDestroy() { Detach(); }
@@ -93,13 +89,26 @@ void RemotePicture::Detach() {
 
 void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSetCallback) {
   if (url.empty()) return;
-  if (auto cached = ReadCachedCopy(url)) {
-    if (textureSetCallback) textureSetCallback(std::move(cached));
+  auto& self = Get();
+  auto& prefs = engine::Engine::Get().Prefs();
+  const std::string path = prefs.HasKey(url) ? prefs.GetString(url) : std::string();
+  if (path.empty()) {
+    self.Download(url, std::move(textureSetCallback));
     return;
   }
-  auto& self = Get();
-  self.http_->GetTexture(url, [url, done = std::move(textureSetCallback)](const engine::HttpResponse& response,
-                                                                          engine::Sprite picture) {
+  self.disk_->Post<CachedRead>([path] { return ReadCachedCopy(path); },
+                               [url, path, done = std::move(textureSetCallback)](CachedRead read) mutable {
+                                 if (read.picture) {
+                                   if (done) done(std::move(read.picture));
+                                   return;
+                                 }
+                                 if (read.damaged) DebugMessage::LogWarning("Cached picture does not decode::: " + path);
+                                 if (instance) instance->Download(url, std::move(done));
+                               });
+}
+
+void RemotePicture::Download(const std::string& url, TextureCallback done) {
+  http_->GetTexture(url, [url, done = std::move(done)](const engine::HttpResponse& response, engine::Sprite picture) {
     if (!response.TransportOk() || response.status < 200 || response.status >= 300) {
       DebugMessage::Log("Picture download failed::: " + url);
       return;
@@ -108,9 +117,29 @@ void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSe
       DebugMessage::Log("Downloaded picture does not decode::: " + url);
       return;
     }
-    StoreCopy(url, *picture);
+    if (instance) instance->StoreCopy(url, picture);
     if (done) done(std::move(picture));
   });
+}
+
+// Writes the PNG copy and then records it under the address; a copy that cannot be
+// written leaves no entry, so the next request downloads again instead of reading nothing.
+void RemotePicture::StoreCopy(const std::string& url, engine::Sprite picture) {
+  const std::string folder = engine::DataFolder::Path();
+  const std::string path = NewCachePath();
+  disk_->Post<bool>(
+      [folder, path, picture = std::move(picture)] {
+        const auto png = engine::EncodePng(*picture);
+        if (png.empty() || !engine::EnsureDirectory(folder, true)) return false;
+        return engine::WriteFileAtomic(path, std::string(png.begin(), png.end()));
+      },
+      [url, path](bool written) {
+        if (!written) {
+          DebugMessage::LogWarning("Cannot write the picture copy::: " + path);
+          return;
+        }
+        if (auto* eng = engine::Engine::Current()) eng->Prefs().SetString(url, path);
+      });
 }
 
 void RemotePicture::SetSprite(engine::Image* image, const std::string& url) {

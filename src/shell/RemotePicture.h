@@ -2,6 +2,10 @@
 // Pictures named by an address (profile pictures, emoji, shop items) with a disk cache:
 // one preference entry per address whose value is the path of a PNG copy in the data
 // folder. A picture is therefore fetched once per address per installation.
+//
+// Decoding (of a download or of the disk copy) and encoding the copy run off the main
+// thread, one picture at a time, and a picture over the decoded-size cap of ImageCodec
+// is refused; so neither a frame nor the memory depends on what size a server sends.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +14,7 @@
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/Widgets.h"
+#include "engine/WorkQueue.h"
 #include "engine/http/HttpClient.h"
 
 // How a picture widget is sized against its parent (only EnvelopeParent is used here).
@@ -25,9 +30,9 @@ class RemotePicture : public engine::Component {
   static inline RemotePicture* instance = nullptr;
   using TextureCallback = std::function<void(engine::Sprite)>;
 
-  // Gives the picture of `url` to `textureSetCallback`: at once from the disk copy when
-  // one is stored and decodes, otherwise after a download in a later frame. A failed
-  // download calls nothing and stores nothing, so the next request tries again.
+  // Gives the picture of `url` to `textureSetCallback` in a later frame: from the disk
+  // copy when one is stored and decodes, otherwise after a download. A failed download
+  // calls nothing and stores nothing, so the next request tries again.
   static void SetTexture(const std::string& url, TextureCallback textureSetCallback);
   // Shows the picture of `url` in `image` once it arrives (nothing if it never does);
   // a fitter on the image is set to envelope its parent with the picture's ratio.
@@ -36,7 +41,8 @@ class RemotePicture : public engine::Component {
   // The cache's client under the persistent root, created on first use. `settings`
   // only applies when this call creates it (tests trust their own authority).
   static RemotePicture& Get(engine::HttpClientSettings settings = {});
-  // Downloads still on their way (tests, the simulation's checks).
+  // Downloads and disk work (reading, writing copies) still on their way (tests, the
+  // simulation's checks).
   static std::size_t PendingDownloads();
 
   ~RemotePicture() override;
@@ -44,6 +50,9 @@ class RemotePicture : public engine::Component {
 
  private:
   void Detach();
+  void Download(const std::string& url, TextureCallback done);
+  void StoreCopy(const std::string& url, engine::Sprite picture);
   std::unique_ptr<engine::HttpClient> http_;
+  std::unique_ptr<engine::WorkQueue> disk_;
   engine::ListenerId pump_ = 0;
 };

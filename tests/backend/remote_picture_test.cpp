@@ -65,9 +65,12 @@ TEST_F(PictureTest, ASecondRequestReadsTheDiskCopy) {
   EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
   EXPECT_LT(std::stoll(number), 999999999);
 
-  // From the copy, inside the call, without the network.
+  // From the copy, without the network; decoded off the main thread, so never inside
+  // the call itself.
   engine::Sprite second;
   RemotePicture::SetTexture(url, [&](engine::Sprite s) { second = std::move(s); });
+  EXPECT_FALSE(second);
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(second);
   EXPECT_EQ(second->width, 3);
   EXPECT_EQ(second->rgba, first->rgba);
@@ -163,5 +166,61 @@ TEST_F(PictureTest, SetSpriteFitsTheImageToEnvelopItsParent) {
   // And an image without a fitter just takes the picture.
   auto* plain = eng->Scenes().ActiveRoot()->AddChild<engine::Image>("plain");
   RemotePicture::SetSprite(plain, url);
+  ASSERT_TRUE(Settle());
   ASSERT_TRUE(plain->sprite);  // the copy stored by the request above
+}
+
+TEST_F(PictureTest, APictureOverTheDecodedSizeCapIsRefusedAndNothingIsStored) {
+  // 4096x4096 is a few dozen KB as a PNG and 64 MiB once decoded; 1024x1024 is the most
+  // a picture of the game needs.
+  struct Case {
+    int width, height;
+    bool shown;
+  };
+  for (const Case& c : {Case{4096, 4096, false}, Case{1025, 1024, false}, Case{4096, 257, false},
+                        Case{1024, 1024, true}, Case{4096, 256, true}}) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    server->Clear();
+    server->SetDefaultReply(PngReply(c.width, c.height));
+    url = server->BaseUrl() + "big" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+    int calls = 0;
+    auto got = Fetch(&calls);
+    EXPECT_EQ(calls, c.shown ? 1 : 0);
+    EXPECT_EQ(eng->Prefs().HasKey(url), c.shown);
+    if (c.shown) {
+      ASSERT_TRUE(got);
+      EXPECT_EQ(got->width, c.width);
+    }
+  }
+  // A copy on disk that has grown past the cap (replaced behind the program's back) is
+  // not decoded either: the picture is fetched again.
+  server->Clear();
+  server->SetDefaultReply(PngReply(8, 8));
+  url = server->BaseUrl() + "swapped.png";
+  ASSERT_TRUE(Fetch());
+  const std::string png = PngOf(4096, 4096);
+  std::ofstream(CachedPath(), std::ios::binary | std::ios::trunc) << png;
+  auto again = Fetch();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->width, 8);
+  EXPECT_EQ(server->RequestCount(), 2u);
+}
+
+TEST_F(PictureTest, DecodingAndWritingTheCopyHappenOffTheMainThread) {
+  // The main thread only sends and hands over; the picture arrives in a later frame,
+  // already decoded, and the copy is written while frames go on.
+  server->SetDefaultReply(PngReply(640, 480));
+  engine::Sprite got;
+  RemotePicture::SetTexture(url, [&](engine::Sprite s) { got = std::move(s); });
+  EXPECT_FALSE(got);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->rgba.size(), 640u * 480u * 4u);
+  ASSERT_TRUE(std::filesystem::exists(CachedPath()));
+  engine::Sprite cached;
+  RemotePicture::SetTexture(url, [&](engine::Sprite s) { cached = std::move(s); });
+  EXPECT_FALSE(cached);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->rgba, got->rgba);
 }

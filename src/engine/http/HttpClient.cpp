@@ -93,6 +93,8 @@ struct HttpClient::Impl {
     std::string body;
     std::size_t limit = 0;
     bool cutOff = false;
+    bool sizeJudged = false;  // pictures: the header has been read (or given up on)
+    bool pictureTooLarge = false;
     int redirectsLeft = 0;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -196,6 +198,17 @@ struct HttpClient::Impl {
       return 0;  // anything but `length` aborts the transfer
     }
     job->body.append(data, length);
+    if (job->decodePicture && !job->sizeJudged) {
+      // A picture over the cap is dropped as soon as its header says so, so that forty
+      // of them never sit in memory whole.
+      const auto verdict = JudgePictureSize(reinterpret_cast<const std::uint8_t*>(job->body.data()), job->body.size());
+      if (verdict == PictureSize::TooLarge) {
+        job->pictureTooLarge = true;
+        return 0;
+      }
+      // A header this far in is not coming; the decoder has the last word.
+      job->sizeJudged = verdict == PictureSize::Fits || job->body.size() > (256u << 10);
+    }
     return length;
   }
 
@@ -393,6 +406,7 @@ struct HttpClient::Impl {
     }
     job.body.clear();
     job.cutOff = false;
+    job.sizeJudged = false;
     job.errorText[0] = '\0';
     if (curl_multi_add_handle(multi, job.easy) != CURLM_OK) {
       why = "cannot follow the redirect";
@@ -425,7 +439,9 @@ struct HttpClient::Impl {
     Finished done;
     done.id = id;
     HttpResponse& r = done.response;
-    if (job->cutOff || result == CURLE_FILESIZE_EXCEEDED) {
+    if (job->pictureTooLarge) {
+      r.error = "refused: a picture of more than " + std::to_string(kMaxPicturePixels) + " pixels";
+    } else if (job->cutOff || result == CURLE_FILESIZE_EXCEEDED) {
       r.cutOff = true;
       r.error = "response larger than " + std::to_string(job->limit) + " bytes";
     } else if (result != CURLE_OK) {

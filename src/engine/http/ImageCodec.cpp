@@ -1,5 +1,6 @@
 #include "engine/http/ImageCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -35,7 +36,8 @@ std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size)
   // The header alone first: a picture claiming a huge size is refused before any
   // allocation.
   if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return std::nullopt;
-  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+      static_cast<long long>(width) * height > kMaxPicturePixels) {
     return std::nullopt;
   }
   stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
@@ -47,6 +49,21 @@ std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size)
   picture.rgba.assign(pixels, pixels + bytes);
   stbi_image_free(pixels);
   return picture;
+}
+
+PictureSize JudgePictureSize(const std::uint8_t* data, std::size_t size) {
+  if (data == nullptr || size == 0) return PictureSize::Unknown;
+  const int length = static_cast<int>(std::min<std::size_t>(size, 1u << 20));
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  // stb reads only the header here; a header not complete yet is simply not understood.
+  if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return PictureSize::Unknown;
+  if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
+      static_cast<long long>(width) * height > kMaxPicturePixels) {
+    return PictureSize::TooLarge;
+  }
+  return PictureSize::Fits;
 }
 
 namespace {

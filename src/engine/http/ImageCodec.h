@@ -14,16 +14,28 @@ namespace engine {
 
 // Largest width or height accepted; larger than any picture the game shows.
 inline constexpr int kMaxPictureSide = 4096;
+// Most pixels a decoded picture may hold: avatars, profile and shop pictures never need
+// more than 1024x1024 (4 MiB of RGBA). A picture over it is refused from its header,
+// before any pixel is allocated, rather than scaled down: scaling would need the whole
+// full-size picture decoded first (64 MiB for 4096x4096), which is the very cost the cap
+// exists to avoid, and the caller then shows its default picture.
+inline constexpr long long kMaxPicturePixels = 1024LL * 1024LL;
 
 // RGBA pixels (path empty) of a PNG or JPEG file; nothing for any other format, a
-// damaged file, or a side above kMaxPictureSide. Safe on any thread.
+// damaged file, a side above kMaxPictureSide or more than kMaxPicturePixels pixels.
+// Safe on any thread.
 std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size);
 inline std::optional<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
   return DecodePicture(bytes.data(), bytes.size());
 }
 
-// The PNG file of a picture's RGBA pixels; empty when the picture holds no pixels or
-// its pixel count does not match its size.
+// What the first bytes of a picture file tell of its size: enough to refuse a picture
+// over the caps while it is still arriving, before the rest of it is even kept.
+enum class PictureSize { Unknown, Fits, TooLarge };
+PictureSize JudgePictureSize(const std::uint8_t* data, std::size_t size);
+
+// The PNG file of a picture's RGBA pixels; empty when the picture holds no pixels, a side
+// is above kMaxPictureSide or its pixel count does not match its size.
 std::vector<std::uint8_t> EncodePng(const Picture& picture);
 
 }  // namespace engine
