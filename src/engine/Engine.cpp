@@ -7,38 +7,67 @@
 
 namespace engine {
 namespace {
-Engine*& CurrentEngine() {
-  static Engine* e = nullptr;
-  return e;
+// Per thread: an engine made current by Step() or a Scope, and the newest engine created on
+// this thread (older ones are reached through Engine::previous_).
+thread_local Engine* tScoped = nullptr;
+thread_local Engine* tNewest = nullptr;
+
+void SyncFreeList() {
+  Engine* e = Engine::Current();
+  SetCurrentFreeList(e ? &e->DestroyedNodes() : nullptr);
 }
 }  // namespace
 
 Engine::Engine(std::shared_ptr<TimeSource> source, Services services)
-    : clock_(std::move(source)), tasks_(clock_), services_(std::move(services)) {
+    : clock_(std::move(source)), tasks_(clock_), scenes_(&freeList_), services_(std::move(services)) {
   if (!services_.audio) services_.audio = std::make_unique<SilentAudioDevice>();
   if (!services_.prefs) services_.prefs = std::make_unique<MemoryPreferences>();
   if (!services_.credentials) services_.credentials = std::make_unique<MemoryCredentialStore>();
-  previous_ = CurrentEngine();
-  CurrentEngine() = this;
+  previous_ = tNewest;
+  tNewest = this;
+  SyncFreeList();
 }
 
 Engine::~Engine() {
-  tasks_.StopAll();
-  tweens_.KillAll();
-  scenes_.UnloadActive();
-  if (auto* p = scenes_.PersistentRoot()) p->DestroyChildren();
-  FlushDestroyed();
-  if (CurrentEngine() == this) CurrentEngine() = previous_;
+  {
+    Scope scope(*this);  // whatever the teardown destroys or asks for is this engine's
+    tasks_.StopAll();
+    tweens_.KillAll();
+    scenes_.UnloadActive();
+    if (auto* p = scenes_.PersistentRoot()) p->DestroyChildren();
+    freeList_.Flush();
+  }
+  // Engines need not die in the order they were made: unlink this one wherever it sits.
+  if (tNewest == this) {
+    tNewest = previous_;
+  } else {
+    for (Engine* e = tNewest; e; e = e->previous_)
+      if (e->previous_ == this) {
+        e->previous_ = previous_;
+        break;
+      }
+  }
+  if (tScoped == this) tScoped = nullptr;
+  SyncFreeList();
 }
 
-Engine* Engine::Current() { return CurrentEngine(); }
+void Engine::SetScoped(Engine* e) {
+  tScoped = e;
+  SyncFreeList();
+}
+
+Engine::Scope::Scope(Engine& e) : saved_(tScoped) { SetScoped(&e); }
+Engine::Scope::~Scope() { SetScoped(saved_); }
+
+Engine* Engine::Current() { return tScoped ? tScoped : tNewest; }
 
 Engine& Engine::Get() {
-  if (!CurrentEngine()) {
+  Engine* e = Current();
+  if (!e) {
     log::Error("no engine is running");
     std::abort();
   }
-  return *CurrentEngine();
+  return *e;
 }
 
 ListenerId Engine::AddUpdate(Handle<Node> owner, std::function<void(double)> fn) {
@@ -54,6 +83,7 @@ void Engine::RemoveUpdate(ListenerId id) {
 }
 
 void Engine::Step() {
+  Scope scope(*this);
   clock_.Tick();
   if (!input_.empty()) {
     auto batch = std::move(input_);
@@ -80,10 +110,10 @@ void Engine::Step() {
     updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](auto& u) { return !u->alive; }),
                    updates_.end());
   }
-  tweens_.Tick(clock_.DeltaTime());
+  tweens_.Tick(clock_.DeltaTime(), clock_.UnscaledDeltaTime());
   tasks_.EndOfFrame();
   scenes_.ApplyPending();
-  FlushDestroyed();
+  freeList_.Flush();
 }
 
 std::vector<Node*> Engine::RenderRoots() const {

@@ -33,9 +33,29 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this process (the most recently created one that is still alive).
+  // The engine current on this thread: the one whose Step() (or Scope) is running, else
+  // the most recently created one on this thread that is still alive. Nothing about it is
+  // shared between threads or between engines: each engine has its own free list of
+  // destroyed nodes, and two engines stepped in turn on one thread each see themselves as
+  // current inside their own steps.
   static Engine* Current();
   static Engine& Get();
+
+  // Makes an engine current on this thread for a block of code run outside its Step()
+  // (setting up a scene, or a test that drives two engines in turn).
+  class Scope {
+   public:
+    explicit Scope(Engine& e);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Engine* saved_;
+  };
+
+  // Nodes destroyed during this engine's frame, freed at the very end of Step().
+  FreeList& DestroyedNodes() { return freeList_; }
 
   Clock& GetClock() { return clock_; }
   Scheduler& Tasks() { return tasks_; }
@@ -78,6 +98,9 @@ class Engine {
     std::function<void(double)> fn;
     bool alive;
   };
+  static void SetScoped(Engine* e);
+  // Declared first so that it is freed last: the scene roots point at it.
+  FreeList freeList_;
   Clock clock_;
   Scheduler tasks_;
   TweenManager tweens_;
@@ -88,7 +111,7 @@ class Engine {
   ListenerId nextUpdate_ = 0;
   std::vector<std::function<void()>> input_;
   bool quitRequested_ = false;
-  Engine* previous_ = nullptr;
+  Engine* previous_ = nullptr;  // the engine created before this one on this thread
 };
 
 }  // namespace engine

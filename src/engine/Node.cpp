@@ -4,20 +4,20 @@
 
 namespace engine {
 namespace {
-std::vector<std::shared_ptr<Node>>& Graveyard() {
-  static std::vector<std::shared_ptr<Node>> g;
-  return g;
-}
+// Per thread, never shared: it only names which engine's list a node outside every scene
+// tree goes to. The Engine sets and restores it.
+thread_local FreeList* tCurrentFreeList = nullptr;
 }  // namespace
 
-void KeepUntilEndOfFrame(std::shared_ptr<Node> node) { Graveyard().push_back(std::move(node)); }
+FreeList* CurrentFreeList() { return tCurrentFreeList; }
+void SetCurrentFreeList(FreeList* list) { tCurrentFreeList = list; }
 
-std::size_t FlushDestroyed() {
+std::size_t FreeList::Flush() {
   // Freeing may run destructors that destroy more nodes; loop until quiet.
   std::size_t freed = 0;
-  while (!Graveyard().empty()) {
-    auto batch = std::move(Graveyard());
-    Graveyard().clear();
+  while (!nodes_.empty()) {
+    auto batch = std::move(nodes_);
+    nodes_.clear();
     freed += batch.size();
     batch.clear();
   }
@@ -123,9 +123,15 @@ void Node::MarkDestroyed() {
 
 void Node::Destroy() {
   if (destroyed_) return;
+  Node* root = Root();
+  FreeList* list = root->freeList_ ? root->freeList_ : CurrentFreeList();
   auto self = Detach();
   MarkDestroyed();
-  KeepUntilEndOfFrame(std::move(self));
+  if (list)
+    list->Keep(std::move(self));
+  else if (root != this)
+    root->orphans_.push_back(std::move(self));
+  // else a root that nothing frees: whoever created it holds it.
 }
 
 void Node::DestroyChildren() {

@@ -29,6 +29,24 @@ struct Color {
 class Node;
 class Component;
 
+// Nodes destroyed during a frame, kept until the end of that frame. Each Engine owns one and
+// its scene roots point at it, so two engines never free each other's nodes.
+class FreeList {
+ public:
+  FreeList() = default;
+  FreeList(const FreeList&) = delete;
+  FreeList& operator=(const FreeList&) = delete;
+  ~FreeList() { Flush(); }
+  void Keep(std::shared_ptr<Node> node) { nodes_.push_back(std::move(node)); }
+  // Frees what was kept; freeing may destroy more nodes, which are freed too. Returns how
+  // many nodes were released.
+  std::size_t Flush();
+  std::size_t Size() const { return nodes_.size(); }
+
+ private:
+  std::vector<std::shared_ptr<Node>> nodes_;
+};
+
 // A weak reference to a node (or a subclass) that reads as null once the node is destroyed.
 template <typename T = Node>
 class Handle {
@@ -124,8 +142,13 @@ class Node : public std::enable_shared_from_this<Node> {
     return n ? Handle<T>(n->weak_from_this()) : Handle<T>();
   }
 
-  // Detaches now, frees at the end of the frame. Safe to call twice.
+  // Detaches now, frees at the end of the frame. Safe to call twice. The node goes to the
+  // free list of its tree's root (a scene root points at its engine's list), else to that
+  // of the engine current on this thread; with no engine at all it stays with the root of
+  // its tree until that root is freed.
   void Destroy();
+  // Makes this (root) node's tree use the given list; the list must outlive the tree.
+  void SetFreeList(FreeList* list) { freeList_ = list; }
   bool IsDestroyed() const { return destroyed_; }
   // Destroys every child.
   void DestroyChildren();
@@ -185,6 +208,9 @@ class Node : public std::enable_shared_from_this<Node> {
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
   bool destroyed_ = false;
+  FreeList* freeList_ = nullptr;
+  // Destroyed descendants kept by a root that no engine frees (see Destroy()).
+  std::vector<std::shared_ptr<Node>> orphans_;
 };
 
 template <typename T>
@@ -198,8 +224,8 @@ T* Handle<T>::Get() const {
   }
 }
 
-// Nodes destroyed this frame, freed by FlushDestroyed() at the very end of the frame.
-void KeepUntilEndOfFrame(std::shared_ptr<Node> node);
-std::size_t FlushDestroyed();
+// The free list of the engine current on this thread (set by the Engine), or null.
+FreeList* CurrentFreeList();
+void SetCurrentFreeList(FreeList* list);
 
 }  // namespace engine

@@ -5,7 +5,10 @@
 
 namespace engine {
 
-SceneManager::SceneManager() : persistent_(Node::CreateRoot<Node>("Persistent")) {}
+SceneManager::SceneManager(FreeList* freeList)
+    : freeList_(freeList), persistent_(Node::CreateRoot<Node>("Persistent")) {
+  persistent_->SetFreeList(freeList_);
+}
 
 void SceneManager::Register(const std::string& name, Builder build) { builders_[name] = std::move(build); }
 
@@ -30,6 +33,7 @@ void SceneManager::ApplyPending() {
   std::string previous = activeName_;
   if (active_) active_->Destroy();
   active_ = Node::CreateRoot<Node>(name);
+  active_->SetFreeList(freeList_);
   activeName_ = name;
   Templates::InstantiateSceneData(name, *active_);
   if (auto it = builders_.find(name); it != builders_.end() && it->second) it->second(*active_);

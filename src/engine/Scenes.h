@@ -17,7 +17,8 @@ class SceneManager {
  public:
   using Builder = std::function<void(Node& sceneRoot)>;
 
-  SceneManager();
+  // Scene roots keep their destroyed nodes in this list (the engine's) until it is flushed.
+  explicit SceneManager(FreeList* freeList = nullptr);
   // A builder per scene name; scene data of assets/scenes/<name>.json, when present, is
   // instantiated under the root before the builder runs.
   void Register(const std::string& name, Builder build);
@@ -42,6 +43,7 @@ class SceneManager {
   void UnloadActive();
 
  private:
+  FreeList* freeList_;
   std::map<std::string, Builder> builders_;
   std::shared_ptr<Node> active_;
   std::shared_ptr<Node> persistent_;

@@ -11,6 +11,8 @@ namespace {
 thread_local std::shared_ptr<TaskHandle::Record> tCurrent;
 }  // namespace
 
+TaskHandle::TaskHandle(std::shared_ptr<Record> r) : rec_(r), end_(r ? r->end : nullptr) {}
+
 bool TaskHandle::Running() const {
   auto r = rec_.lock();
   return r && r->alive;
@@ -23,7 +25,41 @@ void TaskHandle::Stop() {
   if (!r->running && r->h) {
     r->h.destroy();
     r->h = {};
+    r->end->Finish(Outcome::Cancelled);
   }
+}
+
+void Completion::Finish(Outcome outcome) {
+  if (done_) return;
+  done_ = true;
+  outcome_ = outcome;
+  auto waiters = std::move(waiters_);
+  waiters_.clear();
+  for (auto& w : waiters)
+    if (auto rec = w.lock(); rec && rec->h && rec->scheduler) rec->scheduler->MakeReady(rec);
+}
+
+EndAwaiter Finished(const TaskHandle& h) { return {h.end_}; }
+
+Outcome EndAwaiter::await_resume() const noexcept {
+  return end && end->Done() ? end->Result() : Outcome::Cancelled;
+}
+
+void EndAwaiter::await_suspend(std::coroutine_handle<>) {
+  auto rec = tCurrent;
+  if (!rec || !rec->scheduler) {
+    log::Error("an end was awaited outside a scheduler's task; it will never resume");
+    return;
+  }
+  if (end == rec->end) {
+    log::Error("a task awaited its own end; it resumes as cancelled");
+    rec->scheduler->MakeReady(rec);
+    return;
+  }
+  if (!end || end->Done())
+    rec->scheduler->MakeReady(rec);
+  else
+    end->waiters_.push_back(rec);
 }
 
 Scheduler::Scheduler(const Clock& clock) : clock_(clock) {}
@@ -57,9 +93,7 @@ TaskHandle Scheduler::Start(Handle<Node> owner, Task task) {
   rec->owned = !owner.Weak().expired();
   rec->scheduler = this;
   if (rec->owned && owner.Expired()) {
-    rec->h.destroy();
-    rec->h = {};
-    rec->alive = false;
+    Finish(rec);
     return TaskHandle(rec);
   }
   records_.push_back(rec);
@@ -90,15 +124,24 @@ void Scheduler::Resume(const std::shared_ptr<TaskHandle::Record>& rec) {
     Finish(rec);
     return;
   }
-  if (!rec->alive || rec->h.done()) Finish(rec);
+  if (!rec->alive)
+    Finish(rec);
+  else if (rec->h.done())
+    Finish(rec, Outcome::Completed);
 }
 
-void Scheduler::Finish(const std::shared_ptr<TaskHandle::Record>& rec) {
+void Scheduler::Finish(const std::shared_ptr<TaskHandle::Record>& rec, Outcome outcome) {
   rec->alive = false;
   if (rec->h) {
     rec->h.destroy();
     rec->h = {};
   }
+  // After the frame is gone, so that a task resumed by this end finds a consistent world.
+  rec->end->Finish(outcome);
+}
+
+void Scheduler::MakeReady(const std::shared_ptr<TaskHandle::Record>& rec) {
+  ready_.push_back({rec, 0, ++seq_});
 }
 
 void Scheduler::RunDue(std::vector<Wait>& list, double now, bool all) {
@@ -120,6 +163,7 @@ void Scheduler::RunDue(std::vector<Wait>& list, double now, bool all) {
 void Scheduler::Tick() {
   Sweep();
   RunDue(nextFrame_, 0, true);
+  RunDue(ready_, 0, true);
   RunDue(game_, clock_.GameTime(), false);
   RunDue(real_, clock_.RealTime(), false);
 }
@@ -133,23 +177,22 @@ void Scheduler::Sweep() {
   records_.erase(std::remove_if(records_.begin(), records_.end(), [](auto& r) { return !r->h; }),
                  records_.end());
   auto dead = [](const Wait& w) { return !w.rec->h; };
-  for (auto* l : {&game_, &real_, &endOfFrame_, &nextFrame_})
+  for (auto* l : {&game_, &real_, &endOfFrame_, &nextFrame_, &ready_})
     l->erase(std::remove_if(l->begin(), l->end(), dead), l->end());
 }
 
 void Scheduler::StopAll() {
-  for (auto& r : records_) {
-    r->alive = false;
-    if (!r->running && r->h) {
-      r->h.destroy();
-      r->h = {};
-    }
-  }
+  auto records = std::move(records_);
   records_.clear();
+  for (auto& r : records) {
+    r->alive = false;
+    if (!r->running && r->h) Finish(r);
+  }
   game_.clear();
   real_.clear();
   endOfFrame_.clear();
   nextFrame_.clear();
+  ready_.clear();
 }
 
 std::size_t Scheduler::RunningCount() const {

@@ -10,6 +10,29 @@
 // scheduler's tick, in deadline order. A task whose owner node is gone, or that was stopped
 // by handle, is never resumed: its frame is destroyed instead. Take coroutine parameters
 // by value; references would dangle across a suspension.
+//
+// Awaiting the end of something (a tween sequence or another task):
+//
+//   engine::Task DealThenAsk(engine::Handle<engine::Node> table) {
+//     auto& eng = engine::Engine::Get();
+//     if (co_await engine::Finished(eng.Tweens().Play(DealSequence())) != engine::Outcome::Completed)
+//       co_return;                      // the deal was killed or its owner went away
+//     auto question = eng.Tasks().Start(table, AskBid(table));
+//     co_await engine::Finished(question);
+//     ...
+//   }
+//
+// `co_await engine::Finished(handle)` gives an `Outcome`:
+//   Completed  the sequence ran to its end (by time, by Kill(h, true) or by CompleteAll,
+//              with or without callbacks), or the task returned;
+//   Cancelled  the sequence was killed or dropped because its owner went away, the task was
+//              stopped, lost its owner or failed with an exception, or the handle is empty.
+// Either way the awaiting task is resumed: it never hangs on something that is gone. The
+// awaiting task's own owner is a different matter: when that goes away the awaiting task is
+// dropped, never resumed, whatever it was waiting for. Resumption happens in the scheduler's
+// tick after the end is known (the next frame's task step at the latest), never inside the
+// co_await itself, even when the end is already known; a handle that ended long ago still
+// reports how it ended.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -22,6 +45,17 @@
 namespace engine {
 
 class Scheduler;
+class Completion;
+
+// How an awaited tween sequence or task ended.
+enum class Outcome { Completed, Cancelled };
+
+struct EndAwaiter {
+  std::shared_ptr<Completion> end;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h);
+  Outcome await_resume() const noexcept;
+};
 
 class Task {
  public:
@@ -79,13 +113,34 @@ class TaskHandle {
   void Stop();
   explicit operator bool() const { return Running(); }
 
- struct Record;
+  struct Record;
 
  private:
   friend class Scheduler;
-  explicit TaskHandle(std::shared_ptr<Record> r) : rec_(std::move(r)) {}
+  friend EndAwaiter Finished(const TaskHandle& h);
+  explicit TaskHandle(std::shared_ptr<Record> r);
   std::weak_ptr<Record> rec_;
+  std::shared_ptr<Completion> end_;
 };
+
+// The end of a tween sequence or a task, shared by the thing that ends and whoever awaits
+// it. Small and free of callbacks, so a handle can keep it after the thing itself is gone.
+class Completion {
+ public:
+  bool Done() const { return done_; }
+  Outcome Result() const { return outcome_; }
+  // The first call wins; awaiting tasks are queued for their scheduler's next tick.
+  void Finish(Outcome outcome);
+
+ private:
+  friend struct EndAwaiter;
+  bool done_ = false;
+  Outcome outcome_ = Outcome::Cancelled;
+  std::vector<std::weak_ptr<TaskHandle::Record>> waiters_;
+};
+
+// `co_await Finished(task)`: see the comment at the top of this file.
+EndAwaiter Finished(const TaskHandle& h);
 
 class Scheduler {
  public:
@@ -110,6 +165,8 @@ class Scheduler {
 
  private:
   friend struct WaitAwaiter;
+  friend struct EndAwaiter;
+  friend class Completion;
   friend class TaskHandle;
   struct Wait {
     std::shared_ptr<TaskHandle::Record> rec;
@@ -117,13 +174,15 @@ class Scheduler {
     std::uint64_t seq;
   };
   void Resume(const std::shared_ptr<TaskHandle::Record>& rec);
-  void Finish(const std::shared_ptr<TaskHandle::Record>& rec);
+  void Finish(const std::shared_ptr<TaskHandle::Record>& rec, Outcome outcome = Outcome::Cancelled);
+  void MakeReady(const std::shared_ptr<TaskHandle::Record>& rec);
   void RunDue(std::vector<Wait>& list, double now, bool all);
   void Sweep();
 
   const Clock& clock_;
   std::vector<std::shared_ptr<TaskHandle::Record>> records_;
-  std::vector<Wait> game_, real_, endOfFrame_, nextFrame_;
+  // ready_: tasks whose awaited sequence or task has ended.
+  std::vector<Wait> game_, real_, endOfFrame_, nextFrame_, ready_;
   std::uint64_t seq_ = 0;
 };
 
@@ -134,6 +193,7 @@ struct TaskHandle::Record {
   bool alive = true;
   bool running = false;
   Scheduler* scheduler = nullptr;
+  std::shared_ptr<Completion> end = std::make_shared<Completion>();
 };
 
 }  // namespace engine

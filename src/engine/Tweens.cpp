@@ -102,16 +102,33 @@ Sequence& Sequence::SetOwner(Node* n) {
   return *this;
 }
 
+TweenHandle::TweenHandle(const std::shared_ptr<State>& s) : s_(s), end_(s ? s->end : nullptr) {}
+
 bool TweenHandle::Playing() const {
   auto s = s_.lock();
   return s && s->alive;
 }
+
+EndAwaiter Finished(const TweenHandle& h) { return {h.end_}; }
+
+TweenManager::~TweenManager() { KillAll(); }
 
 TweenHandle TweenManager::Play(Sequence seq) {
   auto s = std::make_shared<TweenHandle::State>();
   s->seq = std::move(seq);
   active_.push_back(s);
   return TweenHandle(s);
+}
+
+void TweenManager::End(TweenHandle::State& s, Outcome outcome) {
+  s.alive = false;
+  s.end->Finish(outcome);
+}
+
+bool TweenManager::DropIfOwnerGone(TweenHandle::State& s) {
+  if (!s.seq.hasOwner_ || !s.seq.owner_.Expired()) return false;
+  End(s, Outcome::Cancelled);
+  return true;
 }
 
 void TweenManager::Advance(TweenHandle::State& s, double dt, bool callbacks) {
@@ -141,29 +158,32 @@ void TweenManager::Advance(TweenHandle::State& s, double dt, bool callbacks) {
     s.stepStarted = false;
     if (callbacks) {
       auto cbs = step.callbacks;  // a callback may start tweens and grow active_
-      for (auto& cb : cbs)
+      for (auto& cb : cbs) {
         if (cb) cb();
+        // A callback that kills its own sequence or destroys the owner ends it here.
+        if (s.end->Done() && s.end->Result() == Outcome::Cancelled) return;
+        if (DropIfOwnerGone(s)) return;
+      }
     }
   }
   if (s.alive && s.step >= steps.size()) {
-    s.alive = false;
     if (callbacks) {
       auto cbs = s.seq.onComplete_;
-      for (auto& cb : cbs)
+      for (auto& cb : cbs) {
         if (cb) cb();
+        if (s.end->Done() && s.end->Result() == Outcome::Cancelled) return;
+        if (DropIfOwnerGone(s)) return;
+      }
     }
+    End(s, Outcome::Completed);
   }
 }
 
-void TweenManager::Tick(double gameDelta) {
+void TweenManager::Tick(double gameDelta, double realDelta) {
   auto snapshot = active_;
   for (auto& s : snapshot) {
-    if (!s->alive) continue;
-    if (s->seq.hasOwner_ && s->seq.owner_.Expired()) {
-      s->alive = false;
-      continue;
-    }
-    Advance(*s, gameDelta, true);
+    if (!s->alive || DropIfOwnerGone(*s)) continue;
+    Advance(*s, s->seq.time_ == TimeKind::Real ? realDelta : gameDelta, true);
   }
   active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return !s->alive; }),
                 active_.end());
@@ -172,20 +192,21 @@ void TweenManager::Tick(double gameDelta) {
 void TweenManager::Kill(const TweenHandle& h, bool complete) {
   auto s = h.s_.lock();
   if (!s || !s->alive) return;
-  if (complete) Advance(*s, 1e12, true);
-  s->alive = false;
+  if (complete && !DropIfOwnerGone(*s)) Advance(*s, 1e12, true);
+  if (s->alive) End(*s, complete ? Outcome::Completed : Outcome::Cancelled);
 }
 
 int TweenManager::KillTweensOf(Node* n) {
   int killed = 0;
   for (auto& s : active_) {
     if (!s->alive) continue;
+    bool moves = false;
     for (auto& step : s->seq.steps_)
-      for (auto& t : step.tracks)
-        if (t.node.Get() == n && s->alive) {
-          s->alive = false;
-          ++killed;
-        }
+      for (auto& t : step.tracks) moves = moves || t.node.Get() == n;
+    if (moves) {
+      End(*s, Outcome::Cancelled);
+      ++killed;
+    }
   }
   return killed;
 }
@@ -194,13 +215,9 @@ int TweenManager::CompleteAll(bool withCallbacks) {
   int count = 0;
   auto snapshot = active_;
   for (auto& s : snapshot) {
-    if (!s->alive) continue;
-    if (s->seq.hasOwner_ && s->seq.owner_.Expired()) {
-      s->alive = false;
-      continue;
-    }
+    if (!s->alive || DropIfOwnerGone(*s)) continue;
     Advance(*s, 1e12, withCallbacks);
-    s->alive = false;
+    if (s->alive) End(*s, Outcome::Completed);
     ++count;
   }
   active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return !s->alive; }),
@@ -209,8 +226,10 @@ int TweenManager::CompleteAll(bool withCallbacks) {
 }
 
 void TweenManager::KillAll() {
-  for (auto& s : active_) s->alive = false;
+  auto all = std::move(active_);
   active_.clear();
+  for (auto& s : all)
+    if (s->alive) End(*s, Outcome::Cancelled);
 }
 
 std::size_t TweenManager::ActiveCount() const {

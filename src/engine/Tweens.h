@@ -1,16 +1,27 @@
 #pragma once
-// Move and scale animations on game time (a time scale of 0 freezes them).
+// Move and scale animations. A sequence runs on game time unless built with
+// `Sequence(TimeKind::Real)`: game sequences freeze at a time scale of 0, real ones do not.
 //
 // A sequence is a list of steps; each step runs its tracks together, then the next step
 // starts. Start values are read when a step begins, not when it is built. Left-over time
 // of a frame passes to the next step, and a step that a long frame skips still applies its
 // final state and fires its callbacks.
+//
+// The owner (by default the node of the first track) is checked again after every
+// callback, so a long frame that covers several steps behaves as many short frames would:
+// once a callback destroys the owner, no later callback and no completion runs. Kill and
+// CompleteAll never run a callback of a sequence whose owner is gone.
+//
+// A task awaits the end of a sequence with `co_await engine::Finished(handle)`, which gives
+// Outcome::Completed or Outcome::Cancelled (see Tasks.h for the rules).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/Tasks.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -34,6 +45,9 @@ class Sequence {
     double Duration() const;
   };
 
+  Sequence() = default;
+  explicit Sequence(TimeKind time) : time_(time) {}
+
   // Starts a new step with this track.
   Sequence& Move(Node* n, Vec2 worldTarget, double duration, Ease e = Ease::OutQuad);
   Sequence& MoveLocal(Node* n, Vec2 localTarget, double duration, Ease e = Ease::OutQuad);
@@ -49,6 +63,7 @@ class Sequence {
   // The sequence is dropped without completing once this node is gone (default: the
   // node of the first track).
   Sequence& SetOwner(Node* n);
+  TimeKind Time() const { return time_; }
 
  private:
   friend class TweenManager;
@@ -57,6 +72,7 @@ class Sequence {
   std::vector<std::function<void()>> onComplete_;
   Handle<Node> owner_;
   bool hasOwner_ = false;
+  TimeKind time_ = TimeKind::Game;
 };
 
 class TweenHandle {
@@ -65,18 +81,29 @@ class TweenHandle {
   bool Playing() const;
   explicit operator bool() const { return Playing(); }
 
- struct State;
+  struct State;
 
  private:
   friend class TweenManager;
-  explicit TweenHandle(std::shared_ptr<State> s) : s_(std::move(s)) {}
+  friend EndAwaiter Finished(const TweenHandle& h);
+  explicit TweenHandle(const std::shared_ptr<State>& s);
   std::weak_ptr<State> s_;
+  std::shared_ptr<Completion> end_;
 };
+
+// `co_await Finished(tween)`: see the comment at the top of this file.
+EndAwaiter Finished(const TweenHandle& h);
 
 class TweenManager {
  public:
+  TweenManager() = default;
+  ~TweenManager();
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
+
   TweenHandle Play(Sequence seq);
-  void Tick(double gameDelta);
+  // Game sequences advance by gameDelta, real ones by realDelta.
+  void Tick(double gameDelta, double realDelta);
   // Stops a tween; when `complete` it first jumps to the end, firing its callbacks.
   void Kill(const TweenHandle& h, bool complete = false);
   // Kills every tween that moves this node (without completing).
@@ -89,6 +116,9 @@ class TweenManager {
 
  private:
   void Advance(TweenHandle::State& s, double dt, bool callbacks);
+  // True (and the sequence ended as cancelled) once its owner is gone.
+  static bool DropIfOwnerGone(TweenHandle::State& s);
+  static void End(TweenHandle::State& s, Outcome outcome);
   std::vector<std::shared_ptr<TweenHandle::State>> active_;
 };
 
@@ -98,6 +128,7 @@ struct TweenHandle::State {
   double elapsed = 0;
   bool stepStarted = false;
   bool alive = true;
+  std::shared_ptr<Completion> end = std::make_shared<Completion>();
 };
 
 }  // namespace engine
