@@ -575,8 +575,18 @@ struct Renderer::Impl {
     float cd = std::min({static_cast<float>(border) * view.scale, d.w / 2, d.h / 2});
     const int sx[4] = {0, c, tw - c, tw};
     const int sy[4] = {0, c, th - c, th};
-    const float dx[4] = {d.x, d.x + cd, d.x + d.w - cd, d.x + d.w};
-    const float dy[4] = {d.y, d.y + cd, d.y + d.h - cd, d.y + d.h};
+    // Each edge between slices is rounded once and shared by the slices on both sides: the
+    // renderers cut a fractional rect to whole pixels each on its own, which would leave a
+    // one-pixel gap (or a doubled line) wherever two slices meet off the pixel grid.
+    auto edges = [](float from, float size, float corner, float out[4]) {
+      out[0] = std::round(from);
+      out[3] = std::max(out[0], std::round(from + size));
+      out[1] = std::clamp(std::round(from + corner), out[0], out[3]);
+      out[2] = std::clamp(std::round(from + size - corner), out[1], out[3]);
+    };
+    float dx[4], dy[4];
+    edges(d.x, d.w, cd, dx);
+    edges(d.y, d.h, cd, dy);
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
