@@ -8,7 +8,7 @@ import os
 import shutil
 from concurrent.futures import ProcessPoolExecutor
 
-from . import cards, faces, flags, table, ui
+from . import ads, cards, faces, flags, table, ui
 from .canvas import save_png
 
 SUIT_NAMES = {"d": "diamonds", "c": "clubs", "s": "spades", "h": "hearts"}
@@ -18,7 +18,7 @@ SHOP_DECKS = ["classic", "royal", "neon", "sunset"]
 SHOP_THEMES = ["forest", "ocean", "royal"]
 
 # Folders that this generator owns outright: stale files in them are removed on each run.
-OWNED_FOLDERS = ["cards", "decks", "themes", "ui", "avatars", "flags", "shop"]
+OWNED_FOLDERS = ["cards", "decks", "themes", "ui", "avatars", "flags", "shop", "ads"]
 
 
 def _card_ids(library_path):
@@ -102,6 +102,11 @@ def entries(card_ids):
         e.append((f"shop/themes/{name}.png", (_shop_board, name), f"shop board '{name}' (540x960)"))
     for name in faces.EMOJIS:
         e.append((f"shop/emojis/{name}.png", (faces.emoji, name), f"emoji '{name}' (128x128)"))
+    e.append(("ads/interstitial1.png", (ads.interstitial, 1),
+              "house ad, full screen: a fanned winning hand under the wordmark, play mark (1080x1920)"))
+    e.append(("ads/interstitial2.png", (ads.interstitial, 2),
+              "house ad, full screen: three shop card backs under the wordmark, play mark (1080x1920)"))
+    e.append(("ads/banner.png", (ads.banner,), "house banner: felt strip with two cards, wordmark, play mark (1080x168)"))
     return e
 
 

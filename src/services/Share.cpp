@@ -1,0 +1,88 @@
+#include "services/Share.h"
+
+#include "engine/Engine.h"
+#include "engine/Tasks.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace share {
+
+const char* ResultName(ShareResult r) {
+  switch (r) {
+    case ShareResult::Shared: return "Shared";
+    case ShareResult::Dismissed: return "Dismissed";
+    case ShareResult::Failed: return "Failed";
+    case ShareResult::Unknown: break;
+  }
+  return "Unknown";
+}
+
+void ClipboardShareSheet::Open(const std::string& /*subject*/, const std::string& text,
+                               std::function<void(ShareResult, const std::string& app)> done) {
+  const bool copied = clipboard_ && clipboard_->SetText(text);
+  if (copied && ToastManager::instance && HelperUtil::HasGameLibrary()) {
+    const auto message =
+        HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), "inviteCopied").value_or(std::string());
+    if (!message.empty()) ToastManager::instance->ShowToast(message, 3);
+  }
+  if (done) done(copied ? ShareResult::Shared : ShareResult::Failed, copied ? "clipboard" : "");
+}
+
+}  // namespace share
+
+std::shared_ptr<share::Clipboard>& Share::Clipboard() {
+  static std::shared_ptr<share::Clipboard> clipboard = std::make_shared<share::MemoryClipboard>();
+  return clipboard;
+}
+
+Share* Share::Create(std::shared_ptr<share::ShareSheet> sheet) {
+  auto& eng = engine::Engine::Get();
+  if (instance) return instance;
+  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("Share");
+  instance = node->AddComponent<Share>();
+  instance->sheet_ = sheet ? std::move(sheet) : std::make_shared<share::ClipboardShareSheet>(Clipboard());
+  return instance;
+}
+
+Share::~Share() {
+  if (instance == this) instance = nullptr;
+}
+
+void Share::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+std::string Share::WebHost(const std::string& linksUrl) {
+  std::string rest = linksUrl;
+  if (auto scheme = rest.find("://"); scheme != std::string::npos) rest = rest.substr(scheme + 3);
+  return rest.substr(0, rest.find('/'));
+}
+
+std::string Share::InviteText(const std::string& webHost, const std::string& referralCode) {
+  return "Let's Play! Download Tarquell at https://" + webHost + "/appDownload.html" +
+         " & Sign-up with my referral code: " + referralCode;
+}
+
+void Share::Invite() {
+  Share* self = instance;
+  if (!self) return;
+  auto open = [](engine::Handle<engine::Node> owner) -> engine::Task {
+    co_await engine::WaitEndOfFrame();
+    auto* node = owner.Get();
+    auto* share = node ? node->GetComponent<Share>() : nullptr;
+    if (!share || !share->sheet_) co_return;
+    const std::string host = HelperUtil::HasGameLibrary() ? WebHost(HelperUtil::GameLibrary().GetLinksURL()) : "";
+    share->sheet_->Open(subject, InviteText(host, PlayerState::referralCode),
+                        [](share::ShareResult result, const std::string& app) {
+                          // Written in every build: the share result is how support learns
+                          // whether invitations leave the device.
+                          DebugMessage::Write(engine::log::Level::Info, std::string("Share result: ") +
+                                                                            share::ResultName(result) +
+                                                                            ", selected app: " + app);
+                        });
+  };
+  engine::Engine::Get().Tasks().Start(self->GetNode(), open(self->GetNode()->GetHandle()));
+}
