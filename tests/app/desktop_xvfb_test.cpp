@@ -227,8 +227,8 @@ class FastClock final : public engine::TimeSource {
 };
 }  // namespace
 
-TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndContinueGoesHome) {
-  RUN_UNDER_DISPLAY(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndContinueGoesHome);
+TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndTheAdAfterItLeadsHome) {
+  RUN_UNDER_DISPLAY(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndTheAdAfterItLeadsHome);
   std::string dir = TempDir("xvfb_practice");
   // The shipped configuration with a turn far longer than the test: no move can be an
   // automatic one, so every card of the player is played by a click.
@@ -241,7 +241,8 @@ TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndConti
                                             dir + "/localization");
 
   // Blind clicks, as a player who taps where things usually are: "No" on the bid question,
-  // each of the five hand places, and "continue" on the result popup.
+  // each of the five hand places, and "continue" on the result popup; then, once the
+  // house ad's close button has counted down, its close mark in the top corner.
   std::ofstream script(dir + "/script");
   script << "frames 5\n";
   for (int round = 0; round < 90; ++round) {
@@ -250,7 +251,7 @@ TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndConti
     script << "click " << At({0, -360}) << "\n";
     script << "wait 0.1\n";
   }
-  script << "quit\n";
+  script << "wait 0.6\nclick " << At({440, 870}) << "\nwait 0.2\nquit\n";
   script.close();
 
   engine::Engine eng(std::make_shared<FastClock>(12.0));
@@ -262,9 +263,11 @@ TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndConti
   ASSERT_TRUE(app::Boot(eng, options, &error)) << error;
   bool sawResult = false;
   bool resultBeforeHome = false;
+  bool sawAd = false;
   eng.AddUpdate({}, [&](double) {
     if (auto* panel = app::ResolvePath(eng, "GamePlay/resultPanel"); panel && panel->ActiveInHierarchy())
       sawResult = true;
+    if (sawResult && eng.Scenes().PersistentRoot()->FindByName("HouseAd")) sawAd = true;
     if (eng.Scenes().ActiveName() == "UI_Scene" && sawResult) resultBeforeHome = true;
   });
   ::setenv("TARQUELL_SYNTHETIC_INPUT", (dir + "/script").c_str(), 1);
@@ -272,6 +275,7 @@ TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndConti
   ::unsetenv("TARQUELL_SYNTHETIC_INPUT");
   ASSERT_EQ(code, 0);
   EXPECT_TRUE(sawResult) << "the match never reached its result popup";
+  EXPECT_TRUE(sawAd) << "leaving a finished match shows the interstitial";
   EXPECT_TRUE(resultBeforeHome);
   EXPECT_EQ(eng.Scenes().ActiveName(), "UI_Scene");
   if (!HasFailure()) std::filesystem::remove_all(dir);
