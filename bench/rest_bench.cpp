@@ -1,7 +1,9 @@
 // REST client costs on loopback against an in-process server:
 // - the main thread's time per call (building and sending the request, then handling the
 //   answer: status handling, reading the record, the callback, the loading screen), which
-//   is what a call adds to the frame loop (target under 1 ms);
+//   is what a call adds to the frame loop (target at most 40 us with the 36-item shop
+//   answer), beside the bare HTTP client's time for the same answer, measured the same
+//   way in the same run: the ratio of the two is what the pipeline costs;
 // - the whole round trip, server included;
 // - 100 calls in flight at once, every one answered and called back exactly once.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 
 #include "../tests/support/RecordingServer.h"
 #include "backend/RestAPIManager.h"
+#include "engine/http/HttpClient.h"
 #include "engine/Engine.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
@@ -97,6 +100,38 @@ void BM_RestCallMainThreadTime(benchmark::State& state) {
   state.counters["answered"] = answered;
 }
 BENCHMARK(BM_RestCallMainThreadTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same shop answer through the engine's HTTP client alone, polled the way the frame
+// loop polls: the floor that the pipeline's time is compared with.
+void BM_BareHttpMainThreadTime(benchmark::State& state) {
+  tests::RecordingServer server;
+  tests::ScriptedReply reply;
+  reply.body = ShopAnswer();
+  server.SetDefaultReply(reply);
+  engine::HttpClient client;
+  const std::string url = server.BaseUrl() + RestAPIManager::Root_URL_ShopData;
+  for (auto _ : state) {
+    bool done = false;
+    const double start = ThreadSeconds();
+    engine::HttpRequest request;
+    request.url = url;
+    request.headers = {{"x-access-token", "Bearer 0123456789abcdef0123456789abcdef"}, {"language", "en"}};
+    client.Send(std::move(request), [&](const engine::HttpResponse& r) {
+      benchmark::DoNotOptimize(r.body.data());
+      done = true;
+    });
+    double spent = ThreadSeconds() - start;
+    while (!done) {
+      const double pollStart = ThreadSeconds();
+      client.Poll();
+      if (done) spent += ThreadSeconds() - pollStart;
+      else std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    state.SetIterationTime(spent);
+    if (state.iterations() % 512 == 0) server.Clear();
+  }
+}
+BENCHMARK(BM_BareHttpMainThreadTime)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Wall time from the call to the callback, server and network threads included.
 void BM_RestRoundTrip(benchmark::State& state) {

@@ -15,7 +15,7 @@
 #include "../tests/engine/socketio_peer.h"
 #include "engine/socketio/Packets.h"
 #include "engine/socketio/SocketIoClient.h"
-#include "online/responses/RoundEndResponse.h"
+#include "online/responses/match.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ BENCHMARK(BM_DecodeFrame);
 void BM_DecodeAndReadRecord(benchmark::State& state) {
   for (auto _ : state) {
     engine::Incoming in = engine::DecodeFrame(kFrame);
-    RoundEndResponse r = RoundEndResponse::FromJson(in.data);
+    // The record is read from the argument's text, as the main thread reads it.
+    RoundEndResponse r = RoundEndResponse::FromText(engine::CompactJson(in.data));
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());
@@ -80,7 +81,7 @@ void LoopbackBurst(benchmark::State& state, const char* gen) {
   long checksum = 0;
   client.On("open", [&](const engine::SocketEvent&) { open = true; });
   client.On("seq", [&](const engine::SocketEvent& e) {
-    RoundEndResponse r = RoundEndResponse::FromJson(e.data);
+    RoundEndResponse r = RoundEndResponse::FromText(e.body);
     checksum += r.points + (r.winner ? 1 : 0) + static_cast<long>(r.deck.size());
     ++received;
   });

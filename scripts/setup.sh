@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 APT_PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libboost1.81-dev libssl-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libboost1.81-dev libboost-json1.81-dev libssl-dev
+  libsimdjson-dev
   libpcre2-dev libsqlite3-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-dejavu-core libcpp-httplib-dev

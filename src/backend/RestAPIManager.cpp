@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "backend/response/Answer.h"
 #include "engine/Engine.h"
 #include "engine/Services.h"
-#include "engine/socketio/SafeJson.h"
+#include "engine/json/Record.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
@@ -64,15 +65,32 @@ std::string DeviceToken() {
 }
 
 // The login answer as logged: the token's value is left out, whatever else it holds.
-std::string LoginLogText(const std::string& body) {
-  auto parsed = engine::ParseUntrustedJson(body);
-  if (!parsed || !parsed->is_object()) return "(not JSON, " + std::to_string(body.size()) + " bytes)";
-  auto data = parsed->find("data");
-  if (data != parsed->end() && data->is_object()) {
-    auto token = data->find("token");
-    if (token != data->end()) *token = "";
-  }
-  return Loggable(parsed->dump());
+std::string LoginLogText(const engine::json::Value* root, std::size_t size) {
+  if (!root || !root->IsObject()) return "(not JSON, " + std::to_string(size) + " bytes)";
+  std::string out = "{";
+  bool first = true;
+  root->ForEachField([&](std::string_view key, engine::json::Value value) {
+    if (!first) out += ',';
+    first = false;
+    engine::json::AppendQuoted(out, key);
+    out += ':';
+    if (key != "data" || !value.IsObject()) {
+      out += value.Text();
+      return;
+    }
+    out += '{';
+    bool firstInData = true;
+    value.ForEachField([&](std::string_view dataKey, engine::json::Value dataValue) {
+      if (!firstInData) out += ',';
+      firstInData = false;
+      engine::json::AppendQuoted(out, dataKey);
+      out += ':';
+      out += dataKey == "token" ? std::string("\"\"") : dataValue.Text();
+    });
+    out += '}';
+  });
+  out += '}';
+  return Loggable(out);
 }
 
 // A token goes into a request header as it is; one that is empty or holds anything but
@@ -218,6 +236,15 @@ void RestAPIManager::DeleteProfileResponse() {
 void RestAPIManager::APIRequest(const std::string& url, std::optional<std::string> authToken,
                                 std::optional<APIForm> form, OnSuccess callback, bool showLoading,
                                 float hideLoaderDelay) {
+  Send(url, std::move(authToken), std::move(form),
+       [callback = std::move(callback)](const Answer& answer) {
+         if (callback) callback(answer.body, answer.code);
+       },
+       showLoading, hideLoaderDelay);
+}
+
+void RestAPIManager::Send(const std::string& url, std::optional<std::string> authToken, std::optional<APIForm> form,
+                          AnswerHandler handler, bool showLoading, float hideLoaderDelay) {
   if (!IsConnectedToInternet()) {
     HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);
     return;
@@ -235,13 +262,13 @@ void RestAPIManager::APIRequest(const std::string& url, std::optional<std::strin
   }
   if (authToken) request.headers.emplace_back("x-access-token", std::move(*authToken));
   request.headers.emplace_back("language", LanguageCode());
-  Http().Send(std::move(request), [this, callback = std::move(callback), showLoading,
+  Http().Send(std::move(request), [this, handler = std::move(handler), showLoading,
                                    hideLoaderDelay](const engine::HttpResponse& response) {
-    Complete(response, callback, showLoading, hideLoaderDelay);
+    Complete(response, handler, showLoading, hideLoaderDelay);
   });
 }
 
-void RestAPIManager::Complete(const engine::HttpResponse& response, const OnSuccess& callback, bool showLoading,
+void RestAPIManager::Complete(const engine::HttpResponse& response, const AnswerHandler& handler, bool showLoading,
                               float hideLoaderDelay) {
   if (showLoading) HelperUtil::CallAfterDelay([] { HelperUtil::HideLoading(); }, hideLoaderDelay);
   const std::string& body = response.body;
@@ -249,8 +276,12 @@ void RestAPIManager::Complete(const engine::HttpResponse& response, const OnSucc
     DebugMessage::Log(response.TransportOk() ? "Server Error" : "Server Error::: " + response.error);
     return;
   }
+  // The one parse of this answer: the envelope here and the endpoint's record in the
+  // handler both read this root, which lives until the next parse on this thread.
+  const auto root = engine::json::Parse(body, response::kMaxAnswerBytes);
+  const engine::json::Value* rootValue = root ? &*root : nullptr;
   response::BaseResponse envelope;
-  envelope.ReadText(body);
+  response::ReadAnswer(rootValue, envelope);
   const std::string code = std::to_string(response.status);
   if (response.status == 401) {
     Unauthorized(envelope.message);
@@ -262,7 +293,7 @@ void RestAPIManager::Complete(const engine::HttpResponse& response, const OnSucc
     HelperUtil::HideSecondaryLoading();
     return;
   }
-  if (callback) callback(body, code);
+  if (handler) handler(Answer{body, code, rootValue});
 }
 
 void RestAPIManager::Unauthorized(const std::string& message) {
@@ -274,20 +305,21 @@ void RestAPIManager::Unauthorized(const std::string& message) {
 void RestAPIManager::ForgetSession() { responseHandler = APIResponseAllocator{}; }
 
 template <class Record>
-RestAPIManager::OnSuccess RestAPIManager::Standard(const char* logLabel, Record& record, Callback<Record> callback,
-                                                   std::function<void(Record&, const std::string&)> before,
-                                                   std::function<void(Record&, const std::string&)> after) {
+RestAPIManager::AnswerHandler RestAPIManager::Standard(const char* logLabel, Record& record,
+                                                       Callback<Record> callback,
+                                                       std::function<void(Record&, const std::string&)> before,
+                                                       std::function<void(Record&, const std::string&)> after) {
   return [logLabel, &record, callback = std::move(callback), before = std::move(before),
-          after = std::move(after)](const std::string& body, const std::string&) {
-    DebugMessage::Log(std::string(logLabel) + Loggable(body));
-    if (!record.ReadText(body)) DebugMessage::Log("Answer is not a JSON object:::");
+          after = std::move(after)](const Answer& answer) {
+    if (DebugMessage::IsDebuggable()) DebugMessage::Log(std::string(logLabel) + Loggable(answer.body));
+    if (!record.ReadRoot(answer.root)) DebugMessage::Log("Answer is not a JSON object:::");
     if (!record.success) {
       ShowFailure(record.message);
       return;
     }
-    if (before) before(record, body);
+    if (before) before(record, answer.body);
     if (callback) callback(record);
-    if (after) after(record, body);
+    if (after) after(record, answer.body);
   };
 }
 
@@ -299,7 +331,7 @@ void RestAPIManager::SignUp_Post(const std::string& email, const std::string& pa
   form.AddField("email", email);
   form.AddField("password", password);
   form.AddField("refferal", referralCode);
-  APIRequest(Root_URL_SignUp, std::nullopt, std::move(form),
+  Send(Root_URL_SignUp, std::nullopt, std::move(form),
              Standard("Signup response::: ", responseHandler.signUpResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -335,9 +367,10 @@ void RestAPIManager::Login_Post(LoginType loginType, const std::string& email, c
   auto& record = responseHandler.loginResponse;
   // Not the standard handling: the logged body must leave the token out, and an answer
   // that says success without a usable token is a failure, not a session.
-  OnSuccess handle = [&record, callback = std::move(callback)](const std::string& body, const std::string&) {
-    DebugMessage::Log("Login response::: " + LoginLogText(body));
-    if (!record.ReadText(body)) DebugMessage::Log("Answer is not a JSON object:::");
+  AnswerHandler handle = [&record, callback = std::move(callback)](const Answer& answer) {
+    if (DebugMessage::IsDebuggable())
+      DebugMessage::Log("Login response::: " + LoginLogText(answer.root, answer.body.size()));
+    if (!record.ReadRoot(answer.root)) DebugMessage::Log("Answer is not a JSON object:::");
     if (record.success && !UsableToken(record.data.token)) {
       DebugMessage::Log("Login answer without a usable token:::");
       record.success = false;
@@ -350,7 +383,7 @@ void RestAPIManager::Login_Post(LoginType loginType, const std::string& email, c
     SetAuthToken("Bearer " + record.data.token);
     if (callback) callback(record);
   };
-  APIRequest(Root_URL_LogIn, std::nullopt, std::move(form), std::move(handle), true, kHideLoaderDelay);
+  Send(Root_URL_LogIn, std::nullopt, std::move(form), std::move(handle), true, kHideLoaderDelay);
 }
 
 namespace {
@@ -378,14 +411,14 @@ void RestAPIManager::CompleteProfile_Post(const std::string& fullName, const std
                                           const std::string& country,
                                           std::optional<std::vector<std::uint8_t>> profilePicture,
                                           const std::string& avatarId, Callback<response::ProfileResponse> callback) {
-  APIRequest(Root_URL_CompleteProfile, AuthToken(),
+  Send(Root_URL_CompleteProfile, AuthToken(),
              ProfileForm(fullName, userName, month, day, year, country, std::move(profilePicture), avatarId),
              Standard("Complete profile response::: ", responseHandler.profileResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::GetProfile_Get(Callback<response::ProfileResponse> callback) {
-  APIRequest(Root_URL_GetProfile, AuthToken(), std::nullopt,
+  Send(Root_URL_GetProfile, AuthToken(), std::nullopt,
              Standard<response::ProfileResponse>("Get profile response::: ", responseHandler.profileResponse,
                                                  std::move(callback), nullptr,
                                                  [](response::ProfileResponse&, const std::string& body) {
@@ -399,7 +432,7 @@ void RestAPIManager::EditProfile_Post(const std::string& fullName, const std::st
                                       const std::string& country,
                                       std::optional<std::vector<std::uint8_t>> profilePicture,
                                       const std::string& avatarId, Callback<response::ProfileResponse> callback) {
-  APIRequest(Root_URL_EditProfile, AuthToken(),
+  Send(Root_URL_EditProfile, AuthToken(),
              ProfileForm(fullName, userName, month, day, year, country, std::move(profilePicture), avatarId),
              Standard("Edit profile response::: ", responseHandler.profileResponse, std::move(callback)), true,
              kHideLoaderDelay);
@@ -408,7 +441,7 @@ void RestAPIManager::EditProfile_Post(const std::string& fullName, const std::st
 void RestAPIManager::ForgotPassword_Post(const std::string& email, Callback<response::ForgotPasswordResponse> callback) {
   APIForm form;
   form.AddField("email", email);
-  APIRequest(Root_URL_ForgotPassword, AuthToken(), std::move(form),
+  Send(Root_URL_ForgotPassword, AuthToken(), std::move(form),
              Standard("Forgot password response::: ", responseHandler.forgotPasswordResponse, std::move(callback)),
              true, kHideLoaderDelay);
 }
@@ -418,7 +451,7 @@ void RestAPIManager::OtpVerification_Post(const std::string& otp, const std::str
   APIForm form;
   form.AddField("otp", otp);
   form.AddField("email", email);
-  APIRequest(Root_URL_Otp, AuthToken(), std::move(form),
+  Send(Root_URL_Otp, AuthToken(), std::move(form),
              Standard("Otp response::: ", responseHandler.otpResponse, std::move(callback)), true, kHideLoaderDelay);
 }
 
@@ -426,13 +459,13 @@ void RestAPIManager::ResetPassword_Post(const std::string& password, Callback<re
   APIForm form;
   form.AddField("password", password);
   form.AddField("userId", PlayerState::Id);
-  APIRequest(Root_URL_ResetPassword, AuthToken(), std::move(form),
+  Send(Root_URL_ResetPassword, AuthToken(), std::move(form),
              Standard("Reset password response::: ", responseHandler.resetPasswordResponse, std::move(callback)),
              true, kHideLoaderDelay);
 }
 
 void RestAPIManager::Logout_Get(Callback<response::LogOutResponse> callback) {
-  APIRequest(Root_URL_LogOut, AuthToken(), std::nullopt,
+  Send(Root_URL_LogOut, AuthToken(), std::nullopt,
              Standard<response::LogOutResponse>("LogOut Response:::", responseHandler.logOutResponse,
                                                 std::move(callback), nullptr,
                                                 [this](response::LogOutResponse&, const std::string&) {
@@ -443,7 +476,7 @@ void RestAPIManager::Logout_Get(Callback<response::LogOutResponse> callback) {
 }
 
 void RestAPIManager::DeleteAccount_Get(Callback<response::DeleteAccountResponse> callback) {
-  APIRequest(Root_URL_DeleteAccount, AuthToken(), std::nullopt,
+  Send(Root_URL_DeleteAccount, AuthToken(), std::nullopt,
              Standard<response::DeleteAccountResponse>("Delete Account Response:::",
                                                        responseHandler.deleteAccountResponse, std::move(callback),
                                                        nullptr,
@@ -458,7 +491,7 @@ void RestAPIManager::RefferalCode_Post(const std::string& referralCode,
                                        Callback<response::ReferralCodeResponse> callback) {
   APIForm form;
   form.AddField("refferal", referralCode);
-  APIRequest(Root_URL_RefferalCode, AuthToken(), std::move(form),
+  Send(Root_URL_RefferalCode, AuthToken(), std::move(form),
              Standard("Referral Code Response::: ", responseHandler.referralCodeResponse, std::move(callback)), false,
              kHideLoaderDelay);
 }
@@ -470,7 +503,7 @@ void RestAPIManager::LeaderBoard_Post(const std::string& status, const std::stri
   APIForm form;
   form.AddField("status", status);
   form.AddField("search", searchKey);
-  APIRequest(Root_URL_Leaderboard, AuthToken(), std::move(form),
+  Send(Root_URL_Leaderboard, AuthToken(), std::move(form),
              Standard("Leaderboard response::: ", responseHandler.leaderBoardResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -478,7 +511,7 @@ void RestAPIManager::LeaderBoard_Post(const std::string& status, const std::stri
 void RestAPIManager::AddFriend_Post(const std::string& userId, Callback<response::AddFriendResponse> callback) {
   APIForm form;
   form.AddField("userId", userId);
-  APIRequest(Root_URL_AddFriend, AuthToken(), std::move(form),
+  Send(Root_URL_AddFriend, AuthToken(), std::move(form),
              Standard("Add friend response::: ", responseHandler.addFriendResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -486,7 +519,7 @@ void RestAPIManager::AddFriend_Post(const std::string& userId, Callback<response
 void RestAPIManager::BlockUser_Post(const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
   APIForm form;
   form.AddField("user", userId);
-  APIRequest(Root_URL_BlockUser, AuthToken(), std::move(form),
+  Send(Root_URL_BlockUser, AuthToken(), std::move(form),
              Standard("Block user response::: ", responseHandler.blockUnBlockResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -494,7 +527,7 @@ void RestAPIManager::BlockUser_Post(const std::string& userId, Callback<response
 void RestAPIManager::UnBlockUser_Post(const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
   APIForm form;
   form.AddField("user", userId);
-  APIRequest(Root_URL_UnBlockUser, AuthToken(), std::move(form),
+  Send(Root_URL_UnBlockUser, AuthToken(), std::move(form),
              Standard("UnBlock user response::: ", responseHandler.blockUnBlockResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -502,13 +535,13 @@ void RestAPIManager::UnBlockUser_Post(const std::string& userId, Callback<respon
 void RestAPIManager::FriendsList_Post(const std::string& searchKey, Callback<response::FriendsListResponse> callback) {
   APIForm form;
   form.AddField("search", searchKey);
-  APIRequest(Root_URL_Friends, AuthToken(), std::move(form),
+  Send(Root_URL_Friends, AuthToken(), std::move(form),
              Standard("Friends response::: ", responseHandler.friendsListResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::BlockedUsers_Get(Callback<response::BlockedUsersResponse> callback) {
-  APIRequest(Root_URL_BlockedUsers, AuthToken(), std::nullopt,
+  Send(Root_URL_BlockedUsers, AuthToken(), std::nullopt,
              Standard("Blocked users response::: ", responseHandler.blockedUsersResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -518,7 +551,7 @@ void RestAPIManager::SendGameRequest_Post(const std::string& userId, int coins,
   APIForm form;
   form.AddField("userId", userId);
   form.AddField("coins", std::to_string(coins));
-  APIRequest(Root_URL_SendRequest, AuthToken(), std::move(form),
+  Send(Root_URL_SendRequest, AuthToken(), std::move(form),
              Standard("Send request response::: ", responseHandler.sendRequestResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -526,13 +559,13 @@ void RestAPIManager::SendGameRequest_Post(const std::string& userId, int coins,
 void RestAPIManager::GameRequests_Post(const std::string& searchKey, Callback<response::GameRequestsResponse> callback) {
   APIForm form;
   form.AddField("searchKey", searchKey);
-  APIRequest(Root_URL_GameRequests, AuthToken(), std::move(form),
+  Send(Root_URL_GameRequests, AuthToken(), std::move(form),
              Standard("Game requests response::: ", responseHandler.gameRequestsResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::ShopData_Get(Callback<response::ShopResponse> callback) {
-  APIRequest(Root_URL_ShopData, AuthToken(), std::nullopt,
+  Send(Root_URL_ShopData, AuthToken(), std::nullopt,
              Standard("Shop data response::: ", responseHandler.shopResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -540,7 +573,7 @@ void RestAPIManager::ShopData_Get(Callback<response::ShopResponse> callback) {
 void RestAPIManager::PurchaseItem_Post(const std::string& itemId, Callback<response::ItemPurchaseResponse> callback) {
   APIForm form;
   form.AddField("itemId", itemId);
-  APIRequest(Root_URL_PurchaseItem, AuthToken(), std::move(form),
+  Send(Root_URL_PurchaseItem, AuthToken(), std::move(form),
              Standard("Item purchase response::: ", responseHandler.itemPurchaseResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -549,13 +582,13 @@ void RestAPIManager::Notifications_Post(int offset, Callback<response::Notificat
   APIForm form;
   form.AddField("offset", std::to_string(offset));
   form.AddField("limit", "10");
-  APIRequest(Root_URL_Notifications, AuthToken(), std::move(form),
+  Send(Root_URL_Notifications, AuthToken(), std::move(form),
              Standard("Notifications response::: ", responseHandler.notificationResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::Tournaments_Get(bool showLoading, Callback<response::TournamentResponse> callback) {
-  APIRequest(Root_URL_Tournaments, AuthToken(), std::nullopt,
+  Send(Root_URL_Tournaments, AuthToken(), std::nullopt,
              Standard("Tournaments data response::: ", responseHandler.tournamentResponse, std::move(callback)),
              showLoading, kHideLoaderDelay);
 }
@@ -564,7 +597,7 @@ void RestAPIManager::Register_Tournament_Post(const std::string& id,
                                               Callback<response::TournamentRegisterResponse> callback) {
   APIForm form;
   form.AddField("tournamentId", id);
-  APIRequest(Root_URL_Register_Tournament, AuthToken(), std::move(form),
+  Send(Root_URL_Register_Tournament, AuthToken(), std::move(form),
              Standard("Register Tournament response::: ", responseHandler.tournamentRegisterResponse,
                       std::move(callback)),
              false, kHideLoaderDelay);
@@ -574,7 +607,7 @@ void RestAPIManager::TournamentSpectate_Post(const std::string& tournamentId, bo
                                              Callback<response::TournamentSpectateResponse> callback) {
   APIForm form;
   form.AddField("tournamentId", tournamentId);
-  APIRequest(Root_URL_SpectateTournament, AuthToken(), std::move(form),
+  Send(Root_URL_SpectateTournament, AuthToken(), std::move(form),
              Standard("Tournament Spectate Response::: ", responseHandler.tournamentSpectateResponse,
                       std::move(callback)),
              showloading, kHideLoaderDelay);
@@ -585,14 +618,16 @@ void RestAPIManager::GetFixture(const std::string& tournamentId,
   APIForm form;
   form.AddField("tournament", tournamentId);
   // A new record for every answer: the fixture screen keeps the one it was given.
-  OnSuccess handle = [callback = std::move(callback)](const std::string& body, const std::string&) {
-    DebugMessage::Log("Tournament Fixture Response API::: " + Loggable(body));
-    auto record = halvorn::socket::responses::TournamentFixtureResponse::FromText(body);
+  AnswerHandler handle = [callback = std::move(callback)](const Answer& answer) {
+    if (DebugMessage::IsDebuggable())
+      DebugMessage::Log("Tournament Fixture Response API::: " + Loggable(answer.body));
+    halvorn::socket::responses::TournamentFixtureResponse record;
+    response::ReadAnswer(answer.root, record);
     if (!record.success) {
       ShowFailure(record.message);
       return;
     }
     if (callback) callback(record);
   };
-  APIRequest(Root_URL_TournamentFixture, AuthToken(), std::move(form), std::move(handle), false, kHideLoaderDelay);
+  Send(Root_URL_TournamentFixture, AuthToken(), std::move(form), std::move(handle), false, kHideLoaderDelay);
 }

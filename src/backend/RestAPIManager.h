@@ -17,7 +17,8 @@
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/http/HttpClient.h"
-#include "online/responses/TournamentFixtureResponse.h"
+#include "engine/json/Json.h"
+#include "online/responses/tournament.h"
 #include "shell/Enums.h"
 
 // A request form: text fields in the order sent, and at most one file (which makes the
@@ -165,11 +166,21 @@ class RestAPIManager : public engine::Component {
                   Callback<halvorn::socket::responses::TournamentFixtureResponse> callback);
 
  private:
+  // An answer past the status handling, parsed once: the endpoint's handler reads its
+  // record from the same root the envelope was read from (null when the body is not JSON).
+  struct Answer {
+    const std::string& body;
+    const std::string& code;
+    const engine::json::Value* root;
+  };
+  using AnswerHandler = std::function<void(const Answer&)>;
+  void Send(const std::string& url, std::optional<std::string> authToken, std::optional<APIForm> form,
+            AnswerHandler handler, bool showLoading, float hideLoaderDelay);
   template <class Record>
-  OnSuccess Standard(const char* logLabel, Record& record, Callback<Record> callback,
-                     std::function<void(Record&, const std::string& body)> before = nullptr,
-                     std::function<void(Record&, const std::string& body)> after = nullptr);
-  void Complete(const engine::HttpResponse& response, const OnSuccess& callback, bool showLoading,
+  AnswerHandler Standard(const char* logLabel, Record& record, Callback<Record> callback,
+                         std::function<void(Record&, const std::string& body)> before = nullptr,
+                         std::function<void(Record&, const std::string& body)> after = nullptr);
+  void Complete(const engine::HttpResponse& response, const AnswerHandler& handler, bool showLoading,
                 float hideLoaderDelay);
   void Unauthorized(const std::string& message);
   // Forgets what the signed-out player's answers left in the shared records.

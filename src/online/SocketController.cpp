@@ -1,7 +1,8 @@
 #include "online/SocketController.h"
 
 #include "engine/Engine.h"
-#include "online/responses/ErrorResponse.h"
+#include "engine/json/Record.h"
+#include "online/responses/account.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
@@ -154,9 +155,9 @@ void SocketController::CloseChannel() {
 }
 
 void SocketController::OnError(const std::string& data) {
-  auto parsed = nlohmann::json::parse(data, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return;
-  auto error = halvorn::socket::responses::ErrorResponse::FromJson(parsed);
+  // A body that is not an object is no error the server composed: nothing to show.
+  halvorn::socket::responses::ErrorResponse error;
+  if (!engine::json::ReadOverText(data, error)) return;
   HelperUtil::HideLoading();
   HelperUtil::ShowSecondaryMessage(error.message, nullptr, true, false, false, true);
   if (error.status == 401) {

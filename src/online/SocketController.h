@@ -11,7 +11,7 @@
 #include "engine/Node.h"
 #include "engine/socketio/SocketIoClient.h"
 #include "online/SocketEvents.h"
-#include "online/responses/GameStartResponse.h"
+#include "online/responses/match.h"
 
 class SocketSystem : public engine::Component {
  public:

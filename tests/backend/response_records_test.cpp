@@ -9,23 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "backend/response/BaseResponse.h"
-#include "backend/response/BlockUnBlockResponse.h"
-#include "backend/response/FriendsListResponse.h"
-#include "backend/response/GameRequestsResponse.h"
-#include "backend/response/ItemPurchaseResponse.h"
-#include "backend/response/LeaderBoardResponse.h"
-#include "backend/response/LoginResponse.h"
-#include "backend/response/NotificationResponse.h"
-#include "backend/response/OtpResponse.h"
-#include "backend/response/ProfileResponse.h"
-#include "backend/response/ReferralCodeResponse.h"
-#include "backend/response/ShopResponse.h"
-#include "backend/response/SignUpResponse.h"
-#include "backend/response/TournamentFixtureResponse.h"
-#include "backend/response/TournamentRegisterResponse.h"
-#include "backend/response/TournamentResponse.h"
-#include "backend/response/TournamentSpectateResponse.h"
+#include "backend/response/account.h"
+#include "backend/response/notification.h"
+#include "backend/response/shop.h"
+#include "backend/response/social.h"
+#include "backend/response/tournament.h"
 
 namespace {
 
@@ -107,7 +95,7 @@ TEST(ResponseRecords, AnAnswerThatLacksAFieldKeepsThePreviousAnswersValue) {
   BlockUnBlockResponse block;
   ASSERT_TRUE(block.ReadText(R"({"success":true,"data":{"x":[1,2]}})"));
   ASSERT_TRUE(block.ReadText(R"({"success":true})"));
-  EXPECT_EQ(block.data, nlohmann::json::parse(R"({"x":[1,2]})"));
+  EXPECT_EQ(block.data.text, R"({"x":[1,2]})");
 }
 
 TEST(ResponseRecords, EveryAnswerStatesItsOwnSuccessAndMessage) {
@@ -211,11 +199,15 @@ TEST(ResponseRecords, AValueOfTheWrongTypeCountsAsMissing) {
 
 TEST(ResponseRecords, EveryAnswerRecordSurvivesHostileShapes) {
   // Each reader meets the same set of hostile values in every position a record reads.
-  using Reader = std::function<void(const std::string&)>;
+  // Every body is still a JSON object that says success: whatever the values do to the
+  // fields, the record must be read, say success, and read a good answer after them.
+  using Reader = std::function<bool(const std::string&)>;
   auto over = [](auto record) {
     return [record](const std::string& text) mutable {
-      record.ReadText(text);
-      record.ReadText(text);
+      const bool read = record.ReadText(text) && record.success && record.ReadText(text) && record.success;
+      const bool recovers = record.ReadText(R"({"success":true,"message":"after"})") && record.success &&
+                            record.message == "after";
+      return read && recovers;
     };
   };
   const std::vector<Reader> readers = {
@@ -228,12 +220,13 @@ TEST(ResponseRecords, EveryAnswerRecordSurvivesHostileShapes) {
   };
   const std::vector<std::string> values = {"null", "0", "-1", "1e308", "\"\"", "[]", "{}", "[null,{}]",
                                            R"({"data":[],"skins":{},"fixture":[{"status":[]}]})"};
-  // Passing means no crash and nothing for the sanitizers to report.
-  for (const Reader& read : readers) {
+  for (std::size_t i = 0; i < readers.size(); ++i) {
     for (const std::string& v : values) {
-      read(R"({"success":true,"data":)" + v + "}");
-      read(R"({"success":true,"data":{"data":)" + v + R"(,"paginationData":)" + v + R"(,"emojiPurchased":)" + v +
-           R"(,"tournamentList":)" + v + R"(,"fixture":)" + v + R"(,"skins":)" + v + "}}");
+      SCOPED_TRACE("reader " + std::to_string(i) + " value " + v);
+      EXPECT_TRUE(readers[i](R"({"success":true,"data":)" + v + "}"));
+      EXPECT_TRUE(readers[i](R"({"success":true,"data":{"data":)" + v + R"(,"paginationData":)" + v +
+                             R"(,"emojiPurchased":)" + v + R"(,"tournamentList":)" + v + R"(,"fixture":)" + v +
+                             R"(,"skins":)" + v + "}}"));
     }
   }
 }

@@ -1,35 +1,18 @@
 // Every reader of the backend's REST answers. The first byte picks the record, the rest
 // is the answer text, read twice over the same record so that the reading-over paths
 // (a second answer meeting the fields of the first) are exercised as well.
-// fuzz-sources: src/backend/response/*.cpp src/online/responses/*.cpp src/engine/socketio/SafeJson.cpp
+// fuzz-sources: src/backend/response/*.cpp src/online/responses/*.cpp src/engine/json/*.cpp
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "backend/response/BaseResponse.h"
-#include "backend/response/SignUpResponse.h"
-#include "backend/response/LoginResponse.h"
-#include "backend/response/ForgotPasswordResponse.h"
-#include "backend/response/ResetPasswordResponse.h"
-#include "backend/response/OtpResponse.h"
-#include "backend/response/ProfileResponse.h"
-#include "backend/response/LogOutResponse.h"
-#include "backend/response/DeleteAccountResponse.h"
-#include "backend/response/ReferralCodeResponse.h"
-#include "backend/response/LeaderBoardResponse.h"
-#include "backend/response/AddFriendResponse.h"
-#include "backend/response/FriendsListResponse.h"
-#include "backend/response/BlockedUsersResponse.h"
-#include "backend/response/BlockUnBlockResponse.h"
-#include "backend/response/SendRequestResponse.h"
-#include "backend/response/GameRequestsResponse.h"
-#include "backend/response/ShopResponse.h"
-#include "backend/response/ItemPurchaseResponse.h"
-#include "backend/response/NotificationResponse.h"
-#include "backend/response/TournamentResponse.h"
-#include "backend/response/TournamentRegisterResponse.h"
-#include "backend/response/TournamentSpectateResponse.h"
-#include "backend/response/TournamentFixtureResponse.h"
+#include "backend/response/Answer.h"
+#include "backend/response/account.h"
+#include "backend/response/notification.h"
+#include "backend/response/shop.h"
+#include "backend/response/social.h"
+#include "backend/response/tournament.h"
+#include "engine/json/Json.h"
 
 namespace {
 
@@ -41,6 +24,13 @@ void ReadOver(std::string_view text) {
   record.ReadText(text);
   record.ReadText(text.substr(text.size() / 2));
   record.ReadText(text);
+  // The pipeline's path: the root parsed once, the envelope and the record read from it.
+  if constexpr (requires { record.ReadRoot(nullptr); }) {
+    auto root = engine::json::Parse(text, static_cast<std::size_t>(-1));
+    BaseResponse envelope;
+    ReadAnswer(root ? &*root : nullptr, envelope);
+    record.ReadRoot(root ? &*root : nullptr);
+  }
 }
 
 void ReadFixture(std::string_view text) {

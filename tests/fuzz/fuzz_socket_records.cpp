@@ -1,6 +1,6 @@
 // Every reader of the socket channel's bodies. The first byte picks the record, the
 // rest is the body text, so one corpus covers all of them.
-// fuzz-sources: src/online/responses/*.cpp src/engine/socketio/SafeJson.cpp
+// fuzz-sources: src/online/responses/*.cpp src/engine/json/*.cpp
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -28,6 +28,9 @@ TEST(SocketRecords, ValuesOfTheWrongTypeOrRangeReadAsMissing) {
       {R"({"joinLeftTime":4294967326})", "", 0, "", false},
       {R"({"joinLeftTime":-2147483649})", "", 0, "", false},
       {R"({"joinLeftTime":-5})", "", -5, "", false},
+      // JSON has one kind of number: a whole number written with a fraction part counts.
+      {R"({"joinLeftTime":30.0})", "", 30, "", false},
+      {R"({"joinLeftTime":3e1})", "", 30, "", false},
       // Keys match exactly.
       {R"({"MatchId":"m1","joinlefttime":3,"tournamentID":"t"})", "", 0, "", false},
       // Not an object, not JSON, nested too deep, empty.

@@ -1,0 +1,117 @@
+#pragma once
+// Answers of the account endpoints: sign-up, login, password recovery, profile, logout,
+// deletion and the referral code.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/describe.hpp>
+
+#include "backend/response/envelope.h"
+#include "engine/json/Record.h"
+
+namespace halvorn::api::response {
+
+struct Userinfo {
+  std::string userId;
+};
+BOOST_DESCRIBE_STRUCT(Userinfo, (), (userId))
+
+struct SignUpResponse : BaseResponse {
+  Userinfo data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(SignUpResponse, (BaseResponse), (data))
+
+struct Token {
+  std::string token;        // the access token, without the "Bearer " prefix
+  bool firstLogin = false;  // true on the account's first login
+};
+BOOST_DESCRIBE_STRUCT(Token, (), (token, firstLogin))
+
+struct LoginResponse : BaseResponse {
+  Token data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(LoginResponse, (BaseResponse), (data))
+
+struct ForgotPasswordResponse : BaseResponse {
+  engine::json::Any data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(ForgotPasswordResponse, (BaseResponse), (data))
+
+struct ResetPasswordResponse : BaseResponse {
+  engine::json::Any data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(ResetPasswordResponse, (BaseResponse), (data))
+
+struct OtpData {
+  std::string type;    // not read
+  std::string userId;  // sent back by the password reset
+};
+BOOST_DESCRIBE_STRUCT(OtpData, (), (type, userId))
+
+struct OtpResponse : BaseResponse {
+  OtpData data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(OtpResponse, (BaseResponse), (data))
+
+struct EmojiPurchased {
+  std::string _id;
+  std::string name;
+  std::string imageUrl;  // relative to the REST base
+};
+BOOST_DESCRIBE_STRUCT(EmojiPurchased, (), (_id, name, imageUrl))
+
+struct UserData {
+  std::string userId;
+  std::string userName;
+  std::string country;  // a country name
+  std::string day;      // date of birth as chosen in the drop-downs
+  std::string month;
+  std::string year;
+  std::string fullName;
+  std::string profileImage;  // a full address when it contains "https", else a path relative to the REST base
+  std::string avatar;        // built-in avatar id
+  int coins = 0;
+  bool completeProfile = false;  // not read
+  std::string selfRefferalCode;  // the player's own code to share
+  std::vector<EmojiPurchased> emojiPurchased;
+  std::string badge;
+  bool firstLogin = false;  // not read
+};
+BOOST_DESCRIBE_STRUCT(UserData, (),
+                      (userId, userName, country, day, month, year, fullName, profileImage, avatar, coins,
+                       completeProfile, selfRefferalCode, emojiPurchased, badge, firstLogin))
+
+struct ProfileResponse : BaseResponse {
+  UserData data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(ProfileResponse, (BaseResponse), (data))
+
+struct LogOutResponse : BaseResponse {
+  engine::json::Any data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(LogOutResponse, (BaseResponse), (data))
+
+struct DeleteAccountResponse : BaseResponse {
+  engine::json::Any data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(DeleteAccountResponse, (BaseResponse), (data))
+
+// Declared on its own, not as a BaseResponse.
+struct ReferralCodeResponse {
+  bool success = false;
+  std::string message;
+  engine::json::Any data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(ReferralCodeResponse, (), (success, message, data))
+
+}  // namespace halvorn::api::response
