@@ -8,16 +8,20 @@
 #include <set>
 #include <sstream>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/Log.h"
+#include "engine/json/Json.h"
 #include "shell/GameMessages.h"
 #include "shell/HalvornExtensions.h"
 
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = engine::json::Value;
+using engine::json::Kind;
 namespace fs = std::filesystem;
+
+// The configuration and its text files are ours, not a peer's: only the nesting limit
+// applies, not the limit on a server's body.
+constexpr std::size_t kMaxConfigurationBytes = static_cast<std::size_t>(-1);
 
 std::string Lowercase(std::string text) {
   for (char& c : text)
@@ -55,18 +59,11 @@ typename Map::mapped_type Find(const Map& table, const std::string& key, const c
   return {};
 }
 
-const char* TypeName(const json& v) {
-  if (v.is_null()) return "null";
-  if (v.is_boolean()) return "true or false";
-  if (v.is_number_integer() || v.is_number_unsigned()) return "a whole number";
-  if (v.is_number()) return "a number";
-  if (v.is_string()) return "a text";
-  if (v.is_array()) return "a list";
-  return "an object";
-}
+const char* TypeName(const json& v) { return engine::json::KindName(v); }
 
-// Reads typed fields into the library; a field of the wrong type keeps its default and
-// leaves one sentence in `problems`.
+// Reads typed fields into the library under the scalar rules every record follows
+// (engine/json/Json.h); a field of the wrong type keeps its default and leaves one
+// sentence in `problems`.
 class Reader {
  public:
   explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
@@ -76,56 +73,47 @@ class Reader {
   }
   void Problem(std::string text) { problems_.push_back(std::move(text)); }
 
-  const json* Member(const json& obj, const char* key) {
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-  }
+  std::optional<json> Member(const json& obj, const char* key) { return obj.Find(key); }
 
   void Read(const json& obj, const char* key, const std::string& where, bool& out) {
-    if (auto* v = Member(obj, key)) {
-      if (v->is_boolean()) out = v->get<bool>();
-      else Wrong(where, "true or false", *v);
-    }
+    if (auto v = Member(obj, key); v && !engine::json::ReadScalar(*v, out)) Wrong(where, "true or false", *v);
   }
   void Read(const json& obj, const char* key, const std::string& where, std::string& out) {
-    if (auto* v = Member(obj, key)) {
-      if (v->is_string()) out = v->get<std::string>();
-      else Wrong(where, "a text", *v);
-    }
+    if (auto v = Member(obj, key); v && !engine::json::ReadScalar(*v, out)) Wrong(where, "a text", *v);
   }
   void Read(const json& obj, const char* key, const std::string& where, int& out) {
-    if (auto* v = Member(obj, key)) {
-      if (v->is_number_integer() && v->get<long long>() >= std::numeric_limits<int>::min() &&
-          v->get<long long>() <= std::numeric_limits<int>::max() &&
-          !(v->is_number_unsigned() && v->get<unsigned long long>() > std::numeric_limits<int>::max()))
-        out = static_cast<int>(v->get<long long>());
-      else Wrong(where, "a whole number", *v);
-    }
+    if (auto v = Member(obj, key); v && !engine::json::ReadScalar(*v, out)) Wrong(where, "a whole number", *v);
   }
   void Read(const json& obj, const char* key, const std::string& where, float& out) {
-    if (auto* v = Member(obj, key)) {
-      // Through double: a value beyond the range of float must not be converted.
-      if (!v->is_number()) Wrong(where, "a number", *v);
-      else if (std::abs(v->get<double>()) > std::numeric_limits<float>::max())
-        Problem("Field '" + where + "' is out of range.");
-      else out = static_cast<float>(v->get<double>());
+    auto v = Member(obj, key);
+    if (!v || engine::json::ReadScalar(*v, out)) return;
+    const Kind k = v->kind();
+    if (k == Kind::Integer || k == Kind::Unsigned || k == Kind::Double) {
+      Problem("Field '" + where + "' is out of range.");
+    } else {
+      Wrong(where, "a number", *v);
     }
   }
   void Read(const json& obj, const char* key, const std::string& where, std::vector<std::string>& out) {
-    auto* v = Member(obj, key);
+    auto v = Member(obj, key);
     if (!v) return;
-    if (!v->is_array()) return Wrong(where, "a list of texts", *v);
+    if (!v->IsArray()) return Wrong(where, "a list of texts", *v);
     out.clear();
-    for (std::size_t i = 0; i < v->size(); ++i) {
-      const json& item = (*v)[i];
-      if (item.is_string()) HalvornExtensions::AddIfNotAvailable(out, item.get<std::string>());
-      else Wrong(where + "[" + std::to_string(i) + "]", "a text", item);
-    }
+    std::size_t i = 0;
+    v->ForEachElement([&](json item) {
+      std::string text;
+      if (engine::json::ReadScalar(item, text)) {
+        HalvornExtensions::AddIfNotAvailable(out, text);
+      } else {
+        Wrong(where + "[" + std::to_string(i) + "]", "a text", item);
+      }
+      ++i;
+    });
   }
   template <typename E>
   void ReadEnum(const json& obj, const char* key, const std::string& where, E& out, int last) {
     int value = static_cast<int>(out);
-    auto* v = Member(obj, key);
+    auto v = Member(obj, key);
     if (!v) return;
     int before = static_cast<int>(problems_.size());
     Read(obj, key, where, value);
@@ -139,25 +127,28 @@ class Reader {
   // A picture or clip is an asset-relative path; an empty text or null means none.
   template <typename Ptr, typename Make>
   void ReadAsset(const json& obj, const char* key, const std::string& where, Ptr& out, Make make) {
-    auto* v = Member(obj, key);
-    if (!v || v->is_null()) return;
-    if (!v->is_string()) return Wrong(where, "a file path", *v);
-    std::string path = v->get<std::string>();
+    auto v = Member(obj, key);
+    if (!v || v->IsNull()) return;
+    std::string path;
+    if (!engine::json::ReadScalar(*v, path)) return Wrong(where, "a file path", *v);
     out = path.empty() ? nullptr : make(path);
   }
 
   // Walks a list of objects, calling `each(entry, where)` for every object.
   template <typename Each>
   void List(const json& obj, const char* key, Each each) {
-    auto* v = Member(obj, key);
+    auto v = Member(obj, key);
     if (!v) return;
-    if (!v->is_array()) return Wrong(key, "a list", *v);
-    for (std::size_t i = 0; i < v->size(); ++i) {
-      std::string where = std::string(key) + "[" + std::to_string(i) + "]";
-      const json& item = (*v)[i];
-      if (item.is_object()) each(item, where);
-      else Wrong(where, "an object", item);
-    }
+    if (!v->IsArray()) return Wrong(key, "a list", *v);
+    std::size_t i = 0;
+    v->ForEachElement([&](json item) {
+      std::string where = std::string(key) + "[" + std::to_string(i++) + "]";
+      if (item.IsObject()) {
+        each(item, where);
+      } else {
+        Wrong(where, "an object", item);
+      }
+    });
   }
 
  private:
@@ -178,59 +169,90 @@ bool ReadTextFile(const fs::path& path, std::string& out) {
 // {key, value}. File order is kept.
 void ReadTexts(Reader& r, const json& source, const std::string& where,
                std::vector<GameLibrary_Exclusive::LanguageData>& out) {
-  if (source.is_object()) {
-    for (auto it = source.begin(); it != source.end(); ++it) {
-      if (it.value().is_string()) out.push_back({it.key(), it.value().get<std::string>()});
-      else r.Wrong(where + "." + it.key(), "a text", it.value());
-    }
-  } else if (source.is_array()) {
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      const json& item = source[i];
-      std::string at = where + "[" + std::to_string(i) + "]";
-      if (!item.is_object()) {
+  if (source.IsObject()) {
+    source.ForEachField([&](std::string_view key, json value) {
+      std::string text;
+      if (engine::json::ReadScalar(value, text)) {
+        out.push_back({std::string(key), std::move(text)});
+      } else {
+        r.Wrong(where + "." + std::string(key), "a text", value);
+      }
+    });
+  } else if (source.IsArray()) {
+    std::size_t i = 0;
+    source.ForEachElement([&](json item) {
+      std::string at = where + "[" + std::to_string(i++) + "]";
+      if (!item.IsObject()) {
         r.Wrong(at, "an object", item);
-        continue;
+        return;
       }
       GameLibrary_Exclusive::LanguageData data;
       r.Read(item, "key", at + ".key", data.key);
       r.Read(item, "value", at + ".value", data.value);
       out.push_back(std::move(data));
-    }
+    });
   } else {
     r.Wrong(where, "an object of texts", source);
   }
 }
 
-void ReadLocalization(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& lib) {
-  auto* loc = r.Member(root, "localization");
+// A text file of one language, read once the configuration itself has been read: the
+// parser holds one text at a time.
+struct PendingTexts {
+  std::size_t holder;
+  fs::path path;
+  std::string file;
+};
+
+void ReadLocalization(Reader& r, const json& root, GameLibrary& lib, const fs::path& baseDir,
+                      std::vector<PendingTexts>& files) {
+  auto loc = r.Member(root, "localization");
   if (!loc) return;
-  if (!loc->is_object()) return r.Wrong("localization", "an object", *loc);
+  if (!loc->IsObject()) return r.Wrong("localization", "an object", *loc);
   r.List(*loc, "languages", [&](const json& item, const std::string& at) {
     std::string where = "localization." + at;
     GameLibrary_Exclusive::LanguageHolder holder;
-    auto* type = r.Member(item, "languageType");
+    auto type = r.Member(item, "languageType");
     if (!type) return r.Problem("Entry '" + where + "' has no languageType.");
-    if (!type->is_number_integer() || type->get<long long>() < 0 || type->get<long long>() > 1)
+    if (type->kind() != Kind::Integer || type->Int() < 0 || type->Int() > 1)
       return r.Problem("Field '" + where + ".languageType' should be 0 (English) or 1 (Swahili).");
-    const auto language = static_cast<GameLanguage>(type->get<int>());
-    holder.languageType = language;
-    if (auto* file = r.Member(item, "file")) {
-      if (!file->is_string()) return r.Wrong(where + ".file", "a file path", *file);
-      fs::path path = baseDir / file->get<std::string>();
-      std::string text;
-      if (!ReadTextFile(path, text))
-        return r.Problem("Text file '" + path.string() + "' of " + LanguageName(language) + " cannot be read.");
-      json texts = json::parse(text, nullptr, false);
-      if (texts.is_discarded())
-        return r.Problem("Text file '" + path.string() + "' of " + LanguageName(language) + " is not valid JSON.");
-      ReadTexts(r, texts, file->get<std::string>(), holder.dictionary);
+    holder.languageType = static_cast<GameLanguage>(type->Int());
+    std::optional<PendingTexts> file;
+    if (auto f = r.Member(item, "file")) {
+      std::string name;
+      if (!engine::json::ReadScalar(*f, name)) return r.Wrong(where + ".file", "a file path", *f);
+      file = PendingTexts{lib.localization.languages.size(), baseDir / name, name};
     }
-    if (auto* inline_ = r.Member(item, "dictionary")) ReadTexts(r, *inline_, where + ".dictionary", holder.dictionary);
+    if (auto inline_ = r.Member(item, "dictionary")) ReadTexts(r, *inline_, where + ".dictionary", holder.dictionary);
     lib.localization.languages.push_back(std::move(holder));
+    if (file) files.push_back(std::move(*file));
   });
 }
 
-void ReadAll(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& lib) {
+void ReadLanguageFiles(Reader& r, GameLibrary& lib, const std::vector<PendingTexts>& files) {
+  for (const PendingTexts& f : files) {
+    auto& holder = lib.localization.languages[f.holder];
+    const std::string language = LanguageName(holder.languageType);
+    std::string text;
+    if (!ReadTextFile(f.path, text)) {
+      r.Problem("Text file '" + f.path.string() + "' of " + language + " cannot be read.");
+      continue;
+    }
+    auto texts = engine::json::Parse(text, kMaxConfigurationBytes);
+    if (!texts) {
+      r.Problem("Text file '" + f.path.string() + "' of " + language + " is not valid JSON.");
+      continue;
+    }
+    // The file's texts come before the inline ones, in file order.
+    std::vector<GameLibrary_Exclusive::LanguageData> fromFile;
+    ReadTexts(r, *texts, f.file, fromFile);
+    holder.dictionary.insert(holder.dictionary.begin(), std::make_move_iterator(fromFile.begin()),
+                             std::make_move_iterator(fromFile.end()));
+  }
+}
+
+void ReadAll(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& lib,
+             std::vector<PendingTexts>& files) {
   auto sprite = [](const std::string& p) { return engine::AssetSprite(p); };
   auto clip = [](const std::string& p) { return engine::AssetClip(p); };
 
@@ -300,7 +322,7 @@ void ReadAll(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& 
     r.ReadAsset(item, "flag", at + ".flag", d.flag, sprite);
     lib.countries.push_back(std::move(d));
   });
-  ReadLocalization(r, root, baseDir, lib);
+  ReadLocalization(r, root, lib, baseDir, files);
 
   r.Read(root, "totalCardsInDeck", "totalCardsInDeck", lib.totalCardsInDeck);
   r.Read(root, "cardsPerPlayer", "cardsPerPlayer", lib.cardsPerPlayer);
@@ -641,20 +663,20 @@ std::vector<std::string> GameLibrary::Validate() const {
 GameLibraryLoad GameLibrary::LoadJson(const std::string& text, const std::string& baseDir) {
   GameLibraryLoad result;
   try {
-    json root;
-    try {
-      root = json::parse(text);
-    } catch (const json::parse_error& e) {
-      result.problems.push_back(std::string("The configuration is not valid JSON: ") + e.what());
+    auto root = engine::json::Parse(text, kMaxConfigurationBytes);
+    if (!root) {
+      result.problems.push_back("The configuration is not valid JSON.");
       return result;
     }
-    if (!root.is_object()) {
+    if (!root->IsObject()) {
       result.problems.push_back("The configuration must be a JSON object.");
       return result;
     }
     auto lib = std::make_shared<GameLibrary>();
     Reader reader(result.problems);
-    ReadAll(reader, root, fs::path(baseDir), *lib);
+    std::vector<PendingTexts> files;
+    ReadAll(reader, *root, fs::path(baseDir), *lib, files);
+    ReadLanguageFiles(reader, *lib, files);
     for (auto& p : lib->Validate()) result.problems.push_back(std::move(p));
     result.library = std::move(lib);
   } catch (const std::exception& e) {
