@@ -6,7 +6,10 @@
 // - Boost.JSON: a tree in a monotonic arena over a buffer kept between bodies;
 // - simdjson DOM: the tape of a parser kept between bodies (the document is validated
 //   whole, as an untrusted body must be).
-// The ratios between the three lines of one body, from one run, decide the library.
+// The ratios between the three lines of one body, from one run, decide the library. On
+// the development machine (busy, one run, medians of 3): shop36 nlohmann 34.2 us, Boost.JSON
+// 6.5 us, simdjson 1.97 us; gameStart 26.5, 5.7 and 2.0 us. simdjson DOM is about 3x
+// Boost.JSON and 13-17x nlohmann, and it validates the whole text: it is the reader's parser.
 #include <benchmark/benchmark.h>
 
 #include <boost/json.hpp>

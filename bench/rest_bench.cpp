@@ -3,7 +3,10 @@
 //   answer: status handling, reading the record, the callback, the loading screen), which
 //   is what a call adds to the frame loop (target at most 40 us with the 36-item shop
 //   answer), beside the bare HTTP client's time for the same answer, measured the same
-//   way in the same run: the ratio of the two is what the pipeline costs;
+//   way in the same run: the ratio of the two is what the pipeline costs (medians of 5,
+//   --benchmark_filter=MainThread --benchmark_repetitions=5: 101 us against 12.6 us, 8.0x,
+//   when every answer was parsed twice into trees; 15.1 us against 8.8 us, 1.7x, with one
+//   parse shared by the envelope and the record);
 // - the whole round trip, server included;
 // - 100 calls in flight at once, every one answered and called back exactly once.
 #include <benchmark/benchmark.h>
