@@ -21,6 +21,7 @@ struct Options {
   double after = 0;         // --after SECONDS (screenshot)
   int windowWidth = 540;    // --window WxH
   int windowHeight = 960;
+  std::string ads = "house";    // --ads house|none|failing
   unsigned long long seed = 0;  // --seed (0: from the clock)
   bool seeded = false;
 };

@@ -9,6 +9,8 @@
 #include "gameplay/GameScene.h"
 #include "online/SocketController.h"
 #include "services/AdManager.h"
+#include "services/Share.h"
+#include "services/WebViewManager.h"
 #include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameInitManager.h"
@@ -20,6 +22,16 @@
 #include "shell/TextWidgets.h"
 
 namespace app {
+
+std::shared_ptr<ads::AdProvider> MakeAdProvider(const std::string& kind) {
+  ads::HouseAdProvider::Options house;
+  if (kind == "none") {
+    house.interstitialPictures.clear();
+    house.bannerPicture.clear();
+  }
+  if (kind == "failing") house.failShows = true;
+  return std::make_shared<ads::HouseAdProvider>(house);
+}
 
 bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   if (!options.assetsDir.empty()) engine::SetAssetRoot(options.assetsDir);
@@ -48,7 +60,11 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   SocketController::Create();
   DeveloperHelper::Create();
   AudioManager::Create();
-  AdManager::Create();
+  AdManager::Create(MakeAdProvider(options.ads));
+  Share::Create();
+  // A headless run never starts programs of the desktop: pages it would open are only
+  // recorded (drive mode lists them).
+  if (options.headless || options.drive) WebViewManager::Browser() = std::make_shared<web::RecordingBrowser>();
   shell::RegisterShellScenes(eng.Scenes());
   gameplay::RegisterGameScene(eng.Scenes());
   GameInitManager::openPracticeAtStart = options.practice;

@@ -19,6 +19,7 @@
 #include "app/RendererLayout.h"
 #include "app/Screenshot.h"
 #include "app/SdlAudio.h"
+#include "services/Share.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Services.h"
@@ -307,6 +308,20 @@ std::vector<ScriptCommand> ParseInputScript(const std::string& text, std::string
   return out;
 }
 
+namespace {
+// The window system's clipboard, where the invitation goes (there is no share sheet).
+class SdlClipboard : public share::Clipboard {
+ public:
+  bool SetText(const std::string& text) override { return SDL_SetClipboardText(text.c_str()) == 0; }
+  std::string GetText() const override {
+    char* t = SDL_GetClipboardText();
+    std::string out = t ? t : "";
+    SDL_free(t);
+    return out;
+  }
+};
+}  // namespace
+
 int RunWindow(engine::Engine& eng, const Options& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::cerr << "tarquell: no video: " << SDL_GetError() << '\n';
@@ -329,6 +344,8 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return 1;
   }
+  auto memoryClipboard = Share::Clipboard();
+  Share::Clipboard() = std::make_shared<SdlClipboard>();
   // Text input is on by default in SDL; the game turns it on only for a focused field.
   SDL_StopTextInput();
 
@@ -388,6 +405,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     if (textInput) SDL_StopTextInput();
   }
   SDL_DestroyRenderer(sdl);
+  Share::Clipboard() = memoryClipboard;
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   return code;

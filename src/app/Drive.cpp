@@ -10,6 +10,8 @@
 #include "app/App.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "services/Share.h"
+#include "services/WebViewManager.h"
 
 namespace app {
 namespace {
@@ -149,6 +151,17 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     CollectScreens(eng.Scenes().ActiveRoot(), screens);
     CollectScreens(eng.Scenes().PersistentRoot(), screens);
     ok["screens"] = screens;
+    return ok.dump();
+  }
+  if (name == "clipboard") {
+    ok["text"] = Share::Clipboard() ? Share::Clipboard()->GetText() : std::string();
+    return ok.dump();
+  }
+  if (name == "pages") {
+    auto pages = ordered_json::array();
+    if (auto* recorded = dynamic_cast<web::RecordingBrowser*>(WebViewManager::Browser().get()))
+      for (const auto& p : recorded->opened) pages.push_back({{"url", p.url}, {"title", p.title}});
+    ok["pages"] = pages;
     return ok.dump();
   }
   if (name == "quit") {

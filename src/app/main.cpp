@@ -11,7 +11,7 @@
 namespace {
 void Usage() {
   std::cerr << "usage: tarquell [--headless [--drive]] [--practice] [--data-dir DIR] [--config FILE]\n"
-               "                [--assets DIR] [--window WxH] [--seed N]\n"
+               "                [--assets DIR] [--window WxH] [--seed N] [--ads house|none|failing]\n"
                "                [--screenshot FILE [--after SECONDS] [--drive]]\n"
                "       tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
 }
@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       o.seeded = true;
+    } else if (a == "--ads") {
+      o.ads = value("house, none or failing");
+      if (o.ads != "house" && o.ads != "none" && o.ads != "failing") {
+        std::cerr << "tarquell: --ads needs house, none or failing\n";
+        return 2;
+      }
     } else if (a == "--help" || a == "-h") {
       Usage();
       return 0;
