@@ -12,6 +12,16 @@ const ioClient = require('socket.io-client');
 const { performance } = require('perf_hooks');
 const strategy = require('../src/game/strategy');
 
+// The card catalogue, as the phone client has it: the server names cards by id alone
+// when it shows them (played, drawn), and hides the rest.
+let catalogue = null;
+function cardsById() {
+  if (!catalogue) {
+    catalogue = new Map(require('../src/config').library.cards.map((c) => [c.cardId, { value: c.cardId, points: c.cardPoints, cardvalue: c.cardvalue }]));
+  }
+  return catalogue;
+}
+
 class Player {
   constructor(socket, { name = '' } = {}) {
     this.socket = socket;
@@ -106,7 +116,7 @@ class Player {
   // ---- playing by itself ----
 
   autoPlay({ bid = (hand) => strategy.wantsBid(hand), thinkMs = () => 0, onMatchEnd = () => {} } = {}) {
-    this.mirror = { hand: [], known: new Map(), table: null, dominant: '', firstBid: null, inBid: false, bid, thinkMs, onMatchEnd };
+    this.mirror = { hand: [], known: new Map(cardsById()), table: null, dominant: '', firstBid: null, inBid: false, bid, thinkMs, onMatchEnd };
     return this;
   }
 
@@ -124,10 +134,10 @@ class Player {
   track({ event, body, at }) {
     const m = this.mirror;
     const b = body || {};
-    const learn = (list) => { for (const c of list || []) m.known.set(c.value, { value: c.value, points: c.points, cardvalue: c.cardvalue }); };
+    const learn = (list) => { for (const c of list || []) if (c && c.value) m.known.set(c.value, { value: c.value, points: c.points, cardvalue: c.cardvalue }); };
     switch (event) {
       case 'gameStart':
-        m.known.clear();
+        m.known = new Map(cardsById());
         learn(b.cards); learn(b.opponentCards); learn(b.deck);
         m.hand = (b.cards || []).map((c) => m.known.get(c.value));
         m.table = null; m.dominant = ''; m.firstBid = null; m.inBid = true;

@@ -109,6 +109,7 @@ function startServer(count, timeoutS) {
     TARQUELL_BID_REVEAL_DELAY_MS: '0',
     TARQUELL_TRICK_DECIDE_DELAY_MS: '0',
     TARQUELL_TRICK_NEXT_DELAY_MS: '0',
+    TARQUELL_SCREEN_GAP_MS: '0',
     TARQUELL_MATCHMAKING_TIMEOUT_MS: String(timeoutS * 1000),
   };
   const nodeArgs = process.env.LOAD_SERVER_NODE_ARGS ? process.env.LOAD_SERVER_NODE_ARGS.split(' ') : [];

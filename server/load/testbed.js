@@ -27,6 +27,8 @@ const FAST = {
   chatCooldownMs: 0,
   tournamentPollMs: 0,
   tournamentRoundGapMs: 0,
+  screenGapMs: 0,
+  rejoinOfferDelayMs: 100,
 };
 
 async function startTestbed({ options = {}, log = () => {}, random } = {}) {

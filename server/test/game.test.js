@@ -72,6 +72,51 @@ function checkAllShapes(player) {
   }
 }
 
+// Every card a player is told of by id is one he may see: his own, one played, or the
+// one turned by the bid; the opponent's hand and the deck come as hidden cards. Returns
+// the number of hidden cards checked.
+function checkSecrecy(player) {
+  const mine = new Set();
+  const shown = new Set();
+  let hidden = 0;
+  const own = (list) => { for (const c of list || []) mine.add(c.value); };
+  const secret = (list, where) => {
+    for (const c of list || []) {
+      if (c.value) assert.ok(shown.has(c.value), `${player.name} ${where}: ${c.value} was never shown`);
+      else hidden += 1;
+    }
+  };
+  for (const { event, body } of player.log) {
+    const b = body || {};
+    if (event === 'gameStart') {
+      mine.clear();
+      shown.clear();
+      own(b.cards);
+      secret(b.opponentCards, 'gameStart.opponentCards');
+      secret(b.deck, 'gameStart.deck');
+      for (const c of [...b.opponentCards, ...b.deck]) assert.equal(JSON.stringify(c), JSON.stringify({ name: '', points: 0, suit: '', value: '', cardvalue: 0, _id: '' }));
+    } else if (event === 'playCard') {
+      shown.add(b.card);
+    } else if (event === 'updatedMatchDetails') {
+      own(b.cards);
+      if (b.randomCardFromDeck.value) shown.add(b.randomCardFromDeck.value);
+      secret(b.deck, 'updatedMatchDetails.deck');
+    } else if (event === 'roundWinner') {
+      secret(b.deck, 'roundWinner.deck');
+    } else if (event === 'deckCard') {
+      if (b.card) mine.add(b.card);
+      if (b.opponentCard) assert.ok(shown.has(b.opponentCard), `${player.name} was told the opponent's draw ${b.opponentCard}`);
+    } else if (event === 'selfMatchDetails') {
+      const d = b.matchDetails;
+      own(d.cards);
+      secret(d.opponentCards, 'snapshot.opponentCards');
+      secret(d.deck, 'snapshot.deck');
+      for (const c of [d.myCardPlayed, d.opponentCardPlayed]) if (c.value) assert.ok(shown.has(c.value) || mine.has(c.value));
+    }
+  }
+  return hidden;
+}
+
 // Plays one whole match between two auto-playing clients and resolves with both.
 async function playMatch(bed, { stake = 100, coins = 1000, bidA, bidB } = {}) {
   const ua = bed.user('Ann', { coins });
@@ -118,12 +163,14 @@ test('a whole random match, event by event', async (t) => {
       assert.equal(startA.matchId, startB.matchId);
       assert.equal(startA.opponentInfo._id, ub.id);
       assert.equal(startB.opponentInfo._id, ua.id);
-      assert.deepEqual(startA.cards, startB.opponentCards);
-      assert.deepEqual(startA.opponentCards, startB.cards);
-      assert.equal(startA.cards.length, bed.config.library.cardsPerPlayer);
-      const all = [...startA.cards, ...startA.opponentCards, ...startA.deck].map((c) => c.value);
-      assert.equal(new Set(all).size, bed.config.library.totalCardsInDeck, 'every card dealt once');
-      for (const c of [...startA.cards, ...startA.deck]) {
+      const { cardsPerPlayer, totalCardsInDeck } = bed.config.library;
+      assert.equal(startA.cards.length, cardsPerPlayer);
+      assert.equal(startB.opponentCards.length, startA.cards.length, 'the opponent\'s hand is counted, not shown');
+      assert.equal(startA.deck.length, totalCardsInDeck - 2 * cardsPerPlayer);
+      const dealt = [...startA.cards, ...startB.cards].map((c) => c.value);
+      assert.equal(new Set(dealt).size, 2 * cardsPerPlayer, 'no card dealt twice');
+      for (const p of [a, b]) assert.ok(checkSecrecy(p) > 0, `${p.name}: nothing hidden shown`);
+      for (const c of [...startA.cards, ...startB.cards]) {
         const entry = bed.config.library.cards.find((x) => x.cardId === c.value);
         assert.deepEqual([c.points, c.cardvalue, c.suit], [entry.cardPoints, entry.cardvalue, suitOf(c.value)], c.value);
       }
@@ -136,7 +183,7 @@ test('a whole random match, event by event', async (t) => {
       assert.match(`${shared} `, /(gameTurn playCard gameTurn playCard roundWinner (deckCard )?)+$/);
 
       // Replay the tricks from the echoes and check the referee against the rules.
-      const known = new Map(all.map((v) => [v, [...startA.cards, ...startA.opponentCards, ...startA.deck].find((c) => c.value === v)]));
+      const known = new Map(bed.config.library.cards.map((c) => [c.cardId, { value: c.cardId, points: c.cardPoints, cardvalue: c.cardvalue }]));
       const details = a.log.find((e) => e.event === 'updatedMatchDetails').body;
       const dominant = details.dominantSuite;
       assert.ok(['d', 'c', 's', 'h'].includes(dominant));
@@ -211,10 +258,10 @@ test('refused moves', async (t) => {
   a.emit('randomMatch', { coins: 50 });
   b.emit('randomMatch', { coins: 50 });
   const start = await a.next('gameStart');
-  await b.next('gameStart');
+  const startB = await b.next('gameStart');
   const ask = await a.next('playBidTurn');
   const [asked, other] = ask.turn === ua.id ? [a, b] : [b, a];
-  const handOf = (p) => (p === a ? start.cards : start.opponentCards);
+  const handOf = (p) => (p === a ? start.cards : startB.cards);
   const refused = async (p, event, body, pattern) => {
     p.emit(event, body);
     const err = await p.next('error');
@@ -324,13 +371,15 @@ test('matchmaking', async (t) => {
     assert.equal(pp.log.filter((e) => e.event === 'findMatchStatus').length, 1);
   });
 
-  await t.test('a dropped connection leaves the queue', async () => {
+  await t.test('a dropped connection keeps the seat over a short drop, until the wait times out', async () => {
     const gone = await bed.connect(bed.user('Gone'));
     gone.emit('randomMatch', { coins: 100 });
     await gone.next('findMatchSuccess');
     assert.equal(bed.game.inspect().queued, 1);
     gone.close();
-    for (let i = 0; i < 50 && bed.game.inspect().queued > 0; i++) await new Promise((r) => setTimeout(r, 10));
+    await new Promise((r) => setTimeout(r, 50));
+    assert.equal(bed.game.inspect().queued, 1, 'the seat is kept');
+    for (let i = 0; i < 100 && bed.game.inspect().queued > 0; i++) await new Promise((r) => setTimeout(r, 10));
     assert.equal(bed.game.inspect().queued, 0);
   });
 });

@@ -18,6 +18,8 @@ const texts = require('./texts');
 const STAKES = new Set([50, 100, 200, 500]);
 const LANGUAGES = new Set(['en', 'sw']);
 const MAX_BODY_BYTES = 64 * 1024;
+// Events that only a client showing the match sends.
+const IN_MATCH_EVENTS = new Set(['gameState', 'bidRound', 'bidCard', 'playCard', 'chat', 'selfExit']);
 
 const infoOf = (u) => ({
   _id: u.id,
@@ -71,7 +73,12 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   const state = (userId) => {
     let st = people.get(userId);
     if (!st) {
-      st = { queue: null, friendRoom: null, tournamentId: '', match: null, away: null, lastChatAt: 0 };
+      st = {
+        queue: null, friendRoom: null, tournamentId: '', match: null, away: null, lastChatAt: 0,
+        grace: null, // timer ending a wait kept across a lost connection
+        wantsState: false, // asked for the state before the match began: answered after gameStart
+        rejoinOffer: null, // timer of a rejoin offer not yet made
+      };
       people.set(userId, st);
     }
     return st;
@@ -103,15 +110,27 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   };
 
   const fail = (userId, key, vars, status = 400) => hub.send(userId, 'error', { message: text(userId, key, vars), status });
-  const noMatch = (userId, key, vars) => hub.send(userId, 'findMatchStatus', {
-    status: false, userName: '', profileImage: '', avatar: '', badge: '', message: text(userId, key, vars),
-  });
+  const noMatch = (userId, key, vars) => {
+    const st = people.get(userId);
+    if (st) st.wantsState = false;
+    return hub.send(userId, 'findMatchStatus', {
+      status: false, userName: '', profileImage: '', avatar: '', badge: '', message: text(userId, key, vars),
+    });
+  };
   const sendCoins = (userId) => {
     const u = store.userById(userId);
     if (u) hub.send(userId, 'coinsUpdate', { coins: u.coins, badge: u.badge || '' });
   };
 
   // ---- away and back ----
+
+  function cancelRejoinOffer(userId) {
+    const st = people.get(userId);
+    if (st && st.rejoinOffer) {
+      clearTimeout(st.rejoinOffer);
+      st.rejoinOffer = null;
+    }
+  }
 
   function startAway(userId, match) {
     const st = state(userId);
@@ -160,6 +179,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const st = state(u);
       if (st.match === match) st.match = null;
       stopAway(u);
+      cancelRejoinOffer(u);
       const bot = bots.get(u);
       if (bot) {
         bot.leave();
@@ -205,7 +225,18 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         status: true, userName: o.userName, profileImage: o.profileImage, avatar: o.avatar, badge: o.badge, message: '',
       });
     }
-    match.start();
+    // The deal follows after a pause, so that the client shows the opponent it found
+    // before the match screen replaces it.
+    match.later(settings.screenGapMs, () => {
+      match.start();
+      for (const u of match.ids) {
+        const st = state(u);
+        if (st.wantsState && st.match === match) {
+          st.wantsState = false;
+          hub.send(u, 'selfMatchDetails', match.snapshot(u));
+        }
+      }
+    });
     for (const u of match.ids) if (!hub.isOnline(u)) startAway(u, match);
     return { match };
   }
@@ -224,23 +255,52 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     st.queue = null;
   }
 
-  function cancelFriendWait(userId) {
+  // The sender stops waiting for the friend's answer (accepted, declined or given up).
+  function endFriendWait(userId) {
     const st = people.get(userId);
-    if (!st || !st.friendRoom) return;
+    if (!st || !st.friendRoom) return null;
     const room = st.friendRoom;
+    clearTimeout(room.timer);
     st.friendRoom = null;
+    return room;
+  }
+
+  function cancelFriendWait(userId) {
+    const room = endFriendWait(userId);
+    if (!room) return;
     const req = store.gameRequestByRoom(room.roomId);
     if (req && req.status === 'pending') store.setGameRequestStatus(room.roomId, 'expired');
   }
 
+  // Nobody answered the challenge in time: it ends, and the sender is told so.
+  function friendWaitExpired(userId, roomId) {
+    const st = people.get(userId);
+    if (!st || !st.friendRoom || st.friendRoom.roomId !== roomId) return;
+    const { toUserId } = st.friendRoom;
+    cancelFriendWait(userId);
+    const friend = store.userById(toUserId);
+    noMatch(userId, 'requestUnanswered', { name: friend ? friend.userName : '' });
+  }
+
+  function stopGrace(userId) {
+    const st = people.get(userId);
+    if (st && st.grace) {
+      clearTimeout(st.grace);
+      st.grace = null;
+    }
+  }
+
   function leaveWaiting(userId) {
+    stopGrace(userId);
     removeFromQueue(userId);
     cancelFriendWait(userId);
   }
 
-  function enqueue(userId, stake) {
+  // `keep` carries the deadlines of a seat kept across a lost connection.
+  function enqueue(userId, stake, keep = null) {
     const q = queues.get(stake);
-    const partner = q.find((e) => e.userId !== userId && !store.isBlockedEither(e.userId, userId));
+    // A seat whose player is between connections is kept, but nobody is paired with it.
+    const partner = q.find((e) => e.userId !== userId && sockets.has(e.userId) && !store.isBlockedEither(e.userId, userId));
     if (partner) {
       removeFromQueue(partner.userId);
       const a = store.userById(partner.userId);
@@ -255,12 +315,20 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       }
       return undefined;
     }
-    const entry = { userId, stake, since: Date.now(), timeout: null, botTimer: null };
+    const now = Date.now();
+    const entry = {
+      userId, stake, since: keep ? keep.since : now, timeout: null, botTimer: null, botDue: false,
+      giveUpAt: keep ? keep.giveUpAt : now + settings.matchmakingTimeoutMs,
+      botAt: keep ? keep.botAt : now + settings.houseBotWaitMs,
+    };
     entry.timeout = setTimeout(() => {
       removeFromQueue(userId);
       noMatch(userId, 'noOpponent');
-    }, settings.matchmakingTimeoutMs);
-    if (houseBots) entry.botTimer = setTimeout(() => seatHouseBot(entry), settings.houseBotWaitMs);
+    }, Math.max(0, entry.giveUpAt - now));
+    if (houseBots) {
+      if (keep && keep.botDue) entry.botAt = now;
+      entry.botTimer = setTimeout(() => seatHouseBot(entry), Math.max(0, entry.botAt - now));
+    }
     q.push(entry);
     state(userId).queue = entry;
     return undefined;
@@ -269,6 +337,11 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   function seatHouseBot(entry) {
     const st = people.get(entry.userId);
     if (!st || st.queue !== entry) return;
+    // Not while the player is between connections: he would miss the start.
+    if (!sockets.has(entry.userId)) {
+      entry.botDue = true;
+      return;
+    }
     removeFromQueue(entry.userId);
     const human = store.userById(entry.userId);
     if (!human) return;
@@ -330,6 +403,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     },
 
     selfExit(userId) {
+      state(userId).wantsState = false;
       const m = runningMatch(userId);
       if (m) m.forfeit(userId, 'quit');
       leaveWaiting(userId);
@@ -337,17 +411,21 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       hub.send(userId, 'selfExitSuccess');
     },
 
-    // Someone still waiting for an opponent or for the next round of a tournament gets
-    // no answer: a snapshot saying "over" would send the client home from its waiting
-    // screen, and the pairing that it waits for still comes.
+    // Someone still waiting for an opponent, a friend or the next round of a tournament
+    // is answered with the snapshot of his match right after its gameStart: a snapshot
+    // saying "over" now would send the client home from its waiting screen, and the
+    // pairing that it waits for still comes.
     gameState(userId) {
       const st = state(userId);
       const m = runningMatch(userId);
-      if (m) {
+      if (m && m.started) {
         stopAway(userId);
         return hub.send(userId, 'selfMatchDetails', m.snapshot(userId));
       }
-      if (st.queue || st.friendRoom || tournaments.isWaiting(userId)) return undefined;
+      if (m || st.queue || st.friendRoom || tournaments.isWaiting(userId)) {
+        st.wantsState = true;
+        return undefined;
+      }
       return hub.send(userId, 'selfMatchDetails', emptySnapshot());
     },
 
@@ -384,7 +462,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       if (!body.status) {
         store.setGameRequestStatus(roomId, 'rejected');
         if (senderWaits) {
-          state(req.fromUserId).friendRoom = null;
+          endFriendWait(req.fromUserId);
           noMatch(req.fromUserId, 'requestDeclined', { name: me.userName });
         }
         return undefined;
@@ -394,7 +472,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         return noMatch(userId, runningMatch(userId) ? 'alreadyPlaying' : 'friendAway', { name: from ? from.userName : '' });
       }
       store.setGameRequestStatus(roomId, 'accepted');
-      state(from.id).friendRoom = null;
+      endFriendWait(from.id);
       leaveWaiting(userId);
       const r = startMatch(from, me, { stake: req.coins, gameType: 'friend' });
       if (r.shortId) {
@@ -437,16 +515,32 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     socket.data.language = user.language === 'sw' ? 'sw' : 'en';
     sockets.set(user.id, socket);
 
+    const st = state(user.id);
+    cancelRejoinOffer(user.id);
     const m = runningMatch(user.id);
     if (m) {
-      const st = state(user.id);
-      const left = st.away ? st.away.until - Date.now() : settings.rejoinWindowMs;
-      socket.emit('rejoin', {
-        matchId: m.id,
-        joinLeftTime: Math.max(0, Math.ceil(left / 1000)),
-        tournamentId: m.tournamentId || '',
-        isTournament: !!m.tournamentId,
-      });
+      // A rejoin offer is for a player outside the match (a restarted app). One still in
+      // the match scene after a drop asks for the state or moves within the delay, and
+      // is never asked whether to give the match up.
+      st.rejoinOffer = setTimeout(() => {
+        st.rejoinOffer = null;
+        if (sockets.get(user.id) !== socket || runningMatch(user.id) !== m) return;
+        const left = st.away ? st.away.until - Date.now() : settings.rejoinWindowMs;
+        socket.emit('rejoin', {
+          matchId: m.id,
+          joinLeftTime: Math.max(0, Math.ceil(left / 1000)),
+          tournamentId: m.tournamentId || '',
+          isTournament: !!m.tournamentId,
+        });
+      }, settings.rejoinOfferDelayMs);
+    } else if (st.grace) {
+      // Back within the grace period: the seat in the queue (or the friend's wait) goes on.
+      stopGrace(user.id);
+      if (st.queue) {
+        const keep = st.queue;
+        removeFromQueue(user.id);
+        enqueue(user.id, keep.stake, keep);
+      }
     }
     if (pendingStatus.has(user.id)) {
       socket.emit('lastGameStatus', { message: pendingStatus.get(user.id) });
@@ -458,6 +552,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         const userId = socket.data.userId;
         try {
           if (!stillValid(socket)) return;
+          if (IN_MATCH_EVENTS.has(event)) cancelRejoinOffer(userId);
           fn(userId, readBody(raw), socket);
         } catch (err) {
           log(`game server: ${event} from ${userId} failed: ${err.stack || err.message}`);
@@ -469,9 +564,24 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const userId = socket.data.userId;
       if (sockets.get(userId) !== socket) return;
       sockets.delete(userId);
-      leaveWaiting(userId);
+      cancelRejoinOffer(userId);
       const running = runningMatch(userId);
-      if (running) startAway(userId, running);
+      if (running) {
+        leaveWaiting(userId);
+        startAway(userId, running);
+        return;
+      }
+      // A short drop while waiting keeps the seat; only a long one gives it up.
+      const waiting = people.get(userId);
+      if (waiting && (waiting.queue || waiting.friendRoom) && settings.queueGraceMs > 0) {
+        stopGrace(userId);
+        waiting.grace = setTimeout(() => {
+          waiting.grace = null;
+          if (!sockets.has(userId)) leaveWaiting(userId);
+        }, settings.queueGraceMs);
+      } else {
+        leaveWaiting(userId);
+      }
     });
     return undefined;
   });
@@ -482,7 +592,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     const from = store.userById(fromUserId);
     if (!from || typeof roomId !== 'string') return;
     removeFromQueue(fromUserId);
-    state(fromUserId).friendRoom = { roomId, toUserId, coins };
+    endFriendWait(fromUserId);
+    const timer = setTimeout(() => friendWaitExpired(fromUserId, roomId), settings.friendRequestWaitMs);
+    state(fromUserId).friendRoom = { roomId, toUserId, coins, timer };
     hub.send(toUserId, 'gameRequest', { roomId, message: text(toUserId, 'requestText', { name: from.userName, coins }) });
   };
   const onRegistered = ({ tournamentId, count } = {}) => {
@@ -555,7 +667,12 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       for (const m of liveMatches) m.abort();
       liveMatches.clear();
       for (const q of queues.values()) for (const e of [...q]) removeFromQueue(e.userId);
-      for (const st of people.values()) if (st.away) clearTimeout(st.away.timer);
+      for (const st of people.values()) {
+        if (st.away) clearTimeout(st.away.timer);
+        if (st.grace) clearTimeout(st.grace);
+        if (st.rejoinOffer) clearTimeout(st.rejoinOffer);
+        if (st.friendRoom) clearTimeout(st.friendRoom.timer);
+      }
       for (const b of bots.values()) b.leave();
       io.disconnectSockets(true);
       io.engine.close();

@@ -1,7 +1,9 @@
 'use strict';
 // The referee of one online match. It owns the deck, both hands, the bid round, the
 // table, the scores and the turn clock, and tells each side what happened from that
-// side's point of view through `hub.send(userId, event, body)`.
+// side's point of view through `hub.send(userId, event, body)`. A side is told its own
+// cards, every card once it is played or turned by the bid, and the number of the others:
+// the opponent's hand and the deck go out as hidden cards, the opponent's draws as "".
 //
 // Every move, from a socket, a house bot or the clock, enters through bidRound, bidCard
 // or playCard; each returns null when the move was taken and a message when it was
@@ -12,6 +14,10 @@ const strategy = require('./strategy');
 const texts = require('./texts');
 
 const wireList = (cards) => cards.map(wireCard);
+// What a player is told of a card he may not see: the record's shape with every field
+// at its default, so a reader of the full record still reads it.
+const hiddenCard = () => wireCard(null);
+const hiddenList = (cards) => cards.map(hiddenCard);
 
 class Match {
   // players: [{ id, info: { _id, userName, profileImage, avatar, badge }, language }, x2]
@@ -50,6 +56,18 @@ class Match {
     this.timers = new Set();
     this.lastTrickWinner = '';
     this.result = null;
+    this.seen = new Set(); // card ids both sides have seen face up (played or turned by the bid)
+  }
+
+  get started() {
+    return this.phase !== 'dealing';
+  }
+
+  // A hand as `userId` may see it: his own in full, another's with only the seen faces.
+  handFor(userId, owner) {
+    const cards = this.hands.get(owner);
+    if (owner === userId) return wireList(cards);
+    return cards.map((c) => (this.seen.has(c.value) ? wireCard(c) : hiddenCard()));
   }
 
   has(userId) {
@@ -109,11 +127,11 @@ class Match {
     for (const u of this.ids) {
       this.send(u, 'gameStart', {
         matchId: this.id,
-        deck: wireList(this.deck),
+        deck: hiddenList(this.deck),
         turn: first,
         bidRound: true,
         cards: wireList(this.hands.get(u)),
-        opponentCards: wireList(this.hands.get(this.other(u))),
+        opponentCards: this.handFor(u, this.other(u)),
         opponentInfo: this.player(this.other(u)).info,
       });
     }
@@ -160,6 +178,7 @@ class Match {
     if (!bidAnswerAllowed(first, hand[at])) return texts.key('bidSuit');
     this.stopClock();
     const [card] = hand.splice(at, 1);
+    this.seen.add(card.value);
     this.bidCards.set(userId, card);
     this.table.push({ userId, card });
     this.both('playCard', { turn: userId, card: card.value });
@@ -179,7 +198,7 @@ class Match {
     for (const u of this.ids) {
       this.send(u, 'updatedMatchDetails', {
         dominantSuite: this.dominant,
-        deck: wireList(this.deck),
+        deck: hiddenList(this.deck),
         cards: wireList(this.hands.get(u)),
         bidRound: false,
         randomCardFromDeck: wireCard(null),
@@ -198,6 +217,7 @@ class Match {
     this.phase = 'wait';
     const at = Math.floor(this.random() * this.deck.length);
     const [revealed] = this.deck.splice(at, 1);
+    this.seen.add(revealed.value);
     this.dominant = suitOf(revealed.value);
     let winner = '';
     for (const u of this.bidders) {
@@ -217,7 +237,7 @@ class Match {
     for (const u of this.ids) {
       this.send(u, 'updatedMatchDetails', {
         dominantSuite: this.dominant,
-        deck: wireList(this.deck),
+        deck: hiddenList(this.deck),
         cards: wireList(this.hands.get(u)),
         bidRound: false,
         randomCardFromDeck: wireCard(revealed),
@@ -244,6 +264,7 @@ class Match {
     if (at < 0) return texts.key('notInHand');
     this.stopClock();
     const [card] = hand.splice(at, 1);
+    this.seen.add(card.value);
     this.table.push({ userId, card });
     this.both('playCard', { turn: userId, card: card.value });
     if (this.table.length === 1) {
@@ -271,7 +292,7 @@ class Match {
     for (const u of this.ids) {
       this.send(u, 'roundWinner', {
         winner: u === winnerId,
-        deck: wireList(this.deck),
+        deck: hiddenList(this.deck),
         gameComplete: complete,
         gameWinner: result ? result.winnerId || '' : '',
         gameDraw: result ? result.draw : false,
@@ -291,7 +312,7 @@ class Match {
       for (const u of this.ids) {
         const mine = drawn.get(u);
         const theirs = drawn.get(this.other(u));
-        this.send(u, 'deckCard', { card: mine ? mine.value : '', opponentCard: theirs ? theirs.value : '' });
+        this.send(u, 'deckCard', { card: mine ? mine.value : '', opponentCard: theirs && this.seen.has(theirs.value) ? theirs.value : '' });
       }
     }
     this.phase = 'wait';
@@ -392,9 +413,9 @@ class Match {
     const running = ['bidQuestion', 'bidCard', 'trick'].includes(this.phase);
     return {
       matchDetails: {
-        deck: wireList(this.deck),
+        deck: hiddenList(this.deck),
         cards: wireList(this.hands.get(userId)),
-        opponentCards: wireList(this.hands.get(opp)),
+        opponentCards: this.handFor(userId, opp),
         bidRound: this.inBid,
         bidStatus: this.phase !== 'bidQuestion',
         turn: running ? this.turn : '',

@@ -7,6 +7,17 @@ const DEFAULTS = (library) => ({
   turnTimeMs: Math.round((library.turnTime || 30) * 1000),
   graceMs: 2000, // the client's clock starts when the event arrives, so allow for the trip
   rejoinWindowMs: 60000,
+  // A connection lost while queued or waiting for a friend keeps the seat this long.
+  queueGraceMs: 15000,
+  // How long a friend's challenge waits for an answer (the client's own waiting screen).
+  friendRequestWaitMs: Math.round((library.waitingScreenPlayWithFriendsTime || 60) * 1000),
+  // A player who connects with a match running is offered the rejoin only if in this
+  // time he does not show that he is in the match (a client still in the match scene
+  // after a drop asks for the state instead).
+  rejoinOfferDelayMs: 5000,
+  // Between events that each open a screen (the opponent found, then the match; the
+  // last trick's result, then the tournament's), so that the first is seen.
+  screenGapMs: 2000,
   houseBotWaitMs: 5000,
   matchmakingTimeoutMs: Math.round((library.waitingScreenRandomTime || 60) * 1000),
   dealDelayMs: 3500, // dealing ten cards takes the client about 3 s

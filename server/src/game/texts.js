@@ -24,6 +24,7 @@ const TEXTS = {
   requestGone: ['This game request is no longer available.', 'Ombi hili la mchezo halipatikani tena.'],
   requestText: ['{name} challenged you to a game for {coins} coins.', '{name} amekupa changamoto ya mchezo wa sarafu {coins}.'],
   requestDeclined: ['{name} declined your game request.', '{name} amekataa ombi lako la mchezo.'],
+  requestUnanswered: ['{name} did not answer your game request.', '{name} hakujibu ombi lako la mchezo.'],
   friendAway: ['{name} is not available for a game right now.', '{name} hapatikani kwa mchezo sasa hivi.'],
   lastWon: ['You won your last game against {name}.', 'Ulishinda mchezo wako wa mwisho dhidi ya {name}.'],
   lastLost: ['You lost your last game against {name}.', 'Ulishindwa mchezo wako wa mwisho dhidi ya {name}.'],

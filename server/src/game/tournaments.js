@@ -22,6 +22,7 @@ function createTournaments(ctx) {
   const texts = require('./texts');
   const active = new Map(); // tournament id -> session
   let poller = null;
+  const pending = new Set(); // timers of results not yet sent
 
   const setPlayerState = (s, userId, st) => {
     try {
@@ -247,6 +248,7 @@ function createTournaments(ctx) {
     saveFixture(s, winnerId);
     const winner = winnerId ? store.userById(winnerId) : null;
     const told = new Set([winnerId, runnerUpId, ...stillIn(s)].filter(Boolean));
+    const results = [];
     for (const u of told) {
       const st = state(u);
       if (st.tournamentId === s.id) st.tournamentId = '';
@@ -259,7 +261,19 @@ function createTournaments(ctx) {
       if (paid.has(u)) sendCoins(u);
       // The client writes winCoins into its coin counter, so it carries the balance
       // after the prize, not the prize alone.
-      hub.send(u, 'tournamentResult', { message, isWinner: u === winnerId, winCoins: user ? user.coins : 0 });
+      results.push([u, { message, isWinner: u === winnerId, winCoins: user ? user.coins : 0 }]);
+    }
+    // The final's last trick opens the result popup; the tournament's result follows
+    // after a pause so that the popup is seen.
+    const tell = () => { for (const [u, body] of results) hub.send(u, 'tournamentResult', body); };
+    if (settings.screenGapMs > 0) {
+      const timer = setTimeout(() => {
+        pending.delete(timer);
+        tell();
+      }, settings.screenGapMs);
+      pending.add(timer);
+    } else {
+      tell();
     }
     io.emit('screenRefresh');
   }
@@ -298,6 +312,8 @@ function createTournaments(ctx) {
     stop() {
       if (poller) clearInterval(poller);
       poller = null;
+      for (const timer of pending) clearTimeout(timer);
+      pending.clear();
       for (const s of active.values()) {
         clearTimeout(s.joinTimer);
         clearTimeout(s.roundTimer);

@@ -1,0 +1,180 @@
+'use strict';
+// The game server keeps a player who follows the client's own rules from being stranded:
+// a short drop while queued, a challenge nobody answers, the state asked for before the
+// match begins, the rejoin offer only outside a match, and pauses between the events that
+// each open a screen.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { performance } = require('node:perf_hooks');
+const { startTestbed } = require('../load/testbed');
+
+// Resolves true when the event arrives within `ms`, false otherwise.
+const arrives = (p, event, ms, match = () => true) => p.next(event, match, ms).then(() => true, () => false);
+
+test('a short drop while queued keeps the seat', async (t) => {
+  const bed = await startTestbed({ options: { queueGraceMs: 800 } });
+  t.after(() => bed.close());
+
+  await t.test('a partner who queues meanwhile is paired once the player is back', async () => {
+    const ua = bed.user('Ann');
+    const ub = bed.user('Bob');
+    const a = await bed.connect(ua);
+    a.emit('randomMatch', { coins: 50 });
+    await a.next('findMatchSuccess');
+    a.close();
+    const b = await bed.connect(ub);
+    b.emit('randomMatch', { coins: 50 });
+    await b.next('findMatchSuccess');
+    assert.equal(await arrives(b, 'findMatchStatus', 150), false, 'nobody is paired with a seat whose player is away');
+    const back = await bed.connect(ua);
+    const [startA, startB] = [await back.next('gameStart'), await b.next('gameStart')];
+    assert.equal(startA.matchId, startB.matchId);
+    assert.equal((await back.next('findMatchStatus')).userName, ub.row.userName);
+    b.emit('selfExit');
+    await back.next('gameWin');
+  });
+
+  await t.test('a drop longer than the grace gives the seat up', async () => {
+    const ua = bed.user('Cat');
+    const a = await bed.connect(ua);
+    a.emit('randomMatch', { coins: 50 });
+    await a.next('findMatchSuccess');
+    a.close();
+    assert.equal(bed.game.inspect().queued, 1);
+    const until = performance.now() + 3000;
+    while (bed.game.inspect().queued > 0 && performance.now() < until) await new Promise((r) => setTimeout(r, 50));
+    assert.equal(bed.game.inspect().queued, 0);
+  });
+});
+
+test('a house bot due while the player was away is seated when he is back', async (t) => {
+  const bed = await startTestbed({ options: { houseBots: true, houseBotWaitMs: 50, queueGraceMs: 2000 } });
+  t.after(() => bed.close());
+  const u = bed.user('Solo');
+  const p = await bed.connect(u);
+  p.emit('randomMatch', { coins: 50 });
+  await p.next('findMatchSuccess');
+  p.close();
+  await new Promise((r) => setTimeout(r, 200));
+  assert.equal(bed.game.inspect().matches, 0, 'no match starts without him');
+  const back = await bed.connect(u);
+  assert.match((await back.next('findMatchStatus')).userName, /^HouseBot\d+$/);
+  await back.next('gameStart');
+});
+
+test('a challenge nobody answers ends after the waiting time, with a message to the sender', async (t) => {
+  const bed = await startTestbed({ options: { friendRequestWaitMs: 300 } });
+  t.after(() => bed.close());
+  const uf = bed.user('Fay');
+  const ug = bed.user('Gus');
+  const f = await bed.connect(uf);
+  const g = await bed.connect(ug);
+  const roomId = bed.store.createGameRequest(uf.id, ug.id, 100);
+  bed.bus.emit('gameRequest', { fromUserId: uf.id, toUserId: ug.id, roomId, coins: 100 });
+  await g.next('gameRequest');
+  const sentAt = performance.now();
+  const ended = await f.next('findMatchStatus', () => true, 3000);
+  assert.ok(performance.now() - sentAt >= 250, 'not before the waiting time');
+  assert.deepEqual([ended.status, ended.message], [false, 'Gus did not answer your game request.']);
+  assert.equal(bed.store.gameRequestByRoom(roomId).status, 'expired');
+  g.emit('requestStatus', { roomId, status: true });
+  assert.equal((await g.next('error')).status, 400, 'a late answer finds the request gone');
+  assert.equal(bed.game.matchOf(ug.id), null);
+});
+
+test('gameState before the match begins is answered with the snapshot right after gameStart', async (t) => {
+  const bed = await startTestbed({ options: { screenGapMs: 200 } });
+  t.after(() => bed.close());
+  const ua = bed.user('Ann');
+  const ub = bed.user('Bob');
+  const a = await bed.connect(ua);
+  const b = await bed.connect(ub);
+  a.emit('randomMatch', { coins: 50 });
+  await a.next('findMatchSuccess');
+  a.emit('gameState'); // queued
+  assert.equal(await arrives(a, 'selfMatchDetails', 150), false, 'no "over" snapshot while queued');
+  b.emit('randomMatch', { coins: 50 });
+  await b.next('findMatchStatus');
+  b.emit('gameState'); // matched, not yet dealt
+  for (const [p, u] of [[a, ua], [b, ub]]) {
+    const start = await p.next('gameStart');
+    const i = p.log.findIndex((e) => e.event === 'gameStart');
+    assert.equal(p.log[i + 1].event, 'selfMatchDetails', `${u.name}: the snapshot follows the deal`);
+    const snap = p.log[i + 1].body;
+    assert.equal(snap.isGameEnd, false);
+    assert.deepEqual(snap.matchDetails.cards, start.cards);
+  }
+  // With nothing at all going on, the answer is the empty snapshot, at once.
+  const c = await bed.connect(bed.user('Cid'));
+  c.emit('gameState');
+  assert.equal((await c.next('selfMatchDetails')).isGameEnd, true);
+});
+
+test('rejoin is offered only to a player who is not in the match', async (t) => {
+  const bed = await startTestbed({ options: { rejoinOfferDelayMs: 300, rejoinWindowMs: 10000 } });
+  t.after(() => bed.close());
+  const ua = bed.user('Ann');
+  const ub = bed.user('Bob');
+  const a = await bed.connect(ua);
+  const b = await bed.connect(ub);
+  a.emit('randomMatch', { coins: 50 });
+  await a.next('findMatchSuccess');
+  b.emit('randomMatch', { coins: 50 });
+  const start = await a.next('gameStart');
+
+  // Back in the match scene after a drop: the client asks for the state at once.
+  a.close();
+  const inMatch = await bed.connect(ua);
+  inMatch.emit('gameState');
+  assert.equal((await inMatch.next('selfMatchDetails')).isGameEnd, false);
+  assert.equal(await arrives(inMatch, 'rejoin', 600), false, 'no rejoin inside the match');
+
+  // A restarted client sits in the menu and says nothing about the match: it is offered.
+  inMatch.close();
+  const restarted = await bed.connect(ua);
+  const offer = await restarted.next('rejoin', () => true, 2000);
+  assert.equal(offer.matchId, start.matchId);
+  assert.ok(offer.joinLeftTime > 0 && offer.joinLeftTime <= 10);
+});
+
+test('the opponent found and the deal are spaced by the screen gap', async (t) => {
+  const bed = await startTestbed({ options: { screenGapMs: 300 } });
+  t.after(() => bed.close());
+  const a = await bed.connect(bed.user('Ann'));
+  const b = await bed.connect(bed.user('Bob'));
+  a.emit('randomMatch', { coins: 50 });
+  await a.next('findMatchSuccess');
+  b.emit('randomMatch', { coins: 50 });
+  for (const p of [a, b]) {
+    await p.next('gameStart');
+    const at = (event) => p.log.find((e) => e.event === event).at;
+    assert.ok(at('gameStart') - at('findMatchStatus') >= 250, `${p.name}: ${at('gameStart') - at('findMatchStatus')} ms`);
+  }
+});
+
+test('the tournament\'s result follows the final\'s last trick after the screen gap', async (t) => {
+  const bed = await startTestbed({ options: { screenGapMs: 300 } });
+  t.after(() => bed.close());
+  const id = bed.store.createTournament({ name: 'Gap Cup', startAt: bed.store.now() + 60000, totalPlayers: 2, registerCoins: 50 });
+  const players = [];
+  for (const name of ['Ann', 'Bob']) {
+    const u = bed.user(name);
+    bed.store.toggleRegistration(id, u.id);
+    const p = await bed.connect(u);
+    p.autoPlay();
+    players.push(p);
+  }
+  bed.store.db.prepare('UPDATE tournaments SET startAt = ? WHERE id = ?').run(bed.store.now() - 1, id);
+  bed.game.tournaments.poll();
+  for (const p of players) {
+    await p.next('tournamentStart');
+    p.emit('randomMatch', { tournament: id });
+  }
+  for (const p of players) {
+    await p.next('tournamentResult', () => true, 15000);
+    const last = p.log.filter((e) => e.event === 'roundWinner').pop();
+    assert.equal(last.body.gameComplete, true);
+    const result = p.log.find((e) => e.event === 'tournamentResult');
+    assert.ok(result.at - last.at >= 250, `${p.name}: ${result.at - last.at} ms`);
+  }
+});
