@@ -22,7 +22,7 @@ struct Options {
   int windowWidth = 540;    // --window WxH
   int windowHeight = 960;
   std::string ads = "house";    // --ads house|none|failing
-  unsigned long long seed = 0;  // --seed (0: from the clock)
+  unsigned long long seed = 0;  // --seed (without it: from the system's entropy)
   bool seeded = false;
 };
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@
 #include "shell/TextWidgets.h"
 
 namespace app {
+namespace {
+std::uint64_t EntropySeed() {
+  std::random_device entropy;
+  return (static_cast<std::uint64_t>(entropy()) << 32) ^ entropy();
+}
+}  // namespace
 
 std::shared_ptr<ads::AdProvider> MakeAdProvider(const std::string& kind) {
   ads::HouseAdProvider::Options house;
@@ -36,7 +44,10 @@ std::shared_ptr<ads::AdProvider> MakeAdProvider(const std::string& kind) {
 bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   if (!options.assetsDir.empty()) engine::SetAssetRoot(options.assetsDir);
   if (!options.dataDir.empty()) engine::DataFolder::Set(options.dataDir);
-  if (options.seeded) engine::Rng().Seed(options.seed);
+  // Every run deals its own matches; the seed goes to the log so that a reported match
+  // can be replayed with --seed.
+  const std::uint64_t seed = options.seeded ? options.seed : EntropySeed();
+  engine::Rng().Seed(seed);
 
   const std::string config =
       options.configFile.empty() ? engine::AssetRoot() + "/GameLibrary.json" : options.configFile;
@@ -52,6 +63,7 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   DebugMessage::SetEnabled(library->isDebuggable);
   DebugMessage::SetLogFile(engine::DataFolder::File("tarquell.log"));
   DebugMessage::InstallDebugLogSink();
+  DebugMessage::Write(engine::log::Level::Info, "Seed::: " + std::to_string(seed));
 
   shell::RegisterTemplateComponents();
   HelperUtil::Create(library);

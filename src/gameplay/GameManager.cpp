@@ -220,6 +220,8 @@ void GameManager::InitCards() {
     if (!card) continue;
     const auto& data = catalogue[static_cast<std::size_t>(index)];
     card->SetCard(data.cardId, CardEssentials::GetCardSuite(data.cardId), data.cardPoints, data.cardvalue);
+    // Named by its id, so a driven run can find and tap a card by path ("World/MyHand/hA").
+    card->GetNode()->name = data.cardId;
     card->GetNode()->SetActive(false);
     card->GetNode()->localScale = {1, 1};
     nodes_.emplace(data.cardId, card);
