@@ -14,6 +14,7 @@
 #include "gameplay/TurnManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
+#include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 
@@ -81,8 +82,18 @@ void BuildGameScene(engine::Node& root) {
   gm->Start();
 }
 
+void WireRemotePictures() {
+  // The match's bought deck and theme and the players' pictures come through the shell's
+  // picture cache; the image is held by handle, so one gone before its picture arrives is
+  // left alone.
+  GameManager::remotePicture = [](const std::string& url, engine::Handle<engine::Image> image) {
+    if (auto* target = image.Get()) HelperExtension::SetSprite(target, url);
+  };
+}
+
 void RegisterGameScene(engine::SceneManager& scenes) {
   RegisterCardComponent();
+  WireRemotePictures();
   scenes.Register(SceneName::Game, [](engine::Node& root) { BuildGameScene(root); });
 }
 

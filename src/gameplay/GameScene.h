@@ -14,8 +14,10 @@ class SceneManager;
 
 namespace gameplay {
 
-// Registers the builder of "Game" (and the card template's component).
+// Registers the builder of "Game" (and the card template's component), and wires the
+// match to the shell's remote pictures.
 void RegisterGameScene(engine::SceneManager& scenes);
+void WireRemotePictures();
 // What the builder does, for tests that build the scene under a root of their own.
 void BuildGameScene(engine::Node& sceneRoot);
 
