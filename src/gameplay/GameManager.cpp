@@ -137,8 +137,12 @@ Card* GameManager::CardNode(const std::string& id) const {
 
 void GameManager::Map(const std::vector<gameplay::CardFace>& from, std::vector<Card*>& to) const {
   to.clear();
-  for (const auto& face : from)
-    if (Card* c = CardNode(face.id)) to.push_back(c);
+  for (const auto& face : from) {
+    const auto slot = static_cast<std::size_t>(face.slot);
+    // The slot is ours (set when the deck was built); a face from elsewhere goes by its id.
+    Card* c = face.slot >= 0 && slot < slots_.size() ? slots_[slot] : CardNode(face.id);
+    if (c) to.push_back(c);
+  }
 }
 
 void GameManager::SyncLists() {
@@ -197,11 +201,15 @@ using gameplay::MatchEvent;
 using gameplay::MatchEventKind;
 using gameplay::MatchEvents;
 
-// Runs `seq` and waits at the end of each frame until it has ended (completed, or dropped
-// with its owner); the caller goes on in the frame the last step ends.
-#define TQ_AWAIT_SEQUENCE(seq)                                                   \
-  for (auto playing = engine::Engine::Get().Tweens().Play(std::move(seq)); playing.Playing();) \
-  co_await engine::WaitEndOfFrame()
+// Awaiting a sequence of moves that lasts `seconds`: a wait of that much game time (the
+// same clock the moves run on), then the end of the frame in which the last step ends.
+// The flow goes on in that frame, and is not woken every frame on the way.
+#define TQ_AWAIT_SEQUENCE(seq, seconds)                                    \
+  const auto playing = engine::Engine::Get().Tweens().Play(std::move(seq)); \
+  co_await engine::WaitSeconds(seconds);                                   \
+  while (playing.Playing()) co_await engine::WaitEndOfFrame()
+
+constexpr double kDealMove = 0.3, kPlayMove = 0.25, kBidMove = 0.5, kCollectMove = 0.5, kDrawMove = 0.3;
 
 double GameNow() { return engine::Engine::Get().GetClock().GameTime(); }
 }  // namespace
@@ -215,6 +223,7 @@ void GameManager::InitCards() {
   std::vector<gameplay::CardFace> faces;
   faces.reserve(static_cast<std::size_t>(std::max(count, 0)));
   nodes_.clear();
+  slots_.clear();
   for (int index = 0; index < count; ++index) {
     auto* card = HelperUtil::Instantiate<Card>(ResourcesPath::Gameplay::Card, box, WorldOf(deckBox));
     if (!card) continue;
@@ -225,7 +234,8 @@ void GameManager::InitCards() {
     card->GetNode()->SetActive(false);
     card->GetNode()->localScale = {1, 1};
     nodes_.emplace(data.cardId, card);
-    faces.push_back({card->cardSuite, card->cardPoints, card->cardValue, card->cardid});
+    faces.push_back({card->cardSuite, card->cardPoints, card->cardValue, card->cardid, static_cast<int>(slots_.size())});
+    slots_.push_back(card);
   }
   match_ = gameplay::Match(lib.cardsPerPlayer);
   match_.SetDeck(std::move(faces));
@@ -246,7 +256,7 @@ void GameManager::DistributeCards() {
 engine::Task GameManager::DealFlow(MatchEvents dealt) {
   auto* hand = myCardsParent.Get();
   for (auto& child : std::vector<std::shared_ptr<engine::Node>>(hand->Children()))
-    if (auto* c = child->GetComponent<Card>(); c && !CardNode(c->cardid)) child->Destroy();
+    if (auto* c = child->GetComponent<Card>(); c && CardNode(c->cardid) != c) child->Destroy();
   SetHandLayout(false);
 
   const int total = static_cast<int>(match_.Deck().size() + dealt.size());
@@ -262,10 +272,11 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
   engine::Sequence seq;
   seq.SetOwner(GetNode());
   float targetX = handPos.x;
-  int k = 0;
+  int k = 0, moves = 0;
   for (const MatchEvent& e : dealt) {
     Card* card = CardNode(e.card.id);
     if (!card) continue;
+    ++moves;
     card->GetNode()->SetActive(true);
     if (e.side == TurnHandler::myTurn) {
       int order = -1;
@@ -275,7 +286,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
         order = 0;
       }
       Reparent(card->GetNode(), hand, order);
-      seq.Move(card->GetNode(), {targetX, handPos.y}, 0.3).Then([this, landed, countDeck] {
+      seq.Move(card->GetNode(), {targetX, handPos.y}, kDealMove).Then([this, landed, countDeck] {
         PlayDistributeSound();
         ++landed->first;
         countDeck();
@@ -283,7 +294,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
       ++k;
     } else {
       Reparent(card->GetNode(), opponentCardsParent.Get());
-      seq.Move(card->GetNode(), opponentPos, 0.3).Then([this, card, landed, countDeck] {
+      seq.Move(card->GetNode(), opponentPos, kDealMove).Then([this, card, landed, countDeck] {
         PlayDistributeSound();
         card->GetNode()->SetActive(false);
         ++landed->second;
@@ -292,7 +303,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
       });
     }
   }
-  TQ_AWAIT_SEQUENCE(seq);
+  TQ_AWAIT_SEQUENCE(seq, kDealMove * moves);
 
   // The match already holds the hands; the screen settles on them however the moves ended.
   for (Card* c : AiCards()) c->GetNode()->SetActive(false);
@@ -391,13 +402,15 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
   engine::Sequence seq;
   seq.SetOwner(GetNode());
   bool first = true;
+  int moves = 0;
   // The three cards return to their resting size while the first move runs.
   auto move = [&](Card* card, engine::Vec2 target, std::function<void()> arrive) {
     if (!card) return;
-    seq.Move(card->GetNode(), target, 0.5);
+    ++moves;
+    seq.Move(card->GetNode(), target, kBidMove);
     if (first) {
       for (Card* c : {m, o, bid})
-        if (c) seq.JoinScale(c->GetNode(), {1, 1}, 0.5);
+        if (c) seq.JoinScale(c->GetNode(), {1, 1}, kBidMove);
       first = false;
     }
     seq.Then(std::move(arrive));
@@ -457,7 +470,7 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
       break;
     }
   }
-  TQ_AWAIT_SEQUENCE(seq);
+  TQ_AWAIT_SEQUENCE(seq, kBidMove * moves);
 
   // Where the match put each card, whatever became of the moves.
   for (Card* c : deck) {
@@ -553,8 +566,9 @@ engine::Task GameManager::PlayedFlow(Card* card, TurnHandler side) {
   if (mine) SetHandLayout(false);
   engine::Sequence seq;
   seq.SetOwner(GetNode());
-  seq.Move(node, WorldOf(mine ? myCardPosition : opponentCardPosition), 0.25).JoinScale(node, {1.25f, 1.25f}, 0.25);
-  TQ_AWAIT_SEQUENCE(seq);
+  seq.Move(node, WorldOf(mine ? myCardPosition : opponentCardPosition), kPlayMove)
+      .JoinScale(node, {1.25f, 1.25f}, kPlayMove);
+  TQ_AWAIT_SEQUENCE(seq, kPlayMove);
 
   PlayDistributeSound();
   Reparent(node, table.Get());
@@ -609,9 +623,9 @@ engine::Task GameManager::CollectFlow(TurnHandler winner, Card* m, Card* o) {
   const engine::Vec2 target = pile ? pile->WorldPosition() : engine::Vec2{};
   engine::Sequence seq;
   seq.SetOwner(GetNode());
-  seq.Move(m->GetNode(), target, 0.5).JoinMove(o->GetNode(), target, 0.5);
+  seq.Move(m->GetNode(), target, kCollectMove).JoinMove(o->GetNode(), target, kCollectMove);
   if (auto* ui = Ui()) ui->SetPoints(winner, match_.Score(winner));
-  TQ_AWAIT_SEQUENCE(seq);
+  TQ_AWAIT_SEQUENCE(seq, kCollectMove);
 
   for (Card* c : {m, o}) {
     PlayDistributeSound();
@@ -659,10 +673,12 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
   const int count = static_cast<int>(std::count_if(drawn.begin(), drawn.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn; }));
   engine::Sequence seq;
   seq.SetOwner(GetNode());
+  int moves = 0;
   for (const MatchEvent& e : drawn) {
     if (e.kind != MatchEventKind::drawn) continue;
     Card* card = CardNode(e.card.id);
     if (!card) continue;
+    ++moves;
     card->GetNode()->SetActive(true);
     // The counter steps down by one per card as it lands.
     auto arrive = [this, landed, left, count] {
@@ -672,17 +688,17 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
     };
     if (e.side == TurnHandler::myTurn) {
       Reparent(card->GetNode(), hand);
-      seq.Move(card->GetNode(), {handPos.x + delta, handPos.y}, 0.3).Then(arrive);
+      seq.Move(card->GetNode(), {handPos.x + delta, handPos.y}, kDrawMove).Then(arrive);
     } else {
       Reparent(card->GetNode(), opponentHand);
-      seq.Move(card->GetNode(), WorldOf(opponentCardsParent), 0.3).Then([this, card, arrive] {
+      seq.Move(card->GetNode(), WorldOf(opponentCardsParent), kDrawMove).Then([this, card, arrive] {
         card->GetNode()->SetActive(false);
         UpdateOpponentHand();
         arrive();
       });
     }
   }
-  TQ_AWAIT_SEQUENCE(seq);
+  TQ_AWAIT_SEQUENCE(seq, kDrawMove * moves);
 
   for (Card* c : AiCards()) c->GetNode()->SetActive(false);
   UpdateOpponentHand();

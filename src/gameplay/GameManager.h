@@ -134,6 +134,7 @@ class GameManager : public engine::Component {
 
   gameplay::Match match_;
   std::unordered_map<std::string, Card*> nodes_;
+  std::vector<Card*> slots_;  // by CardFace::slot
   // The side whose clock runs in practice: the match refuses any other side's move, and
   // this refuses a move before the side's clock has started.
   TurnHandler awaitingSide_ = TurnHandler::none;

@@ -13,6 +13,9 @@ struct CardFace {
   int points = 0;
   int value = 0;
   std::string id;
+  // Where a presenter keeps this card (its place in the deck as built); the rules never
+  // read it. -1: none.
+  int slot = -1;
   bool Known() const { return !id.empty(); }
   // Points only, as the rules compare cards.
   bool Beats(const CardFace& o) const { return points > o.points; }

@@ -69,10 +69,12 @@ TEST_F(MatchFlow, DealCompletedWithoutCallbacksKeepsEveryCard) {
             static_cast<std::size_t>(lib.totalCardsInDeck));
   EXPECT_EQ(Gm().playerCards.size(), static_cast<std::size_t>(lib.cardsPerPlayer));
   EXPECT_EQ(AiCards().size(), static_cast<std::size_t>(lib.cardsPerPlayer));
+  // The deal's flow keeps its own time; when it ends the screen shows what the match holds.
+  ASSERT_TRUE(RunUntil([&] { return Gm().cardDistributed; }, 3.5));
   for (Card* c : AiCards()) EXPECT_FALSE(c->GetNode()->ActiveSelf());
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text,
             "Deck:" + std::to_string(lib.totalCardsInDeck - 2 * lib.cardsPerPlayer));
-  EXPECT_TRUE(Gm().cardDistributed);
+  EXPECT_EQ(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf(), true);
   ASSERT_TRUE(RunUntil([&] { return BidQuestionShown(); }, 1.2));
 }
 
