@@ -201,13 +201,10 @@ using gameplay::MatchEvent;
 using gameplay::MatchEventKind;
 using gameplay::MatchEvents;
 
-// Awaiting a sequence of moves that lasts `seconds`: a wait of that much game time (the
-// same clock the moves run on), then the end of the frame in which the last step ends.
-// The flow goes on in that frame, and is not woken every frame on the way.
-#define TQ_AWAIT_SEQUENCE(seq, seconds)                                    \
-  const auto playing = engine::Engine::Get().Tweens().Play(std::move(seq)); \
-  co_await engine::WaitSeconds(seconds);                                   \
-  while (playing.Playing()) co_await engine::WaitEndOfFrame()
+// Plays a sequence of moves for a flow to await. However it ends (run out, completed at
+// once, killed) the flow goes on and settles the screen on the match; a flow whose owner
+// is gone is dropped with it.
+engine::TweenHandle Moves(engine::Sequence seq) { return engine::Engine::Get().Tweens().Play(std::move(seq)); }
 
 constexpr double kDealMove = 0.3, kPlayMove = 0.25, kBidMove = 0.5, kCollectMove = 0.5, kDrawMove = 0.3;
 
@@ -272,11 +269,10 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
   engine::Sequence seq;
   seq.SetOwner(GetNode());
   float targetX = handPos.x;
-  int k = 0, moves = 0;
+  int k = 0;
   for (const MatchEvent& e : dealt) {
     Card* card = CardNode(e.card.id);
     if (!card) continue;
-    ++moves;
     card->GetNode()->SetActive(true);
     if (e.side == TurnHandler::myTurn) {
       int order = -1;
@@ -303,7 +299,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
       });
     }
   }
-  TQ_AWAIT_SEQUENCE(seq, kDealMove * moves);
+  co_await engine::Finished(Moves(std::move(seq)));
 
   // The match already holds the hands; the screen settles on them however the moves ended.
   for (Card* c : AiCards()) c->GetNode()->SetActive(false);
@@ -402,11 +398,9 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
   engine::Sequence seq;
   seq.SetOwner(GetNode());
   bool first = true;
-  int moves = 0;
   // The three cards return to their resting size while the first move runs.
   auto move = [&](Card* card, engine::Vec2 target, std::function<void()> arrive) {
     if (!card) return;
-    ++moves;
     seq.Move(card->GetNode(), target, kBidMove);
     if (first) {
       for (Card* c : {m, o, bid})
@@ -470,7 +464,7 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
       break;
     }
   }
-  TQ_AWAIT_SEQUENCE(seq, kBidMove * moves);
+  co_await engine::Finished(Moves(std::move(seq)));
 
   // Where the match put each card, whatever became of the moves.
   for (Card* c : deck) {
@@ -566,16 +560,21 @@ engine::Task GameManager::PlayedFlow(Card* card, TurnHandler side) {
   if (mine) SetHandLayout(false);
   engine::Sequence seq;
   seq.SetOwner(GetNode());
+  // On arrival it lies on the table; the hand closes the gap or shows one card fewer.
+  auto arrive = [this, node, mine] {
+    PlayDistributeSound();
+    Reparent(node, table.Get());
+    if (mine)
+      SetHandLayout(true);
+    else
+      UpdateOpponentHand();
+  };
   seq.Move(node, WorldOf(mine ? myCardPosition : opponentCardPosition), kPlayMove)
-      .JoinScale(node, {1.25f, 1.25f}, kPlayMove);
-  TQ_AWAIT_SEQUENCE(seq, kPlayMove);
+      .JoinScale(node, {1.25f, 1.25f}, kPlayMove)
+      .Then(arrive);
+  co_await engine::Finished(Moves(std::move(seq)));
 
-  PlayDistributeSound();
-  Reparent(node, table.Get());
-  if (mine)
-    SetHandLayout(true);
-  else
-    UpdateOpponentHand();
+  if (node->Parent() != table.Get()) arrive();  // the moves ended without their arrival
   if (const double left = due - GameNow(); left > 0) co_await engine::WaitSeconds(left);
   AfterPlay();
 }
@@ -623,15 +622,19 @@ engine::Task GameManager::CollectFlow(TurnHandler winner, Card* m, Card* o) {
   const engine::Vec2 target = pile ? pile->WorldPosition() : engine::Vec2{};
   engine::Sequence seq;
   seq.SetOwner(GetNode());
-  seq.Move(m->GetNode(), target, kCollectMove).JoinMove(o->GetNode(), target, kCollectMove);
+  auto arrive = [this, pile](Card* card) {
+    return [this, pile, card] {
+      PlayDistributeSound();
+      card->GetNode()->SetActive(false);
+      Reparent(card->GetNode(), pile);
+    };
+  };
+  seq.Move(m->GetNode(), target, kCollectMove).JoinMove(o->GetNode(), target, kCollectMove).Then(arrive(m)).Then(arrive(o));
   if (auto* ui = Ui()) ui->SetPoints(winner, match_.Score(winner));
-  TQ_AWAIT_SEQUENCE(seq, kCollectMove);
+  co_await engine::Finished(Moves(std::move(seq)));
 
-  for (Card* c : {m, o}) {
-    PlayDistributeSound();
-    c->GetNode()->SetActive(false);
-    Reparent(c->GetNode(), pile);
-  }
+  for (Card* c : {m, o})
+    if (c->GetNode()->Parent() != pile) arrive(c)();
   StopDistributeSound();
   if (match_.Phase() == gameplay::MatchPhase::over) {
     if (auto* tm = Turns()) tm->StopTurn();
@@ -673,12 +676,10 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
   const int count = static_cast<int>(std::count_if(drawn.begin(), drawn.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn; }));
   engine::Sequence seq;
   seq.SetOwner(GetNode());
-  int moves = 0;
   for (const MatchEvent& e : drawn) {
     if (e.kind != MatchEventKind::drawn) continue;
     Card* card = CardNode(e.card.id);
     if (!card) continue;
-    ++moves;
     card->GetNode()->SetActive(true);
     // The counter steps down by one per card as it lands.
     auto arrive = [this, landed, left, count] {
@@ -698,7 +699,7 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
       });
     }
   }
-  TQ_AWAIT_SEQUENCE(seq, kDrawMove * moves);
+  co_await engine::Finished(Moves(std::move(seq)));
 
   for (Card* c : AiCards()) c->GetNode()->SetActive(false);
   UpdateOpponentHand();
