@@ -10,6 +10,7 @@
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
+#include "online/responses/match.h"
 #include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
@@ -725,8 +726,10 @@ void GameManager::SendCard(Card* card) {
   if (isBidRound && opponentPlayedCard && opponentPlayedCard->cardSuite == card->cardSuite) return;
   tm->IsMyTurn = false;
   if (auto* socket = socketInstance()) {
-    nlohmann::ordered_json body;
-    body["card"] = card->cardid;
-    socket->Emit(isBidRound ? SocketSystem::BidCard_SE : SocketSystem::PlayCard_SE, body);
+    namespace records = halvorn::socket::responses;
+    if (isBidRound)
+      socket->Emit(SocketSystem::BidCard_SE, records::BidCardRequest{card->cardid}.ToObject());
+    else
+      socket->Emit(SocketSystem::PlayCard_SE, records::PlayCardRequest{card->cardid}.ToObject());
   }
 }
