@@ -249,7 +249,21 @@ TEST_F(MenuScene, EveryScreenFileLoadsAsOneScreenNamedLikeItsFile) {
                          nullptr, false);
     ASSERT_TRUE(j.is_object()) << path;
     EXPECT_FALSE(j.value("screen", std::string()).empty()) << path << " names its group";
+    screens.insert(j.value("screen", std::string()));
   }
+  // Every screen and group of the stake, profile, social, tournament, notification and shop
+  // screens is there, under the exact name the registry uses (groups nest inside a screen).
+  for (const auto& file : files) {
+    std::set<std::string> seen;
+    ForEachJson(json::parse(screendata::Slurp(file), nullptr, false), [&](const json& n) {
+      if (auto s = n.find("screen"); s != n.end() && s->is_string()) screens.insert(s->get<std::string>());
+    }, seen);
+  }
+  for (const char* name : {"SelectAmount", "MatchMaking", "Profile", "EditProfile", "Settings", "ReferralCode",
+                           "HowToPlay", "LeaderBoard&Friends", "PlayWithFriends", "BlockedUsers", "FriendList",
+                           "Friends", "Tournament", "EnterTournament", "TournamentTermsPopUp", "TournamentFixture",
+                           "TournamentSpectate", "Notifications", "Shop"})
+    EXPECT_TRUE(screens.count(name)) << "no screen \"" << name << "\"";
   BuildAll();
   EXPECT_TRUE(errors.empty()) << errors.front();
 
