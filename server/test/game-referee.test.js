@@ -1,6 +1,7 @@
 'use strict';
 // The referee on its own, with chosen hands and deck: the bid exchange in each of its
-// outcomes, and the second bidder who has no card that may answer.
+// outcomes (with what each side is shown of it), and the second bidder who has no card
+// that may answer.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { setTimeout: sleep } = require('node:timers/promises');
@@ -62,6 +63,12 @@ test('the bid exchange', async () => {
     assert.deepEqual(values(told.cards), [...after1].sort(), `${label}: p1 is told its hand`);
     assert.equal(m.deck.length, 3, `${label}: the deck keeps its size`);
     assert.equal(m.deck[m.deck.length - 1].value === revealed, revealedLast, label);
+    // Of the other hand, a side sees the faces the bid showed and nothing else.
+    const shown = new Set([bid1, bid2, revealed].filter(Boolean));
+    const view = m.snapshot('p2').matchDetails;
+    assert.deepEqual(view.opponentCards.map((c) => c.value).filter(Boolean).sort(), after1.filter((v) => shown.has(v)).sort(), `${label}: p2's view of p1's hand`);
+    assert.equal(view.opponentCards.length, after1.length);
+    assert.ok(view.deck.every((c) => c.value === ''), `${label}: the deck stays hidden`);
     await tick();
     assert.equal(of('p1', 'gameTurn')[0].turn, winner || 'p1', `${label}: the winner leads (a drawn leader otherwise)`);
     m.abort();

@@ -177,3 +177,33 @@ test('reset-code guesses are limited per address over a day, then the address is
   const ok = await guess(fresh);
   assert.equal(ok.body.success, true, ok.text);
 });
+
+test('the data folder: made owner-only, ours tightened, someone else\'s left as it was', () => {
+  const { secureDataDir } = require('../src/datadir');
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-dir-'));
+  const mode = (p) => fs.statSync(p).mode & 0o777;
+  try {
+    const cases = [
+      ['a new folder', 'new', [], 0o700, false],
+      ['an empty folder', 'empty', [], 0o700, false],
+      ['a folder of ours', 'ours', ['tarquell.sqlite', 'outbox.log'], 0o700, false],
+      ['a shared folder', 'shared', ['notes.txt'], 0o755, true],
+    ];
+    for (const [label, name, files, want, warned] of cases) {
+      const dir = path.join(root, name);
+      if (name !== 'new') {
+        fs.mkdirSync(dir);
+        for (const f of files) fs.writeFileSync(path.join(dir, f), '');
+        fs.chmodSync(dir, 0o755);
+        for (const f of files) fs.chmodSync(path.join(dir, f), 0o644);
+      }
+      const lines = [];
+      secureDataDir(dir, (l) => lines.push(l));
+      assert.equal(mode(dir), want, label);
+      assert.equal(lines.some((l) => /open to other users/.test(l)), warned, label);
+      for (const f of files) assert.equal(mode(path.join(dir, f)), f === 'notes.txt' ? 0o644 : 0o600, `${label}: ${f}`);
+    }
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
