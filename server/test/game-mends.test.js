@@ -178,3 +178,37 @@ test('the tournament\'s result follows the final\'s last trick after the screen 
     assert.ok(result.at - last.at >= 250, `${p.name}: ${result.at - last.at} ms`);
   }
 });
+
+test('a tournament whose end cannot be written pays no prize, and its fees come back at the next start', async (t) => {
+  const bed = await startTestbed();
+  t.after(() => bed.close());
+  const id = bed.store.createTournament({ name: 'Fault Cup', startAt: bed.store.now() + 60000, totalPlayers: 2, registerCoins: 100 });
+  const money = () => bed.store.db.prepare('SELECT SUM(coins) AS n FROM users').get().n + bed.store.db.prepare('SELECT COALESCE(SUM(fee), 0) AS n FROM tournament_players').get().n;
+  const players = [];
+  for (const name of ['Ann', 'Bob']) {
+    const u = bed.user(name);
+    bed.store.toggleRegistration(id, u.id);
+    const p = await bed.connect(u);
+    p.autoPlay();
+    players.push(p);
+  }
+  const before = money();
+  const setStatus = bed.store.setTournamentStatus;
+  bed.store.setTournamentStatus = (tid, status, ...rest) => {
+    if (status === 'ended') throw new Error('disk full');
+    return setStatus(tid, status, ...rest);
+  };
+  bed.store.db.prepare('UPDATE tournaments SET startAt = ? WHERE id = ?').run(bed.store.now() - 1, id);
+  bed.game.tournaments.poll();
+  for (const p of players) {
+    await p.next('tournamentStart');
+    p.emit('randomMatch', { tournament: id });
+  }
+  for (const p of players) await p.next('tournamentResult', () => true, 15000);
+  assert.equal(money(), before, 'no prize paid beside the fees still held');
+  bed.store.setTournamentStatus = setStatus;
+  bed.store.recoverInterrupted();
+  assert.equal(money(), before);
+  assert.equal(bed.store.tournamentById(id).status, 'ended');
+  for (const p of players) assert.equal(bed.store.userById(p.id).coins, 1000, `${p.name}: the fee is back`);
+});

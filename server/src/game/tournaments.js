@@ -233,16 +233,19 @@ function createTournaments(ctx) {
     active.delete(s.id);
     const t = store.tournamentById(s.id) || s.t;
     const paid = new Map();
+    if (winnerId && t.winnerAmount > 0) paid.set(winnerId, t.winnerAmount);
+    if (runnerUpId && runnerUpId !== winnerId && t.runnerAmount > 0) paid.set(runnerUpId, t.runnerAmount);
     try {
-      if (winnerId && t.winnerAmount > 0) paid.set(winnerId, t.winnerAmount);
-      if (runnerUpId && runnerUpId !== winnerId && t.runnerAmount > 0) paid.set(runnerUpId, t.runnerAmount);
-      for (const [u, amount] of paid) store.adjustCoins(u, amount);
-      if (winnerId) {
-        s.players.get(winnerId).state = 'winner';
-        setPlayerState(s, winnerId, 'winner');
-      }
-      store.setTournamentStatus(s.id, 'ended', winnerId || undefined);
+      // Prizes and the end go together: a stop between them would otherwise pay the
+      // prizes and, at the next start, give the fees of a "running" tournament back too.
+      store.db.transaction(() => {
+        for (const [u, amount] of paid) store.adjustCoins(u, amount);
+        if (winnerId) store.setTournamentPlayerState(s.id, winnerId, 'winner');
+        store.setTournamentStatus(s.id, 'ended', winnerId || undefined);
+      })();
+      if (winnerId) s.players.get(winnerId).state = 'winner';
     } catch (err) {
+      paid.clear();
       log(`tournament ${s.id}: settling failed: ${err.message}`);
     }
     saveFixture(s, winnerId);
