@@ -255,6 +255,7 @@ function createTournaments(ctx) {
     for (const u of told) {
       const st = state(u);
       if (st.tournamentId === s.id) st.tournamentId = '';
+      st.wantsState = false; // no next match is coming to answer it
       const user = store.userById(u);
       let message;
       if (u === winnerId) message = text(u, 'tournamentWon', { name: t.name, coins: paid.get(u) || 0 });

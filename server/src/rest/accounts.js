@@ -84,11 +84,12 @@ function accountRoutes({ store, config, bus, outbox, log }) {
     });
   };
 
-  const giveWelcomeBonus = (userId) => {
+  // The flag and the coins move together, so a stop between them cannot lose the bonus.
+  const giveWelcomeBonus = db.transaction((userId) => {
     if (db.prepare('UPDATE users SET welcomeBonusGiven = 1 WHERE id = ? AND welcomeBonusGiven = 0').run(userId).changes > 0) {
       store.adjustCoins(userId, config.welcomeBonus);
     }
-  };
+  });
 
   router.post('/signup', handler(async (req) => {
     const email = emailField(req);
