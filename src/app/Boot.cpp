@@ -15,6 +15,7 @@
 #include "services/WebViewManager.h"
 #include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
+#include "shell/ForceUpdateChecker.h"
 #include "shell/GameInitManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
@@ -80,6 +81,9 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   shell::RegisterShellScenes(eng.Scenes());
   gameplay::RegisterGameScene(eng.Scenes());
   GameInitManager::openPracticeAtStart = options.practice;
+  GameInitManager::skipVersionCheck = options.practice;
+  ForceUpdateChecker::isReachable = [] { return RestAPIManager::IsConnectedToInternet(); };
+  ForceUpdateChecker::openStore = [](const std::string& address) { WebViewManager::OpenStore(address); };
   eng.Scenes().LoadScene(SceneName::Launch);
   return true;
 }

@@ -35,13 +35,23 @@ bool IsWebAddress(const std::string& url) {
   return true;
 }
 
+bool IsStoreAddress(const std::string& url) {
+  static const std::string prefix = "market://details?id=";
+  if (url.rfind(prefix, 0) != 0 || url.size() == prefix.size()) return false;
+  for (std::size_t i = prefix.size(); i < url.size(); ++i) {
+    const unsigned char ch = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(ch) && ch != '.' && ch != '_') return false;
+  }
+  return true;
+}
+
 std::string SystemBrowser::Program() {
   const char* chosen = std::getenv("TARQUELL_BROWSER");
   return chosen && *chosen ? chosen : "xdg-open";
 }
 
 bool SystemBrowser::Open(const std::string& url, const std::string& /*title*/) {
-  if (!IsWebAddress(url)) return false;
+  if (!IsWebAddress(url) && !IsStoreAddress(url)) return false;
   const std::string program = Program();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -123,6 +133,11 @@ std::string WebViewManager::PageTitle(const std::string& pageName) {
   if (pageName == "terms") return "Terms & Conditions";
   if (pageName == "tournamentRules") return "Tournament Rules";
   return {};
+}
+
+bool WebViewManager::OpenStore(const std::string& address) {
+  auto& browser = Browser();
+  return browser && browser->Open(address, "store");
 }
 
 void WebViewManager::OpenPage(const std::string& pageName) {

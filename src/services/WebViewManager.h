@@ -49,6 +49,8 @@ class RecordingBrowser : public Browser {
 
 // http:// or https:// followed by a host; no control characters or spaces anywhere.
 bool IsWebAddress(const std::string& url);
+// "market://details?id=" and a package name: the store page of an app.
+bool IsStoreAddress(const std::string& url);
 
 }  // namespace web
 
@@ -65,6 +67,8 @@ class WebViewManager {
   // A page of the game by its name ("howToPlay", "privacy", "terms", "tournamentRules")
   // under the configuration's web-page address, with its title.
   static void OpenPage(const std::string& pageName);
+  // The app's store page ("market://details?id=..."), handed to the desktop as it is.
+  static bool OpenStore(const std::string& address);
   static std::string PageTitle(const std::string& pageName);
 
   // Raised when a page is closed (or, for the system browser, handed over), so a paused

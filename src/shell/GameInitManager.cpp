@@ -1,6 +1,8 @@
 #include "shell/GameInitManager.h"
 
 #include "engine/Engine.h"
+#include "shell/ForceUpdateChecker.h"
+#include "shell/HelperUtil.h"
 #include "shell/State.h"
 
 namespace {
@@ -31,6 +33,12 @@ void ContinueFromLaunch() { engine::Engine::Get().Scenes().LoadScene(SceneName::
 void RegisterShellScenes(engine::SceneManager& scenes) {
   scenes.Register(SceneName::Launch, [](engine::Node& root) {
     auto* n = root.AddChild<engine::Node>("Launch");
+    if (!GameInitManager::skipVersionCheck && HelperUtil::HasGameLibrary()) {
+      auto* checker = n->AddComponent<ForceUpdateChecker>();
+      checker->gameLibrary = HelperUtil::GameLibraryPtr();
+      checker->Start(root);
+      return;
+    }
     engine::Engine::Get().Tasks().Start(n, [](engine::Handle<engine::Node> h) -> engine::Task {
       co_await engine::WaitNextFrame();
       if (h) ContinueFromLaunch();

@@ -13,6 +13,9 @@ class GameInitManager : public engine::Component {
   void Start();
   // Where start-up leads: the menu scene, or straight into a practice match.
   static inline bool openPracticeAtStart = false;
+  // The launch scene asks the backend for the current version first unless this is set
+  // (a developer's run straight into practice).
+  static inline bool skipVersionCheck = false;
 };
 
 namespace shell {

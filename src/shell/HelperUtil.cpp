@@ -84,6 +84,10 @@ void HelperUtil::OnDestroy() {
 
 bool HelperUtil::HasGameLibrary() { return instance && instance->_gameLibrary; }
 
+std::shared_ptr<::GameLibrary> HelperUtil::GameLibraryPtr() {
+  return instance ? instance->_gameLibrary : nullptr;
+}
+
 void HelperUtil::LoadScene(const std::string& sceneName, std::function<void()> onLoad) {
   auto& scenes = engine::Engine::Get().Scenes();
   if (!scenes.LoadScene(sceneName)) return;

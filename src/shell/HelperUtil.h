@@ -29,6 +29,8 @@ class HelperUtil : public engine::Component {
   // The configuration asset of the registered shell object.
   static ::GameLibrary& GameLibrary();
   static bool HasGameLibrary();
+  // The same asset shared, for objects that keep it past a reference's reach.
+  static std::shared_ptr<::GameLibrary> GameLibraryPtr();
 
   static inline ScreenToOpen screenToOpen = ScreenToOpen::home;
   static inline engine::Event<GameLanguage> onLanguageUpdate;

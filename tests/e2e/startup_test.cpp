@@ -2,12 +2,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "Process.h"
+#include "support/RecordingServer.h"
 
 namespace {
 std::string TempDir() {
@@ -25,14 +28,31 @@ Child Drive(const std::string& dataDir, std::vector<std::string> extra = {}) {
 }  // namespace
 
 TEST(Startup, DrivePassesThroughLaunchAndGameInitToTheMenuScene) {
-  Child c = Drive(TempDir());
+  // The launch scene asks the backend for the current version: one that names this
+  // build's version lets the program through.
+  tests::RecordingServer backend;
+  tests::ScriptedReply same;
+  same.body = R"({"success":true,"message":"","data":{"androidVersion":"1.0.0"}})";
+  backend.SetDefaultReply(same);
+  const std::string dir = TempDir();
+  std::ifstream in(std::string(TARQUELL_SOURCE_DIR) + "/assets/GameLibrary.json");
+  auto config = nlohmann::ordered_json::parse(in);
+  config["localURL"] = "127.0.0.1:" + std::to_string(backend.Port()) + "/";
+  std::ofstream(dir + "/GameLibrary.json") << config.dump();
+  std::filesystem::create_directory_symlink(std::string(TARQUELL_SOURCE_DIR) + "/assets/localization",
+                                            dir + "/localization");
+  Child c = Drive(dir + "/data", {"--config", dir + "/GameLibrary.json"});
   auto scene = Json(c.Ask(R"({"cmd":"scene"})"));
   ASSERT_TRUE(scene.is_object());
   EXPECT_TRUE(scene["ok"].get<bool>());
   EXPECT_NE(scene["scene"], "UI_Scene");  // start-up takes a few frames
-  auto adv = Json(c.Ask(R"({"cmd":"advance","seconds":0.5})"));
-  EXPECT_TRUE(adv["ok"].get<bool>());
-  scene = Json(c.Ask(R"({"cmd":"scene"})"));
+  // Virtual time does not wait for the network: the version answer needs real time.
+  for (int i = 0; i < 250 && scene["scene"] != "UI_Scene"; ++i) {
+    auto adv = Json(c.Ask(R"({"cmd":"advance","seconds":0.1})"));
+    EXPECT_TRUE(adv["ok"].get<bool>());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    scene = Json(c.Ask(R"({"cmd":"scene"})"));
+  }
   EXPECT_EQ(scene["scene"], "UI_Scene");
   EXPECT_TRUE(Json(c.Ask(R"({"cmd":"quit"})"))["ok"].get<bool>());
   EXPECT_EQ(c.Wait(), 0);
