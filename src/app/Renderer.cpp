@@ -578,15 +578,18 @@ struct Renderer::Impl {
     // Each edge between slices is rounded once and shared by the slices on both sides: the
     // renderers cut a fractional rect to whole pixels each on its own, which would leave a
     // one-pixel gap (or a doubled line) wherever two slices meet off the pixel grid.
-    auto edges = [](float from, float size, float corner, float out[4]) {
+    // A corner within a pixel or so of its texture size is drawn at exactly that size: a
+    // plain copy instead of a resampling blit.
+    const float corner = std::fabs(cd - static_cast<float>(c)) < 1.5f ? static_cast<float>(c) : std::round(cd);
+    auto edges = [corner](float from, float size, float out[4]) {
       out[0] = std::round(from);
       out[3] = std::max(out[0], std::round(from + size));
-      out[1] = std::clamp(std::round(from + corner), out[0], out[3]);
-      out[2] = std::clamp(std::round(from + size - corner), out[1], out[3]);
+      out[1] = std::min(out[0] + corner, out[3]);
+      out[2] = std::max(out[3] - corner, out[1]);
     };
     float dx[4], dy[4];
-    edges(d.x, d.w, cd, dx);
-    edges(d.y, d.h, cd, dy);
+    edges(d.x, d.w, dx);
+    edges(d.y, d.h, dy);
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) {
         SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
