@@ -12,6 +12,7 @@
 #include "engine/json/Json.h"
 #include "shell/GameMessages.h"
 #include "shell/HalvornExtensions.h"
+#include "shell/State.h"
 
 namespace {
 
@@ -487,10 +488,34 @@ void GameLibrary::BuildCardsDictionary() {
 }
 
 engine::Sprite GameLibrary::GetCard(const std::string& cardId) {
+  return GetCardFace(cardId, Settings::IsFourColourDeck());
+}
+
+std::string GameLibrary::FourColourFacePath(const std::string& facePath) {
+  auto slash = facePath.find_last_of('/');
+  if (slash == std::string::npos) return "four-colour/" + facePath;
+  return facePath.substr(0, slash + 1) + "four-colour/" + facePath.substr(slash + 1);
+}
+
+engine::Sprite GameLibrary::GetCardFace(const std::string& cardId, bool fourColour) {
   BuildCardsDictionary();
-  if (auto it = cardsDictionary->find(cardId); it != cardsDictionary->end()) return it->second.cardSprite;
-  engine::log::Error("ERROR: Card ID : " + cardId + " does not exist in the card dictionary.");
-  return nullptr;
+  auto it = cardsDictionary->find(cardId);
+  if (it == cardsDictionary->end()) {
+    engine::log::Error("ERROR: Card ID : " + cardId + " does not exist in the card dictionary.");
+    return nullptr;
+  }
+  const engine::Sprite& face = it->second.cardSprite;
+  if (!fourColour || !face || face->path.empty() || face->path[0] == '/') return face;
+  if (!fourColourCardDictionary) fourColourCardDictionary.emplace();
+  auto [found, added] = fourColourCardDictionary->try_emplace(cardId);
+  if (added) {
+    // A catalogue with faces of its own may have no four-colour set: its faces stay.
+    const std::string path = FourColourFacePath(face->path);
+    const fs::path root = assetRoot.empty() ? fs::path(engine::AssetRoot()) : fs::path(assetRoot);
+    std::error_code ec;
+    if (StaysInside(path) && fs::is_regular_file(root / "pictures" / path, ec)) found->second = engine::AssetSprite(path);
+  }
+  return found->second ? found->second : face;
 }
 
 const std::vector<GameLibrary::CardData>& GameLibrary::GetCardData() {

@@ -70,6 +70,8 @@ class GameLibrary {
   std::vector<CardData> cards;
   std::optional<std::unordered_map<std::string, CardData>> cardsDictionary;
   std::vector<CardData> cardDataList;
+  // Four-colour faces by card id, found on first use (null: the catalogue's face is used).
+  std::optional<std::unordered_map<std::string, engine::Sprite>> fourColourCardDictionary;
   std::vector<Theme> themes;
   std::optional<std::unordered_map<std::string, engine::Sprite>> themeDictionary;
   std::vector<Deck> decks;
@@ -113,8 +115,12 @@ class GameLibrary {
   std::vector<std::string> FetchCountries() const;
   std::optional<std::string> GetLocalizedValue(GameLanguage language, const std::string& localizationKey);
 
-  // Card catalogue.
+  // Card catalogue. GetCard gives the face to show: the four-colour one while
+  // Settings::IsFourColourDeck() is on and that picture exists, else the catalogue's face.
   engine::Sprite GetCard(const std::string& cardId);
+  engine::Sprite GetCardFace(const std::string& cardId, bool fourColour);
+  // Where the four-colour picture of a face lives: "cards/dA.png" -> "cards/four-colour/dA.png".
+  static std::string FourColourFacePath(const std::string& facePath);
   const std::vector<CardData>& GetCardData();
   engine::Sprite GetDeck(const std::string& deckKey);
   engine::Sprite GetTheme(const std::string& themeKey);

@@ -64,3 +64,8 @@ float Settings::EffectsVolume() { return Prefs().GetFloat(SavePointsKey::Effects
 void Settings::SetEffectsVolume(float v) { Prefs().SetFloat(SavePointsKey::EffectsVolume, v); }
 float Settings::MovementVolume() { return Prefs().GetFloat(SavePointsKey::MovementVolume, 1); }
 void Settings::SetMovementVolume(float v) { Prefs().SetFloat(SavePointsKey::MovementVolume, v); }
+bool Settings::IsFourColourDeck() {
+  auto* eng = engine::Engine::Current();
+  return eng && eng->Prefs().GetInt(SavePointsKey::FourColourDeck, 0) == 1;
+}
+void Settings::SetFourColourDeck(bool on) { Prefs().SetInt(SavePointsKey::FourColourDeck, on ? 1 : 0); }

@@ -31,6 +31,7 @@ struct SavePointsKey {
   static constexpr const char* BackgroundVolume = "backgroundVolume";
   static constexpr const char* EffectsVolume = "effectsVolume";
   static constexpr const char* MovementVolume = "movementVolume";
+  static constexpr const char* FourColourDeck = "fourColourDeck";
 };
 
 struct EmojiEntry {
@@ -84,4 +85,8 @@ struct Settings {
   static void SetEffectsVolume(float v);
   static float MovementVolume();
   static void SetMovementVolume(float v);
+  // Card faces with each suit in its own ink (diamonds blue, clubs green). Off unless the
+  // stored value is 1; a display choice of the device, so it stays across sign-out.
+  static bool IsFourColourDeck();
+  static void SetFourColourDeck(bool on);
 };

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "shell/GameLibrary.h"
+#include "shell/State.h"
 
 namespace {
 
@@ -182,6 +184,33 @@ TEST(GameLibraryCards, CatalogueWithoutRepeatsAndOneLogLine) {
   EXPECT_EQ(lib.GetTheme("default"), nullptr);
   EXPECT_EQ(log.Count("ERROR: Card ID : hA already exists in the card dictionary."), 1);
   EXPECT_EQ(log.lines.size(), 3u);  // the duplicate, the card miss and the theme miss
+}
+
+// The four-colour deck is a stored setting that the card lookup follows; a face with no
+// four-colour picture keeps the catalogue's, and every shipped card has one.
+TEST(GameLibraryCards, FourColourSettingChoosesTheFaceSet) {
+  engine::Engine eng(std::make_shared<engine::ManualTimeSource>());
+  GameLibrary lib;
+  lib.cards = {{"hA", 11, 10, engine::AssetSprite("cards/hA.png")},
+               {"dX", 0, 1, engine::AssetSprite("elsewhere/dX.png")}};
+  EXPECT_FALSE(Settings::IsFourColourDeck());
+  EXPECT_EQ(lib.GetCard("hA")->path, "cards/hA.png");
+  Settings::SetFourColourDeck(true);
+  EXPECT_EQ(eng.Prefs().GetInt("fourColourDeck", 0), 1);
+  EXPECT_EQ(lib.GetCard("hA")->path, "cards/four-colour/hA.png");
+  EXPECT_EQ(lib.GetCard("dX")->path, "elsewhere/dX.png");
+  EXPECT_EQ(lib.GetCard("x9"), nullptr);
+  Settings::SetFourColourDeck(false);
+  EXPECT_EQ(lib.GetCard("hA")->path, "cards/hA.png");
+
+  auto shipped = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
+  ASSERT_TRUE(shipped.library);
+  for (const auto& card : shipped.library->GetCardData()) {
+    SCOPED_TRACE(card.cardId);
+    ASSERT_TRUE(card.cardSprite);
+    EXPECT_EQ(shipped.library->GetCardFace(card.cardId, true)->path,
+              GameLibrary::FourColourFacePath(card.cardSprite->path));
+  }
 }
 
 TEST(GameLibraryLocalization, NoFallbackAndTheTwoLines) {

@@ -126,17 +126,24 @@ def ace(c, suit, color):
     c.text((cx, cy + 2), SUIT_GLYPH[suit], 160, color, SANS_BOLD, height=112)
 
 
-def face(card_id):
+# The letter beside (under) each corner symbol, so a suit never depends on colour alone.
+SUIT_LETTER = {"d": "D", "c": "C", "s": "S", "h": "H"}
+
+
+def face(card_id, four_colour=False):
     suit, rank = card_id[0].lower(), card_id[1:]
-    color = P.SUIT_COLOR[suit]
+    color = (P.SUIT_COLOR_FOUR if four_colour else P.SUIT_COLOR)[suit]
     c = Canvas(CARD_W, CARD_H, ss=3)
     card_outline(c)
     # Large corner index: in a fanned hand the top-left corner is all that shows.
     c.text((30, 42), rank, 56, color, SANS_BOLD, height=46, max_width=40)
     c.text((30, 88), SUIT_GLYPH[suit], 44, color, SANS_BOLD, height=32)
+    c.text((30, 121), SUIT_LETTER[suit], 30, color, SANS_BOLD, height=20)
     c.text((CARD_W - 30, CARD_H - 42), rank, 56, color, SANS_BOLD, height=46, max_width=40,
            rotate=180)
     c.text((CARD_W - 30, CARD_H - 88), SUIT_GLYPH[suit], 44, color, SANS_BOLD, height=32,
+           rotate=180)
+    c.text((CARD_W - 30, CARD_H - 121), SUIT_LETTER[suit], 30, color, SANS_BOLD, height=20,
            rotate=180)
     if rank == "A":
         ace(c, suit, color)

@@ -27,4 +27,12 @@ PINK = "#f06292"
 GREEN = "#43b649"
 GREY = "#8e9aa6"
 
-SUIT_COLOR = {"d": RED, "h": RED, "c": INK, "s": INK}
+# Card inks: every index keeps at least 4.5:1 against the paper of the face (CARD_RED is a
+# shade deeper than RED for that reason; RED itself reaches only about 4.3:1 on PAPER).
+CARD_RED = "#c0262b"
+CARD_BLUE = "#1b56a8"
+CARD_GREEN = "#17692c"
+
+SUIT_COLOR = {"d": CARD_RED, "h": CARD_RED, "c": INK, "s": INK}
+# The four-colour deck: each suit its own ink, as on four-colour tournament decks.
+SUIT_COLOR_FOUR = {"d": CARD_BLUE, "h": CARD_RED, "c": CARD_GREEN, "s": INK}

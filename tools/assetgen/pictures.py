@@ -47,6 +47,9 @@ def entries(card_ids):
     e = []
     for cid in card_ids:
         e.append((f"cards/{cid}.png", (cards.face, cid), _card_desc(cid)))
+    for cid in card_ids:
+        e.append((f"cards/four-colour/{cid}.png", (cards.face, cid, True),
+                  _card_desc(cid) + ", four-colour deck: diamonds blue, clubs green"))
     e.append(("decks/default.png", (cards.back, "default"),
               "default card back: crimson with a gold lattice and the T medallion (250x350)"))
     e.append(("themes/default.png", (table.board, "default"),
