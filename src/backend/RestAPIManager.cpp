@@ -20,6 +20,7 @@
 #include "shell/State.h"
 
 namespace response = halvorn::api::response;
+namespace request = halvorn::api::request;
 
 namespace {
 
@@ -327,11 +328,7 @@ RestAPIManager::AnswerHandler RestAPIManager::Standard(const char* logLabel, Rec
 
 void RestAPIManager::SignUp_Post(const std::string& email, const std::string& password,
                                  const std::string& referralCode, Callback<response::SignUpResponse> callback) {
-  APIForm form;
-  form.AddField("email", email);
-  form.AddField("password", password);
-  form.AddField("refferal", referralCode);
-  Send(Root_URL_SignUp, std::nullopt, std::move(form),
+  Send(Root_URL_SignUp, std::nullopt, ToForm(request::SignUpRequest{email, password, referralCode}),
              Standard("Signup response::: ", responseHandler.signUpResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -340,30 +337,28 @@ void RestAPIManager::Login_Post(LoginType loginType, const std::string& email, c
                                 const std::string& socialID, const std::string& userName,
                                 const std::string& profile, const std::string& country,
                                 Callback<response::LoginResponse> callback) {
-  APIForm form;
-  form.AddField("deviceToken", DeviceToken());
-  form.AddField("type", LoginTypeName(loginType));
-  form.AddField("language", LanguageCode());
-  form.AddField("deviceType", PlatformName());
+  request::LoginRequest fields{DeviceToken(), LoginTypeName(loginType), LanguageCode(), PlatformName()};
+  auto given = [](const std::string& v) { return v.empty() ? std::nullopt : std::optional<std::string>(v); };
   switch (loginType) {
     case LoginType::google:
     case LoginType::apple:
-      form.AddField("socialId", socialID);
-      if (!userName.empty()) form.AddField("userName", userName);
-      if (!profile.empty()) form.AddField("profilePicture", profile);
-      if (!email.empty()) form.AddField("email", email);
-      form.AddField("country", country);
+      fields.socialId = socialID;
+      fields.userName = given(userName);
+      fields.profilePicture = given(profile);
+      fields.email = given(email);
+      fields.country = country;
       break;
     case LoginType::guest:
-      form.AddField("userName", userName);
+      fields.userName = userName;
       break;
     case LoginType::email:
-      form.AddField("email", email);
-      form.AddField("password", password);
+      fields.email = email;
+      fields.password = password;
       break;
     case LoginType::None:
       break;
   }
+  APIForm form = ToForm(fields);
   auto& record = responseHandler.loginResponse;
   // Not the standard handling: the logged body must leave the token out, and an answer
   // that says success without a usable token is a failure, not a session.
@@ -390,18 +385,11 @@ namespace {
 APIForm ProfileForm(const std::string& fullName, const std::string& userName, const std::string& month,
                     const std::string& day, const std::string& year, const std::string& country,
                     std::optional<std::vector<std::uint8_t>> profilePicture, const std::string& avatarId) {
-  APIForm form;
-  form.AddField("fullName", fullName);
-  form.AddField("userName", userName);
-  form.AddField("month", month);
-  form.AddField("day", day);
-  form.AddField("year", year);
-  form.AddField("country", country);
-  if (profilePicture && !profilePicture->empty()) {
-    form.AddBinaryData("profileImage", std::move(*profilePicture), "profileImage.png", "image/png");
-  } else if (!avatarId.empty()) {
-    form.AddField("avatar", avatarId);
-  }
+  const bool picture = profilePicture && !profilePicture->empty();
+  request::ProfileRequest fields{fullName, userName, month, day, year, country};
+  if (!picture && !avatarId.empty()) fields.avatar = avatarId;
+  APIForm form = ToForm(fields);
+  if (picture) form.AddBinaryData("profileImage", std::move(*profilePicture), "profileImage.png", "image/png");
   return form;
 }
 }  // namespace
@@ -439,27 +427,19 @@ void RestAPIManager::EditProfile_Post(const std::string& fullName, const std::st
 }
 
 void RestAPIManager::ForgotPassword_Post(const std::string& email, Callback<response::ForgotPasswordResponse> callback) {
-  APIForm form;
-  form.AddField("email", email);
-  Send(Root_URL_ForgotPassword, AuthToken(), std::move(form),
+  Send(Root_URL_ForgotPassword, AuthToken(), ToForm(request::ForgotPasswordRequest{email}),
              Standard("Forgot password response::: ", responseHandler.forgotPasswordResponse, std::move(callback)),
              true, kHideLoaderDelay);
 }
 
 void RestAPIManager::OtpVerification_Post(const std::string& otp, const std::string& email,
                                           Callback<response::OtpResponse> callback) {
-  APIForm form;
-  form.AddField("otp", otp);
-  form.AddField("email", email);
-  Send(Root_URL_Otp, AuthToken(), std::move(form),
+  Send(Root_URL_Otp, AuthToken(), ToForm(request::OtpRequest{otp, email}),
              Standard("Otp response::: ", responseHandler.otpResponse, std::move(callback)), true, kHideLoaderDelay);
 }
 
 void RestAPIManager::ResetPassword_Post(const std::string& password, Callback<response::ResetPasswordResponse> callback) {
-  APIForm form;
-  form.AddField("password", password);
-  form.AddField("userId", PlayerState::Id);
-  Send(Root_URL_ResetPassword, AuthToken(), std::move(form),
+  Send(Root_URL_ResetPassword, AuthToken(), ToForm(request::ResetPasswordRequest{password, PlayerState::Id}),
              Standard("Reset password response::: ", responseHandler.resetPasswordResponse, std::move(callback)),
              true, kHideLoaderDelay);
 }
@@ -489,9 +469,7 @@ void RestAPIManager::DeleteAccount_Get(Callback<response::DeleteAccountResponse>
 
 void RestAPIManager::RefferalCode_Post(const std::string& referralCode,
                                        Callback<response::ReferralCodeResponse> callback) {
-  APIForm form;
-  form.AddField("refferal", referralCode);
-  Send(Root_URL_RefferalCode, AuthToken(), std::move(form),
+  Send(Root_URL_RefferalCode, AuthToken(), ToForm(request::ReferralCodeRequest{referralCode}),
              Standard("Referral Code Response::: ", responseHandler.referralCodeResponse, std::move(callback)), false,
              kHideLoaderDelay);
 }
@@ -500,42 +478,31 @@ void RestAPIManager::RefferalCode_Post(const std::string& referralCode,
 
 void RestAPIManager::LeaderBoard_Post(const std::string& status, const std::string& searchKey,
                                       Callback<response::LeaderBoardResponse> callback) {
-  APIForm form;
-  form.AddField("status", status);
-  form.AddField("search", searchKey);
-  Send(Root_URL_Leaderboard, AuthToken(), std::move(form),
+  Send(Root_URL_Leaderboard, AuthToken(), ToForm(request::LeaderBoardRequest{status, searchKey}),
              Standard("Leaderboard response::: ", responseHandler.leaderBoardResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::AddFriend_Post(const std::string& userId, Callback<response::AddFriendResponse> callback) {
-  APIForm form;
-  form.AddField("userId", userId);
-  Send(Root_URL_AddFriend, AuthToken(), std::move(form),
+  Send(Root_URL_AddFriend, AuthToken(), ToForm(request::FriendRequest{userId}),
              Standard("Add friend response::: ", responseHandler.addFriendResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::BlockUser_Post(const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
-  APIForm form;
-  form.AddField("user", userId);
-  Send(Root_URL_BlockUser, AuthToken(), std::move(form),
+  Send(Root_URL_BlockUser, AuthToken(), ToForm(request::BlockRequest{userId}),
              Standard("Block user response::: ", responseHandler.blockUnBlockResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::UnBlockUser_Post(const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
-  APIForm form;
-  form.AddField("user", userId);
-  Send(Root_URL_UnBlockUser, AuthToken(), std::move(form),
+  Send(Root_URL_UnBlockUser, AuthToken(), ToForm(request::BlockRequest{userId}),
              Standard("UnBlock user response::: ", responseHandler.blockUnBlockResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::FriendsList_Post(const std::string& searchKey, Callback<response::FriendsListResponse> callback) {
-  APIForm form;
-  form.AddField("search", searchKey);
-  Send(Root_URL_Friends, AuthToken(), std::move(form),
+  Send(Root_URL_Friends, AuthToken(), ToForm(request::FriendsListRequest{searchKey}),
              Standard("Friends response::: ", responseHandler.friendsListResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -548,18 +515,13 @@ void RestAPIManager::BlockedUsers_Get(Callback<response::BlockedUsersResponse> c
 
 void RestAPIManager::SendGameRequest_Post(const std::string& userId, int coins,
                                           Callback<response::SendRequestResponse> callback) {
-  APIForm form;
-  form.AddField("userId", userId);
-  form.AddField("coins", std::to_string(coins));
-  Send(Root_URL_SendRequest, AuthToken(), std::move(form),
+  Send(Root_URL_SendRequest, AuthToken(), ToForm(request::SendGameRequest{userId, coins}),
              Standard("Send request response::: ", responseHandler.sendRequestResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::GameRequests_Post(const std::string& searchKey, Callback<response::GameRequestsResponse> callback) {
-  APIForm form;
-  form.AddField("searchKey", searchKey);
-  Send(Root_URL_GameRequests, AuthToken(), std::move(form),
+  Send(Root_URL_GameRequests, AuthToken(), ToForm(request::GameRequestsRequest{searchKey}),
              Standard("Game requests response::: ", responseHandler.gameRequestsResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -571,18 +533,13 @@ void RestAPIManager::ShopData_Get(Callback<response::ShopResponse> callback) {
 }
 
 void RestAPIManager::PurchaseItem_Post(const std::string& itemId, Callback<response::ItemPurchaseResponse> callback) {
-  APIForm form;
-  form.AddField("itemId", itemId);
-  Send(Root_URL_PurchaseItem, AuthToken(), std::move(form),
+  Send(Root_URL_PurchaseItem, AuthToken(), ToForm(request::PurchaseItemRequest{itemId}),
              Standard("Item purchase response::: ", responseHandler.itemPurchaseResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
 
 void RestAPIManager::Notifications_Post(int offset, Callback<response::NotificationResponse> callback) {
-  APIForm form;
-  form.AddField("offset", std::to_string(offset));
-  form.AddField("limit", "10");
-  Send(Root_URL_Notifications, AuthToken(), std::move(form),
+  Send(Root_URL_Notifications, AuthToken(), ToForm(request::NotificationsRequest{offset}),
              Standard("Notifications response::: ", responseHandler.notificationResponse, std::move(callback)), true,
              kHideLoaderDelay);
 }
@@ -595,9 +552,7 @@ void RestAPIManager::Tournaments_Get(bool showLoading, Callback<response::Tourna
 
 void RestAPIManager::Register_Tournament_Post(const std::string& id,
                                               Callback<response::TournamentRegisterResponse> callback) {
-  APIForm form;
-  form.AddField("tournamentId", id);
-  Send(Root_URL_Register_Tournament, AuthToken(), std::move(form),
+  Send(Root_URL_Register_Tournament, AuthToken(), ToForm(request::TournamentRequest{id}),
              Standard("Register Tournament response::: ", responseHandler.tournamentRegisterResponse,
                       std::move(callback)),
              false, kHideLoaderDelay);
@@ -605,9 +560,7 @@ void RestAPIManager::Register_Tournament_Post(const std::string& id,
 
 void RestAPIManager::TournamentSpectate_Post(const std::string& tournamentId, bool showloading,
                                              Callback<response::TournamentSpectateResponse> callback) {
-  APIForm form;
-  form.AddField("tournamentId", tournamentId);
-  Send(Root_URL_SpectateTournament, AuthToken(), std::move(form),
+  Send(Root_URL_SpectateTournament, AuthToken(), ToForm(request::TournamentRequest{tournamentId}),
              Standard("Tournament Spectate Response::: ", responseHandler.tournamentSpectateResponse,
                       std::move(callback)),
              showloading, kHideLoaderDelay);
@@ -615,8 +568,7 @@ void RestAPIManager::TournamentSpectate_Post(const std::string& tournamentId, bo
 
 void RestAPIManager::GetFixture(const std::string& tournamentId,
                                 Callback<halvorn::socket::responses::TournamentFixtureResponse> callback) {
-  APIForm form;
-  form.AddField("tournament", tournamentId);
+  APIForm form = ToForm(request::FixtureRequest{tournamentId});
   // A new record for every answer: the fixture screen keeps the one it was given.
   AnswerHandler handle = [callback = std::move(callback)](const Answer& answer) {
     if (DebugMessage::IsDebuggable())

@@ -14,25 +14,13 @@
 #include <vector>
 
 #include "backend/APIResponseAllocator.h"
+#include "backend/Form.h"
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/http/HttpClient.h"
 #include "engine/json/Json.h"
 #include "online/responses/tournament.h"
 #include "shell/Enums.h"
-
-// A request form: text fields in the order sent, and at most one file (which makes the
-// request a multipart form).
-struct APIForm {
-  std::vector<std::pair<std::string, std::string>> fields;
-  std::optional<engine::HttpFilePart> file;
-
-  void AddField(std::string name, std::string value) { fields.emplace_back(std::move(name), std::move(value)); }
-  void AddBinaryData(std::string fieldName, std::vector<std::uint8_t> bytes, std::string fileName,
-                     std::string mimeType) {
-    file = engine::HttpFilePart{std::move(fieldName), std::move(fileName), std::move(mimeType), std::move(bytes)};
-  }
-};
 
 struct RestAPISettings {
   engine::HttpClientSettings http;

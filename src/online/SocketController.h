@@ -43,6 +43,13 @@ class SocketSystem : public engine::Component {
   void Emit(std::string_view event, const nlohmann::ordered_json& body);
   // Sends a body written elsewhere as compact JSON text (the wire records' writers).
   void EmitText(std::string_view event, const std::string& jsonBody);
+  // Sends a request record of online/responses (PlayCardRequest, RequestStatusRequest, ...)
+  // as its body, written from the record's description with the keys in wire order.
+  template <class Request>
+    requires requires(const Request& r) { r.ToObject(); }
+  void Emit(std::string_view event, const Request& body) {
+    Emit(event, body.ToObject());
+  }
 
   engine::SocketIoClient* Client() { return client_.get(); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BackendFixture.h"
+#include "engine/json/Json.h"
 
 using namespace backend_test;
 using namespace std::chrono_literals;
@@ -101,6 +102,26 @@ TEST_F(PipelineTest, A401DuringAMatchErasesTheSessionWithoutSwitchingScreens) {
   EXPECT_EQ(googleOut, 0);
   EXPECT_EQ(audioReset, 1);
   EXPECT_EQ(eng->Scenes().ActiveName(), SceneName::Game);
+}
+
+TEST_F(PipelineTest, EachAnswerIsParsedOnceForTheStatusHandlingAndTheRecord) {
+  SignIn(LoginType::email);
+  server->Script(Reply(200, R"({"success":true,"message":"","data":{"coins":350,"badge":"gold"}})"));
+  server->Script(Reply(500, R"({"success":false,"message":"Try later"})"));
+  int calls = 0;
+  const auto before = engine::json::ParseCount();
+  api->PurchaseItem_Post("item-1", [&](auto& r) {
+    ++calls;
+    EXPECT_EQ(r.data.coins, 350);
+  });
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(engine::json::ParseCount() - before, 1u);
+  api->PurchaseItem_Post("item-1", [&](auto&) { ++calls; });
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(MessageText(), "Try later");
+  EXPECT_EQ(engine::json::ParseCount() - before, 2u);
 }
 
 TEST_F(PipelineTest, A400ShowsTheServersMessageAndKeepsTheSession) {

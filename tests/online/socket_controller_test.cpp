@@ -8,6 +8,7 @@
 #include "engine/Widgets.h"
 #include "engine/socketio_peer.h"
 #include "online/SocketController.h"
+#include "online/responses/matchmaking.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
@@ -95,6 +96,13 @@ TEST_F(ControllerFixture, DispatchesEventsToTheirSlotsAndIgnoresUnknownOnes) {
   EXPECT_EQ(nlohmann::json::parse(seen[0])["turn"], "u1");
   c->Emit(SocketSystem::GameState_SE, nlohmann::ordered_json{{"matchId", "m1"}});
   EXPECT_TRUE(peer->WaitFor([](const nlohmann::json& j) { return j.value("ev", "") == "event" && j.value("name", "") == "gameState"; }, 5s));
+  // A request record goes out as its described body, keys in wire order.
+  c->Emit(SocketSystem::RequestStatus_SE, halvorn::socket::responses::RequestStatusRequest{"room-1", true});
+  auto sent = peer->WaitFor(
+      [](const nlohmann::json& j) { return j.value("ev", "") == "event" && j.value("name", "") == "requestStatus"; },
+      5s);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ((*sent)["args"], nlohmann::json::parse(R"([{"roomId":"room-1","status":true}])"));
 }
 
 TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {

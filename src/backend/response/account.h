@@ -1,6 +1,7 @@
 #pragma once
 // Answers of the account endpoints: sign-up, login, password recovery, profile, logout,
 // deletion and the referral code.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,3 +116,69 @@ struct ReferralCodeResponse {
 BOOST_DESCRIBE_STRUCT(ReferralCodeResponse, (), (success, message, data))
 
 }  // namespace halvorn::api::response
+
+// ---- what the account endpoints send: the form fields, in the order sent
+namespace halvorn::api::request {
+
+struct SignUpRequest {
+  std::string email;
+  std::string password;
+  std::string refferal;  // sent even when empty
+};
+BOOST_DESCRIBE_STRUCT(SignUpRequest, (), (email, password, refferal))
+
+// The fields every login sends, then those of its kind: guest the user name; e-mail the
+// address and password; Google and Apple the social id, the name, picture and address
+// when the identity service gave them, and the country.
+struct LoginRequest {
+  std::string deviceToken;
+  std::string type;
+  std::string language;
+  std::string deviceType;
+  std::optional<std::string> socialId;
+  std::optional<std::string> userName;
+  std::optional<std::string> profilePicture;
+  std::optional<std::string> email;
+  std::optional<std::string> password;
+  std::optional<std::string> country;
+};
+BOOST_DESCRIBE_STRUCT(LoginRequest, (),
+                      (deviceToken, type, language, deviceType, socialId, userName, profilePicture, email, password,
+                       country))
+
+// Complete and edit profile; the picture, when there is one, travels as the form's file
+// instead of the avatar id.
+struct ProfileRequest {
+  std::string fullName;
+  std::string userName;
+  std::string month;
+  std::string day;
+  std::string year;
+  std::string country;
+  std::optional<std::string> avatar;
+};
+BOOST_DESCRIBE_STRUCT(ProfileRequest, (), (fullName, userName, month, day, year, country, avatar))
+
+struct ForgotPasswordRequest {
+  std::string email;
+};
+BOOST_DESCRIBE_STRUCT(ForgotPasswordRequest, (), (email))
+
+struct OtpRequest {
+  std::string otp;
+  std::string email;
+};
+BOOST_DESCRIBE_STRUCT(OtpRequest, (), (otp, email))
+
+struct ResetPasswordRequest {
+  std::string password;
+  std::string userId;
+};
+BOOST_DESCRIBE_STRUCT(ResetPasswordRequest, (), (password, userId))
+
+struct ReferralCodeRequest {
+  std::string refferal;
+};
+BOOST_DESCRIBE_STRUCT(ReferralCodeRequest, (), (refferal))
+
+}  // namespace halvorn::api::request

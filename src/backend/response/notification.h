@@ -44,3 +44,14 @@ struct NotificationResponse {
 BOOST_DESCRIBE_STRUCT(NotificationResponse, (), (success, message, data))
 
 }  // namespace halvorn::api::response
+
+// ---- what a page of the list asks for
+namespace halvorn::api::request {
+
+struct NotificationsRequest {
+  int offset = 0;
+  int limit = 10;  // pages are 10 long
+};
+BOOST_DESCRIBE_STRUCT(NotificationsRequest, (), (offset, limit))
+
+}  // namespace halvorn::api::request

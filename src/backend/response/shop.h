@@ -56,3 +56,13 @@ struct ItemPurchaseResponse : BaseResponse {
 BOOST_DESCRIBE_STRUCT(ItemPurchaseResponse, (BaseResponse), (data))
 
 }  // namespace halvorn::api::response
+
+// ---- what a purchase sends
+namespace halvorn::api::request {
+
+struct PurchaseItemRequest {
+  std::string itemId;
+};
+BOOST_DESCRIBE_STRUCT(PurchaseItemRequest, (), (itemId))
+
+}  // namespace halvorn::api::request

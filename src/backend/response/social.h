@@ -88,3 +88,42 @@ struct GameRequestsResponse : BaseResponse {
 BOOST_DESCRIBE_STRUCT(GameRequestsResponse, (BaseResponse), (data))
 
 }  // namespace halvorn::api::response
+
+// ---- what the social endpoints send. The names differ on purpose: block and unblock send
+// "user", add friend and a game request "userId"; the leaderboard and friends "search",
+// the request list "searchKey".
+namespace halvorn::api::request {
+
+struct LeaderBoardRequest {
+  std::string status;  // "all", "daily", "weekly", "monthly" or "yearly"
+  std::string search;
+};
+BOOST_DESCRIBE_STRUCT(LeaderBoardRequest, (), (status, search))
+
+struct FriendRequest {  // add friend
+  std::string userId;
+};
+BOOST_DESCRIBE_STRUCT(FriendRequest, (), (userId))
+
+struct BlockRequest {  // block and unblock
+  std::string user;
+};
+BOOST_DESCRIBE_STRUCT(BlockRequest, (), (user))
+
+struct FriendsListRequest {
+  std::string search;
+};
+BOOST_DESCRIBE_STRUCT(FriendsListRequest, (), (search))
+
+struct SendGameRequest {
+  std::string userId;
+  int coins = 0;  // the stake, in decimal
+};
+BOOST_DESCRIBE_STRUCT(SendGameRequest, (), (userId, coins))
+
+struct GameRequestsRequest {
+  std::string searchKey;
+};
+BOOST_DESCRIBE_STRUCT(GameRequestsRequest, (), (searchKey))
+
+}  // namespace halvorn::api::request

@@ -99,3 +99,19 @@ BOOST_DESCRIBE_STRUCT(TournamentSpectateResponse, (BaseResponse), (data))
 using TournamentFixtureResponse = halvorn::socket::responses::TournamentFixtureResponse;
 
 }  // namespace halvorn::api::response
+
+// ---- what the tournament endpoints send: registration and the spectator view name the
+// tournament "tournamentId", the fixture "tournament".
+namespace halvorn::api::request {
+
+struct TournamentRequest {  // registration, spectator view
+  std::string tournamentId;
+};
+BOOST_DESCRIBE_STRUCT(TournamentRequest, (), (tournamentId))
+
+struct FixtureRequest {
+  std::string tournament;
+};
+BOOST_DESCRIBE_STRUCT(FixtureRequest, (), (tournament))
+
+}  // namespace halvorn::api::request

@@ -23,6 +23,7 @@ struct ThreadParser {
   std::unique_ptr<simdjson::dom::parser> large;
   std::string padded;
   bool ready = false;
+  std::uint64_t parses = 0;
 };
 
 ThreadParser& Parsers() {
@@ -121,9 +122,12 @@ std::optional<Value> Value::Find(std::string_view key) const {
   return std::nullopt;
 }
 
+std::uint64_t ParseCount() { return Parsers().parses; }
+
 std::optional<Value> Parse(std::string_view text, std::size_t maxBytes) {
-  if (text.size() > maxBytes) return std::nullopt;
   ThreadParser& p = Parsers();
+  ++p.parses;
+  if (text.size() > maxBytes) return std::nullopt;
   p.large.reset();
   if (!p.ready) {
     if (p.kept.allocate(4096, kMaxDepth)) return std::nullopt;

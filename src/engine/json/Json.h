@@ -60,6 +60,9 @@ class Value {
 // The root of `text`, or nothing when the text is not one JSON value, is larger than
 // `maxBytes` or nests deeper than kMaxDepth.
 std::optional<Value> Parse(std::string_view text, std::size_t maxBytes = kMaxUntrustedBytes);
+// How many texts Parse has been given on this thread (what a test counts to show that a
+// body is parsed once).
+std::uint64_t ParseCount();
 
 // ---- the reading rules of scalar fields -----------------------------------------------
 // Each returns false, leaving `out` as it was, when the value is not of the field's kind.
