@@ -10,6 +10,8 @@
 // the development machine (busy, one run, medians of 3): shop36 nlohmann 34.2 us, Boost.JSON
 // 6.5 us, simdjson 1.97 us; gameStart 26.5, 5.7 and 2.0 us. simdjson DOM is about 3x
 // Boost.JSON and 13-17x nlohmann, and it validates the whole text: it is the reader's parser.
+// Through the whole reader (text to record, strings copied into the record) in the same
+// run: the shop answer 3.8 us, a gameStart 4.0 us, a roundWinner body 0.13 us.
 #include <benchmark/benchmark.h>
 
 #include <boost/json.hpp>
@@ -18,6 +20,9 @@
 
 #include <cstddef>
 #include <string>
+
+#include "backend/response/shop.h"
+#include "online/responses/match.h"
 
 namespace {
 
@@ -144,6 +149,37 @@ void BM_SimdjsonDom(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SimdjsonDom)->Arg(0)->Arg(1);
+
+// The whole reader, text to record, through the parser chosen above: what the main thread
+// pays per socket body and per REST answer.
+void BM_RecordFromText(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const std::string& text = Body(which);
+  state.SetLabel(BodyName(which));
+  halvorn::api::response::ShopResponse shop;
+  for (auto _ : state) {
+    if (which == 0) {
+      shop.ReadText(text);
+      benchmark::DoNotOptimize(shop.data.skins.size());
+    } else {
+      auto start = halvorn::socket::responses::GameStartResponse::FromText(text);
+      benchmark::DoNotOptimize(start.cards.size());
+    }
+  }
+}
+BENCHMARK(BM_RecordFromText)->Arg(0)->Arg(1);
+
+// A small match body, the kind most socket events carry.
+void BM_RoundWinnerFromText(benchmark::State& state) {
+  const std::string text =
+      R"({"winner":true,"deck":[],"gameComplete":false,"gameWinner":"","gameDraw":false,"points":21,)"
+      R"("tournamentEnd":false,"specialMove":""})";
+  for (auto _ : state) {
+    auto r = halvorn::socket::responses::RoundEndResponse::FromText(text);
+    benchmark::DoNotOptimize(r.points);
+  }
+}
+BENCHMARK(BM_RoundWinnerFromText);
 
 }  // namespace
 

@@ -2,11 +2,31 @@
 // answer and configuration field follows, and what the described records write.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/json/Json.h"
 #include "engine/json/Record.h"
+
+namespace {
+// Heap allocations made on the thread that counts them, while it counts.
+thread_local bool counting = false;
+thread_local long allocations = 0;
+}  // namespace
+
+// Replaced for this test program: malloc and free underneath, so the pairs stay matched.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -47,6 +67,29 @@ TEST(JsonReader, RefusesTextsBeyondItsLimitsAndKeepsWorkingAfterThem) {
   auto small = engine::json::Parse(R"({"name":"after"})");
   ASSERT_TRUE(small);
   EXPECT_EQ(small->Find("name")->String(), "after");
+}
+
+TEST(JsonReader, ParsingAndWalkingABodyAllocatesNothingOnceWarm) {
+  std::string items;
+  for (int i = 0; i < 36; ++i) {
+    if (i) items += ",";
+    items += R"({"_id":"item-)" + std::to_string(i) + R"(","name":"Item","cost":"250","isPurchased":false})";
+  }
+  const std::string body = R"({"success":true,"message":"","data":{"skins":[)" + items + "]}}";
+  ASSERT_TRUE(engine::json::Parse(body));  // the kept buffers grow once
+  counting = true;
+  allocations = 0;
+  std::size_t seen = 0;
+  for (int round = 0; round < 3; ++round) {
+    auto root = engine::json::Parse(body);
+    ASSERT_TRUE(root);
+    root->Find("data")->Find("skins")->ForEachElement([&](engine::json::Value item) {
+      item.ForEachField([&](std::string_view key, engine::json::Value v) { seen += key.size() + v.String().size(); });
+    });
+  }
+  counting = false;
+  EXPECT_GT(seen, 0u);
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST(JsonReader, ScalarFieldsFollowOneRule) {
