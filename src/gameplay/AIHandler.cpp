@@ -131,7 +131,7 @@ void AIHandler::PlayAICard() {
   const auto& match = gm->Model();
   const CardFace* chosen = ChooseLead(aIDifficulty, match.Hand(TurnHandler::opponentTurn),
                                       match.Hand(TurnHandler::myTurn), match.Dominant());
-  if (chosen) gm->PlayCard(gm->CardNode(chosen->id), TurnHandler::opponentTurn, true);
+  if (chosen) gm->PlayCard(gm->CardNode(*chosen), TurnHandler::opponentTurn, true);
 }
 
 void AIHandler::PlayAgainstPlayerCard(Card* cardPlayedByPlayer) {
@@ -145,7 +145,7 @@ void AIHandler::PlayAgainstPlayerCard(Card* cardPlayedByPlayer) {
     chosen = ChooseAnswer(hand, led->card, match.Dominant(), match.InBid());
   else
     chosen = ChooseLead(aIDifficulty, hand, match.Hand(TurnHandler::myTurn), match.Dominant());
-  if (chosen) gm->PlayCard(gm->CardNode(chosen->id), TurnHandler::opponentTurn, true);
+  if (chosen) gm->PlayCard(gm->CardNode(*chosen), TurnHandler::opponentTurn, true);
 }
 
 void AIHandler::PlayPlayerCard() {
@@ -153,5 +153,5 @@ void AIHandler::PlayPlayerCard() {
   if (!gm) return;
   const auto& match = gm->Model();
   const CardFace* chosen = ChoosePlayerMove(match.Hand(TurnHandler::myTurn), match.Hand(TurnHandler::opponentTurn));
-  if (chosen) gm->PlayCard(gm->CardNode(chosen->id), TurnHandler::myTurn, true);
+  if (chosen) gm->PlayCard(gm->CardNode(*chosen), TurnHandler::myTurn, true);
 }

@@ -28,6 +28,9 @@ class Card : public engine::Component {
   // How the hand last presented the card (-1 not yet, 0 resting, 1 raised), so the
   // per-frame presentation only touches a card when its state changes.
   int presentedPlayable = -1;
+  // Set while the card sits in the player's hand row (the only place it is raised or
+  // dimmed); kept by the match manager as it moves cards.
+  bool inHandRow = false;
 
   // Finds the picture under the template root and routes its taps to OnTap.
   void Bind(engine::Node& root);

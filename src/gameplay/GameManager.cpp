@@ -132,18 +132,21 @@ void GameManager::InitGame() {
 void GameManager::Run(engine::Task task) { engine::Engine::Get().Tasks().Start(GetNode(), std::move(task)); }
 
 Card* GameManager::CardNode(const std::string& id) const {
-  auto it = nodes_.find(id);
-  return it == nodes_.end() ? nullptr : it->second;
+  for (Card* c : slots_)
+    if (c->cardid == id) return c;
+  return nullptr;
+}
+
+Card* GameManager::CardNode(const gameplay::CardFace& face) const {
+  // The slot is ours (set when the deck was built); a face from elsewhere goes by its id.
+  const auto slot = static_cast<std::size_t>(face.slot);
+  return face.slot >= 0 && slot < slots_.size() ? slots_[slot] : CardNode(face.id);
 }
 
 void GameManager::Map(const std::vector<gameplay::CardFace>& from, std::vector<Card*>& to) const {
   to.clear();
-  for (const auto& face : from) {
-    const auto slot = static_cast<std::size_t>(face.slot);
-    // The slot is ours (set when the deck was built); a face from elsewhere goes by its id.
-    Card* c = face.slot >= 0 && slot < slots_.size() ? slots_[slot] : CardNode(face.id);
-    if (c) to.push_back(c);
-  }
+  for (const auto& face : from)
+    if (Card* c = CardNode(face)) to.push_back(c);
 }
 
 void GameManager::SyncLists() {
@@ -155,11 +158,13 @@ void GameManager::SyncLists() {
     Map(match_.Hand(TurnHandler::opponentTurn), opponentCards);
 }
 
-void GameManager::Reparent(engine::Node* node, engine::Node* parent, int index) {
+void GameManager::Reparent(Card* card, engine::Node* parent, int index) {
+  engine::Node* node = card ? card->GetNode() : nullptr;
   if (!node || !parent) return;
+  const bool row = parent == static_cast<engine::Node*>(myCardsParent.Get());
   // Raised or dimmed is how the hand row shows a card: nowhere else keeps that look.
-  if (node->Parent() == myCardsParent.Get() && parent != myCardsParent.Get())
-    if (auto* card = node->GetComponent<Card>()) card->ResetPresentation();
+  if (card->inHandRow && !row) card->ResetPresentation();
+  card->inHandRow = row;
   const engine::Vec2 world = node->WorldPosition();
   node->SetParent(parent, index);
   node->SetWorldPosition(world);
@@ -220,7 +225,7 @@ void GameManager::InitCards() {
   auto* box = deckBox.Get();
   std::vector<gameplay::CardFace> faces;
   faces.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  nodes_.clear();
+  slots_.reserve(faces.capacity());
   slots_.clear();
   for (int index = 0; index < count; ++index) {
     auto* card = HelperUtil::Instantiate<Card>(ResourcesPath::Gameplay::Card, box, WorldOf(deckBox));
@@ -231,7 +236,6 @@ void GameManager::InitCards() {
     card->GetNode()->name = data.cardId;
     card->GetNode()->SetActive(false);
     card->GetNode()->localScale = {1, 1};
-    nodes_.emplace(data.cardId, card);
     faces.push_back({card->cardSuite, card->cardPoints, card->cardValue, card->cardid, static_cast<int>(slots_.size())});
     slots_.push_back(card);
   }
@@ -272,7 +276,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
   float targetX = handPos.x;
   int k = 0;
   for (const MatchEvent& e : dealt) {
-    Card* card = CardNode(e.card.id);
+    Card* card = CardNode(e.card);
     if (!card) continue;
     card->GetNode()->SetActive(true);
     if (e.side == TurnHandler::myTurn) {
@@ -282,7 +286,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
         targetX -= step * static_cast<float>(k);
         order = 0;
       }
-      Reparent(card->GetNode(), hand, order);
+      Reparent(card, hand, order);
       seq.Move(card->GetNode(), {targetX, handPos.y}, kDealMove).Then([this, landed, countDeck] {
         PlayDistributeSound();
         ++landed->first;
@@ -290,7 +294,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
       });
       ++k;
     } else {
-      Reparent(card->GetNode(), opponentCardsParent.Get());
+      Reparent(card, opponentCardsParent.Get());
       seq.Move(card->GetNode(), opponentPos, kDealMove).Then([this, card, landed, countDeck] {
         PlayDistributeSound();
         card->GetNode()->SetActive(false);
@@ -372,7 +376,7 @@ void GameManager::BidWinner(const std::string& winner, const std::string& cardId
   gameplay::BidOutcome outcome = gameplay::BidOutcome::none;
   for (const MatchEvent& e : events)
     if (e.kind == MatchEventKind::bidExchanged) {
-      revealed = CardNode(e.card.id);
+      revealed = CardNode(e.card);
       outcome = e.bid;
     }
   if (!revealed) {
@@ -417,7 +421,7 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
     return [this, box, card] {
       PlayDistributeSound();
       card->enabled = true;
-      Reparent(card->GetNode(), box);
+      Reparent(card, box);
       card->ChangeSprite(true);
       card->GetNode()->SetActive(false);  // a deck card lies hidden like the rest of the deck
     };
@@ -426,7 +430,7 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
     return [this, hand, card] {
       PlayDistributeSound();
       card->enabled = true;
-      Reparent(card->GetNode(), hand);
+      Reparent(card, hand);
     };
   };
   auto toOpponent = [this, opponentHand](Card* card) {
@@ -434,7 +438,7 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
       PlayDistributeSound();
       card->enabled = true;
       card->GetNode()->SetActive(false);
-      Reparent(card->GetNode(), opponentHand);
+      Reparent(card, opponentHand);
       UpdateOpponentHand();
     };
   };
@@ -470,14 +474,14 @@ engine::Task GameManager::BidFlow(gameplay::BidOutcome outcome, Card* bid, Card*
   // Where the match put each card, whatever became of the moves.
   for (Card* c : deck) {
     if (c->GetNode()->Parent() == box && !c->GetNode()->ActiveSelf()) continue;
-    Reparent(c->GetNode(), box);
+    Reparent(c, box);
     c->ChangeSprite(true);
     c->GetNode()->SetActive(false);
   }
   for (Card* c : playerCards)
-    if (c->GetNode()->Parent() != hand) Reparent(c->GetNode(), hand);
+    if (c->GetNode()->Parent() != hand) Reparent(c, hand);
   for (Card* c : AiCards()) {
-    if (c->GetNode()->Parent() != opponentHand) Reparent(c->GetNode(), opponentHand);
+    if (c->GetNode()->Parent() != opponentHand) Reparent(c, opponentHand);
     c->GetNode()->SetActive(false);
   }
   UpdateOpponentHand();
@@ -562,9 +566,9 @@ engine::Task GameManager::PlayedFlow(Card* card, TurnHandler side) {
   engine::Sequence seq;
   seq.SetOwner(GetNode());
   // On arrival it lies on the table; the hand closes the gap or shows one card fewer.
-  auto arrive = [this, node, mine] {
+  auto arrive = [this, card, mine] {
     PlayDistributeSound();
-    Reparent(node, table.Get());
+    Reparent(card, table.Get());
     if (mine)
       SetHandLayout(true);
     else
@@ -609,8 +613,8 @@ bool GameManager::GetWinner() {
     if (e.kind != MatchEventKind::trickDecided) continue;
     winner = e.winner;
     trickHistory.push_back(match_.Tricks().back());
-    m = CardNode(e.card.id);
-    o = CardNode(e.other.id);
+    m = CardNode(e.card);
+    o = CardNode(e.other);
   }
   if (winner == TurnHandler::none) return false;
   myPlayedCard = opponentPlayedCard = nullptr;
@@ -627,7 +631,7 @@ engine::Task GameManager::CollectFlow(TurnHandler winner, Card* m, Card* o) {
     return [this, pile, card] {
       PlayDistributeSound();
       card->GetNode()->SetActive(false);
-      Reparent(card->GetNode(), pile);
+      Reparent(card, pile);
     };
   };
   seq.Move(m->GetNode(), target, kCollectMove).JoinMove(o->GetNode(), target, kCollectMove).Then(arrive(m)).Then(arrive(o));
@@ -679,7 +683,7 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
   seq.SetOwner(GetNode());
   for (const MatchEvent& e : drawn) {
     if (e.kind != MatchEventKind::drawn) continue;
-    Card* card = CardNode(e.card.id);
+    Card* card = CardNode(e.card);
     if (!card) continue;
     card->GetNode()->SetActive(true);
     // The counter steps down by one per card as it lands.
@@ -689,10 +693,10 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
       if (auto* ui = Ui()) ui->SetDeckCount(left + count - *landed);
     };
     if (e.side == TurnHandler::myTurn) {
-      Reparent(card->GetNode(), hand);
+      Reparent(card, hand);
       seq.Move(card->GetNode(), {handPos.x + delta, handPos.y}, kDrawMove).Then(arrive);
     } else {
-      Reparent(card->GetNode(), opponentHand);
+      Reparent(card, opponentHand);
       seq.Move(card->GetNode(), WorldOf(opponentCardsParent), kDrawMove).Then([this, card, arrive] {
         card->GetNode()->SetActive(false);
         UpdateOpponentHand();

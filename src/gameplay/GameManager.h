@@ -7,7 +7,6 @@
 // ends with the match scene.
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Node.h"
@@ -67,8 +66,9 @@ class GameManager : public engine::Component {
   const gameplay::Match& Model() const { return match_; }
   // Tests rig the match through a snapshot; call SyncLists afterwards.
   gameplay::Match& MutableModel() { return match_; }
-  // The card node of an id, or null.
+  // The card node of an id or a face of this match, or null.
   Card* CardNode(const std::string& id) const;
+  Card* CardNode(const gameplay::CardFace& face) const;
   // Rebuilds the card lists from the match.
   void SyncLists();
 
@@ -123,7 +123,7 @@ class GameManager : public engine::Component {
   void Run(engine::Task task);
   void AnswerBid(bool accept);
   void AfterPlay();
-  void Reparent(engine::Node* node, engine::Node* parent, int index = -1);
+  void Reparent(Card* card, engine::Node* parent, int index = -1);
   void PlayDistributeSound();
   void StopDistributeSound();
   void UpdateOpponentHand();
@@ -133,8 +133,7 @@ class GameManager : public engine::Component {
   std::vector<Card*>& AiCards();
 
   gameplay::Match match_;
-  std::unordered_map<std::string, Card*> nodes_;
-  std::vector<Card*> slots_;  // by CardFace::slot
+  std::vector<Card*> slots_;  // the match's card nodes, by CardFace::slot
   // The side whose clock runs in practice: the match refuses any other side's move, and
   // this refuses a move before the side's clock has started.
   TurnHandler awaitingSide_ = TurnHandler::none;

@@ -30,10 +30,9 @@ void UpdateHand() {
   if (!gm) return;
   const bool playable = gm->cardDistributed && tm && tm->IsMyTurn;
   const bool practice = GameInfo::gameMode == GameMode::practice;
-  auto* row = gm->myCardsParent.Get();
   for (Card* card : gm->playerCards) {
     // A card of the hand still on its way (back from the bid) is not in the row yet.
-    if (card->GetNode()->Parent() != row) continue;
+    if (!card->inHandRow) continue;
     const int up = playable && card->enabled ? 1 : 0;
     if (card->presentedPlayable == up) continue;
     card->presentedPlayable = up;

@@ -120,7 +120,7 @@ engine::Task TurnManager::ClockTask(float turnStartTime, TurnHandler currentTurn
         auto* gm = GameManager::instance;
         const auto* led = gm && gm->Model().Table().size() == 1 ? gm->Model().Led() : nullptr;
         if (led)
-          ai->PlayAgainstPlayerCard(gm->CardNode(led->card.id));
+          ai->PlayAgainstPlayerCard(gm->CardNode(led->card));
         else
           ai->PlayAICard();
       }
