@@ -732,8 +732,8 @@ void GameManager::SendCard(Card* card) {
   if (auto* socket = socketInstance()) {
     namespace records = halvorn::socket::responses;
     if (isBidRound)
-      socket->Emit(SocketSystem::BidCard_SE, records::BidCardRequest{card->cardid}.ToObject());
+      socket->Emit(SocketSystem::BidCard_SE, records::BidCardRequest{card->cardid});
     else
-      socket->Emit(SocketSystem::PlayCard_SE, records::PlayCardRequest{card->cardid}.ToObject());
+      socket->Emit(SocketSystem::PlayCard_SE, records::PlayCardRequest{card->cardid});
   }
 }
