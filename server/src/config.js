@@ -10,7 +10,8 @@
 // versions { androidVersion, iosVersion }, libraryPath, library (see readLibrary),
 // publicBaseUrl, scrypt { N, r, p }, startingCoins, welcomeBonus, referralBonus,
 // badgeTiers, sessionTtlMs, otpTtlMs, otpMaxAttempts, otpGuessesPerDay, otpLockoutMs, resetGrantTtlMs, emailTokenTtlMs,
-// gameRequestTtlMs, maxUploadBytes, upcomingTournaments.
+// gameRequestTtlMs, maxUploadBytes, upcomingTournaments, identityClientId, identityIssuerBase,
+// identityKeyFile, pagesDir, devEndpoints, pushPollMs.
 
 const fs = require('fs');
 const path = require('path');
@@ -128,6 +129,16 @@ function loadConfig(env = process.env, overrides = {}) {
     gameRequestTtlMs: 10 * 60 * 1000,
     maxUploadBytes: 2 * 1024 * 1024,
     upcomingTournaments: 3,
+    // The development identity provider issues ID tokens for this client id only, the one
+    // the client's configuration names.
+    identityClientId: env.TARQUELL_IDENTITY_CLIENT_ID || str(library.raw.googleWebClientId, ''),
+    identityIssuerBase: `${env.TARQUELL_PUBLIC_URL || `http://${host.includes(':') ? `[${host}]` : host}:${port}/`}identity/`,
+    identityKeyFile: path.join(dataDir, 'identity-key.pem'),
+    pagesDir: path.join(SERVER_ROOT, 'pages'),
+    // Developer-only endpoints (sending an administrator push) answer only when set.
+    devEndpoints: env.TARQUELL_DEV_ENDPOINTS === '1',
+    // How long a device's push poll is held open before it is answered empty.
+    pushPollMs: toInt(env.TARQUELL_PUSH_POLL_MS, 25000, 10, 120000),
     ...overrides,
   };
   return settings;

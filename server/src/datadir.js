@@ -5,7 +5,7 @@ const fs = require('fs');
 const path = require('path');
 
 // server.log is where scripts/play.sh sends this server's output, reset codes included.
-const OWN_ENTRIES = ['tarquell.sqlite', 'tarquell.sqlite-wal', 'tarquell.sqlite-shm', 'outbox.log', 'server.log', 'uploads'];
+const OWN_ENTRIES = ['tarquell.sqlite', 'tarquell.sqlite-wal', 'tarquell.sqlite-shm', 'outbox.log', 'server.log', 'identity-key.pem', 'uploads'];
 
 function tighten(target, mode) {
   try {

@@ -2,7 +2,7 @@
 // Entry point of the stand-in backend: the REST interface on express and, when present,
 // the Socket.IO game server on the same HTTP server.
 //
-// createServer({ store, config, log }) -> { app, httpServer, outbox } builds without
+// createServer({ store, config, log }) -> { app, httpServer, outbox, game, identity, push } builds without
 // listening (tests listen on an ephemeral port); running this file listens on
 // config.host:config.port with the data file in config.dataDir.
 const fs = require('fs');
@@ -11,10 +11,14 @@ const path = require('path');
 const bus = require('./bus');
 const { buildApp } = require('./rest');
 const { createOutbox } = require('./outbox');
+const { createIdentity } = require('./identity');
+const { createPush } = require('./push');
 
 function createServer({ store, config = require('./config'), log = console.log } = {}) {
   const outbox = createOutbox({ file: config.outboxFile, log });
-  const app = buildApp({ store, config, bus, outbox, log });
+  const identity = createIdentity({ config, now: store.now });
+  const push = createPush({ store, config, bus });
+  const app = buildApp({ store, config, bus, outbox, log, identity, push });
   const httpServer = http.createServer(app);
   // Whatever a stop left running is settled before the first request can see it.
   const recovered = store.recoverInterrupted();
@@ -24,7 +28,7 @@ function createServer({ store, config = require('./config'), log = console.log }
   if (fs.existsSync(path.join(__dirname, 'game', 'index.js'))) {
     game = require('./game').attach(httpServer, { store, bus, config, log });
   }
-  return { app, httpServer, outbox, game };
+  return { app, httpServer, outbox, game, identity, push };
 }
 
 function main() {
@@ -34,7 +38,7 @@ function main() {
   process.umask(0o077);
   require('./datadir').secureDataDir(config.dataDir);
   const store = createStore({ file: config.databaseFile, config });
-  const { httpServer, game } = createServer({ store, config });
+  const { httpServer, game, push } = createServer({ store, config });
 
   // Keep a few tournaments ahead in time for as long as the server runs.
   const topUp = setInterval(() => {
@@ -82,6 +86,8 @@ function main() {
     // A moment for the last messages to leave, then the sockets go and the port closes.
     setTimeout(() => {
       if (game) game.close();
+      // Held push polls are answered so that they do not hold the close.
+      push.close();
       httpServer.close(finish);
       httpServer.closeAllConnections?.();
     }, game ? 300 : 0).unref();

@@ -21,7 +21,7 @@ async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0
   const store = createStore({ file: ':memory:', config, seed, now: () => clock.t });
   if (!seed) require('../src/seed').syncShop(store);
   const logs = [];
-  const { httpServer, outbox, game } = createServer({ store, config, log: (line) => logs.push(line) });
+  const { httpServer, outbox, game, identity, push } = createServer({ store, config, log: (line) => logs.push(line) });
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
   const base = `http://127.0.0.1:${httpServer.address().port}/`;
 
@@ -66,12 +66,13 @@ async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0
 
   async function close() {
     if (game) game.close();
+    push.close();
     await new Promise((resolve) => httpServer.close(resolve));
     store.close();
     fs.rmSync(dataDir, { recursive: true, force: true });
   }
 
-  return { api, makeUser, store, config, clock, outbox, logs, bus, base, close, dataDir };
+  return { api, makeUser, store, config, clock, outbox, logs, bus, base, close, dataDir, identity, push };
 }
 
 module.exports = { startServer };

@@ -110,15 +110,19 @@ test('accounts', async (t) => {
     assert.equal(guest.body.success, true);
     assert.equal(guest.body.data.firstLogin, true);
 
+    // Social logins carry an ID token of the development identity provider.
+    const nowS = Math.floor(s.clock.t / 1000);
+    let n = 0;
+    const idToken = (provider, sub) => s.identity.sign({ iss: s.identity.issuer(provider), aud: s.config.identityClientId, sub, nonce: `nonce-${provider}-${sub}-${n++}`, iat: nowS, exp: nowS + 600 });
     const form = { deviceToken: '', type: 'google', language: 'sw', deviceType: 'android', socialId: 'g-123', country: 'Kenya' };
-    const g1 = await s.api('POST', 'api/v1/user/login', { form });
+    const g1 = await s.api('POST', 'api/v1/user/login', { form: { ...form, idToken: idToken('google', 'g-123') } });
     assert.equal(g1.body.data.firstLogin, true);
-    const g2 = await s.api('POST', 'api/v1/user/login', { form: { ...form, userName: 'Ignored Later' } });
+    const g2 = await s.api('POST', 'api/v1/user/login', { form: { ...form, userName: 'Ignored Later', idToken: idToken('google', 'g-123') } });
     assert.equal(g2.body.data.firstLogin, false);
     const profile = await s.api('GET', 'api/v1/user/getProfile', { token: g2.body.data.token });
     assert.equal(profile.body.data.coins, s.config.startingCoins + s.config.welcomeBonus);
     assert.equal(profile.body.data.country, 'Kenya');
-    const apple = await s.api('POST', 'api/v1/user/login', { form: { ...form, type: 'apple', profilePicture: 'https://pics.example/a.png', userName: 'Zuri', email: 'zuri@example.test' } });
+    const apple = await s.api('POST', 'api/v1/user/login', { form: { ...form, type: 'apple', profilePicture: 'https://pics.example/a.png', userName: 'Zuri', email: 'zuri@example.test', idToken: idToken('apple', 'g-123') } });
     const ap = await s.api('GET', 'api/v1/user/getProfile', { token: apple.body.data.token });
     assert.equal(ap.body.data.profileImage, 'https://pics.example/a.png');
     assert.equal(ap.body.data.userName, 'Zuri');

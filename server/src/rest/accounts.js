@@ -26,7 +26,7 @@ function emailField(req, required = true) {
   return email.toLowerCase();
 }
 
-function accountRoutes({ store, config, bus, outbox, log }) {
+function accountRoutes({ store, config, bus, outbox, log, identity }) {
   const router = express.Router();
   const auth = authenticate(store);
   const { db } = store;
@@ -172,10 +172,19 @@ function accountRoutes({ store, config, bus, outbox, log }) {
         }
       }
     } else {
-      const socialId = field(req, 'socialId', { max: 200, required: true });
+      // The subject comes from an ID token this backend's identity provider signed; a
+      // bare "socialId" is a claim anyone could make, and no longer logs anyone in.
+      const idToken = field(req, 'idToken', { max: 4096 });
+      if (!idToken) throw fail('socialTokenRequired', { provider: type === 'apple' ? 'Apple' : 'Google' });
+      const claims = identity ? identity.verify(idToken, type) : null;
+      const claimed = field(req, 'socialId', { max: 200 });
+      if (!claims || (claimed && claimed !== claims.sub)) throw fail('socialTokenInvalid');
+      if (!identity.consume(claims)) throw fail('socialTokenInvalid');
+      const socialId = claims.sub;
       user = db.prepare('SELECT * FROM users WHERE loginType = ? AND socialId = ?').get(type, socialId);
       if (!user) {
-        const email = emailField(req, false) || null;
+        const tokenEmail = typeof claims.email === 'string' && EMAIL_PATTERN.test(claims.email) ? claims.email.toLowerCase() : null;
+        const email = tokenEmail || emailField(req, false) || null;
         const wish = field(req, 'userName', { max: 100 }) || '';
         const picture = field(req, 'profilePicture', { max: 500 }) || '';
         const country = field(req, 'country', { max: 60 }) || '';

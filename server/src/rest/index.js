@@ -9,8 +9,13 @@ const { accountRoutes } = require('./accounts');
 const { socialRoutes } = require('./social');
 const { shopRoutes } = require('./shop');
 const { tournamentRoutes } = require('./tournaments');
+const { createIdentity } = require('../identity');
+const { createPush } = require('../push');
+const { pageRoutes } = require('../pages');
 
-function buildApp({ store, config, bus, outbox, log = console.log }) {
+// `identity` and `push` are made here when the caller does not bring its own.
+function buildApp({ store, config, bus, outbox, log = console.log,
+  identity = createIdentity({ config, now: store.now }), push = createPush({ store, config, bus }) }) {
   const app = express();
   app.disable('x-powered-by');
   app.set('trust proxy', false);
@@ -28,8 +33,12 @@ function buildApp({ store, config, bus, outbox, log = console.log }) {
   app.use(express.urlencoded({ extended: false, limit: '32kb', parameterLimit: 50 }));
   app.use(express.json({ limit: '32kb' }));
 
-  const deps = { store, config, bus, outbox, log };
+  const deps = { store, config, bus, outbox, log, identity };
   app.use('/api/v1/user', accountRoutes(deps));
+  app.use('/api/v1', push.router);
+  app.use('/identity', identity.router);
+  app.get('/.well-known/jwks.json', (req, res) => res.set('Cache-Control', 'public, max-age=300').json(identity.jwks()));
+  app.use(pageRoutes({ config }));
   app.use('/api/v1/friend', socialRoutes(deps));
   app.use('/api/v1', shopRoutes(deps));
   app.use('/api/v1', tournamentRoutes(deps));
