@@ -17,6 +17,7 @@ struct Options {
   std::string dataDir;      // --data-dir
   std::string configFile;   // --config (another GameLibrary.json)
   std::string assetsDir;    // --assets
+  std::string backend;      // --backend URL (else TARQUELL_BACKEND): base address of the backend
   std::string screenshot;   // --screenshot FILE
   double after = 0;         // --after SECONDS (screenshot)
   int windowWidth = 540;    // --window WxH

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "engine/Random.h"
 #include "backend/RestAPIManager.h"
 #include "gameplay/GameScene.h"
+#include "menus/MenuScene.h"
+#include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/AdManager.h"
 #include "services/Share.h"
@@ -61,6 +64,13 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
     return false;
   }
   auto library = load.library;
+  std::string backend = options.backend;
+  if (backend.empty())
+    if (const char* env = std::getenv("TARQUELL_BACKEND")) backend = env;
+  if (!backend.empty() && !library->OverrideBackend(backend)) {
+    if (error) *error = "the backend address " + backend + " is not of the form http://host:port/ or https://host:port/";
+    return false;
+  }
   DebugMessage::SetEnabled(library->isDebuggable);
   DebugMessage::SetLogFile(engine::DataFolder::File("tarquell.log"));
   DebugMessage::InstallDebugLogSink();
@@ -80,6 +90,10 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   if (options.headless || options.drive) WebViewManager::Browser() = std::make_shared<web::RecordingBrowser>();
   shell::RegisterShellScenes(eng.Scenes());
   gameplay::RegisterGameScene(eng.Scenes());
+  menus::RegisterMenuScene(eng.Scenes());
+  // Test runs ask for the menu scene's contract to be enforced at load.
+  if (const char* strict = std::getenv("TARQUELL_STRICT_SCREENS"); strict && std::string(strict) == "1")
+    UIManager::strictRegistry = true;
   GameInitManager::openPracticeAtStart = options.practice;
   GameInitManager::skipVersionCheck = options.practice;
   ForceUpdateChecker::isReachable = [] { return RestAPIManager::IsConnectedToInternet(); };

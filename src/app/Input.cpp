@@ -73,7 +73,28 @@ Node* BackTarget(const std::vector<Node*>& roots) {
   Node* screen = nullptr;
   for (Node* r : roots)
     if (r) LastScreen(*r, screen);
-  return screen ? FirstActiveByKey(*screen, "back") : nullptr;
+  if (!screen) return nullptr;
+  // An overlay without a back button closes with its close button.
+  if (Node* back = FirstActiveByKey(*screen, "back")) return back;
+  return FirstActiveByKey(*screen, "close");
+}
+
+Node* SubmitTarget(const std::vector<Node*>& roots) {
+  Node* screen = nullptr;
+  for (Node* r : roots)
+    if (r) LastScreen(*r, screen);
+  if (!screen) return nullptr;
+  Node* found = nullptr;
+  auto walk = [&](auto&& self, Node& n) -> void {
+    if (found || !n.ActiveSelf() || n.IsDestroyed()) return;
+    if (n.tag == "submit") {
+      found = &n;
+      return;
+    }
+    for (auto& c : n.Children()) self(self, *c);
+  };
+  walk(walk, *screen);
+  return found;
 }
 
 engine::Dropdown* FindExpandedDropdown(const std::vector<Node*>& roots) {
@@ -278,6 +299,12 @@ void InputRouter::Enter() {
       if (auto* field = h.Get(); field && field->focused) field->EndEdit();
     });
   }
+  // Enter submits the form in front: its button tagged "submit".
+  Node* submit = SubmitTarget(roots_());
+  if (!submit || !submit->TakesTaps()) return;
+  Post([h = submit->GetHandle()] {
+    if (Node* n = h.Get(); n && n->ActiveInHierarchy()) n->Tap();
+  });
 }
 
 void InputRouter::Back() {

@@ -34,10 +34,14 @@ struct Hit {
 // backwards; only active nodes count, and a scroll view hides what lies outside its rect.
 Hit HitTest(const std::vector<engine::Node*>& roots, engine::Vec2 canvasPoint);
 
-// What the phone's back button taps: the active node keyed "back" in the topmost visible
-// screen (the last active node with a non-empty `screen` in drawing order), or null when
-// that screen has none.
+// What the phone's back button taps: the active node keyed "back" (else "close") in the
+// topmost visible screen (the last active node with a non-empty `screen` in drawing
+// order), or null when that screen has none.
 engine::Node* BackTarget(const std::vector<engine::Node*>& roots);
+
+// What Enter taps after ending the edit: the active node tagged "submit" in the topmost
+// visible screen, or null.
+engine::Node* SubmitTarget(const std::vector<engine::Node*>& roots);
 
 // The topmost active drop-down whose list is open, or null.
 engine::Dropdown* FindExpandedDropdown(const std::vector<engine::Node*>& roots);

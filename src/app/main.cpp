@@ -11,7 +11,10 @@
 namespace {
 void Usage() {
   std::cerr << "usage: tarquell [--headless [--drive]] [--practice] [--data-dir DIR] [--config FILE]\n"
-               "                [--assets DIR] [--window WxH] [--seed N] [--ads house|none|failing]\n"
+               "                [--assets DIR] [--window WxH] [--seed N] [--ads house|none|failing]
+"
+               "                [--backend URL]
+"
                "                [--screenshot FILE [--after SECONDS] [--drive]]\n"
                "       tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
 }
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
     else if (a == "--data-dir") o.dataDir = value("a folder");
     else if (a == "--config") o.configFile = value("a file");
     else if (a == "--assets") o.assetsDir = value("a folder");
+    else if (a == "--backend") o.backend = value("an address, for example http://127.0.0.1:3000/");
     else if (a == "--screenshot") o.screenshot = value("a file");
     else if (a == "--after") {
       char* end = nullptr;

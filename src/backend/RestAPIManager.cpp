@@ -275,6 +275,11 @@ void RestAPIManager::Complete(const engine::HttpResponse& response, const Answer
   const std::string& body = response.body;
   if (!response.TransportOk() || body.empty() || body.find("DOCTYPE") != std::string::npos) {
     DebugMessage::Log(response.TransportOk() ? "Server Error" : "Server Error::: " + response.error);
+    // A backend that is not there must not look like a screen that ignores the player.
+    if (!response.TransportOk()) {
+      HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);
+      onTransportFailure.Invoke();
+    }
     return;
   }
   // The one parse of this answer: the envelope here and the endpoint's record in the

@@ -103,6 +103,10 @@ class RestAPIManager : public engine::Component {
   static std::string LoadProfileResponse();
   static void DeleteProfileResponse();
 
+  // Raised when a request ends without an answer (the backend is not there, or it did not
+  // answer in time), after the connection message is shown.
+  engine::Event<> onTransportFailure;
+
   // Requests sent whose answers have not been handled yet.
   std::size_t PendingRequests() const;
 

@@ -249,6 +249,15 @@ void Templates::InstantiateSceneData(const std::string& sceneName, Node& root) {
   if (data->is_object()) BuildChildren(*data, root, 0);
 }
 
+Node* Templates::InstantiateAssetFile(const std::string& file, Node& parent) {
+  auto data = LoadFile(AssetRoot() + "/" + file);
+  if (!data) {
+    log::Error("screen file not found or broken: " + file);
+    return nullptr;
+  }
+  return Build(*data, parent, 0);
+}
+
 Node* Templates::BuildFromText(const std::string& text, Node& parent, std::string* error) {
   auto parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {

@@ -35,6 +35,9 @@ class Templates {
   }
   // Builds the children listed in assets/scenes/<name>.json (if the file exists).
   static void InstantiateSceneData(const std::string& sceneName, Node& root);
+  // Builds the whole object of assets/<file> (a screen file: one node and its children)
+  // under parent; null (and a log line) when the file is missing or broken.
+  static Node* InstantiateAssetFile(const std::string& file, Node& parent);
   // Builds a tree from JSON text (for tests and tools).
   static Node* BuildFromText(const std::string& json, Node& parent, std::string* error = nullptr);
   static bool Exists(const std::string& path);

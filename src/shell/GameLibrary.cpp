@@ -389,6 +389,23 @@ std::string GameLibrary::GetLinksURL() {
   return _fetchedLinksURL;
 }
 
+bool GameLibrary::OverrideBackend(const std::string& baseUrl) {
+  std::string url = baseUrl;
+  std::string scheme;
+  if (url.rfind("http://", 0) == 0) scheme = "ws://";
+  else if (url.rfind("https://", 0) == 0) scheme = "wss://";
+  else return false;
+  const std::string rest = url.substr(scheme == "ws://" ? 7 : 8);
+  if (rest.empty() || rest[0] == '/') return false;
+  for (unsigned char c : url)
+    if (c <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '#' || c == '?' || c >= 0x7f) return false;
+  if (url.back() != '/') url += '/';
+  _fetchedRestAPIURL = url;
+  _fetchedLinksURL = url;
+  _fetchedSocketURL = scheme + url.substr(scheme == "ws://" ? 7 : 8) + SocketAdditionalURLData;
+  return true;
+}
+
 std::string GameLibrary::GetAdId(AdType type) const {
   switch (type) {
     case AdType::banner: return bannerAdId_Android;

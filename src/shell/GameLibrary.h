@@ -103,6 +103,9 @@ class GameLibrary {
   std::string GetRestAPIURL();
   std::string GetSocketURL();
   std::string GetLinksURL();
+  // Points this run at another backend: "http[s]://host[:port][/prefix]" replaces the REST,
+  // socket and web-page base addresses. False (nothing changed) for any other text.
+  bool OverrideBackend(const std::string& baseUrl);
   const std::string& GetGoogleWebClientID() const { return googleWebClientId; }
   std::string GetAdId(AdType type) const;
 

@@ -87,6 +87,7 @@ def entries(card_ids):
     e.append(("ui/button_disabled.png", (ui.button, "disabled"), "generic button, disabled grey (240x96)"))
     e.append(("ui/popup.png", (ui.popup_panel,), "popup panel: cream with a gold edge, 9-slice with 60 px borders (720x560)"))
     e.append(("ui/panel.png", (ui.panel,), "menu panel: translucent dark green, 9-slice with 40 px borders (600x400)"))
+    e.append(("ui/input.png", (ui.input_box,), "menu text field: cream paper, gold rim (600x110)"))
     e.append(("ui/toggle_on.png", (ui.toggle, True), "switch, on: green track, knob right (160x84)"))
     e.append(("ui/toggle_off.png", (ui.toggle, False), "switch, off: grey track, knob left (160x84)"))
     e.append(("ui/coin.png", (ui.coin,), "gold coin with the T monogram (128x128)"))

@@ -165,6 +165,17 @@ def panel():
     return c.result()
 
 
+def input_box():
+    """A text field of the menu forms: cream paper with a soft inner shadow and a gold rim."""
+    w, h, r = 600, 110, 28
+    c = Canvas(w, h, ss=2)
+    c.rrect((3, 5, w - 3, h - 2), r, rgba("#000000", 70))
+    c.rrect((3, 3, w - 3, h - 5), r, gradient=c.linear(P.PAPER, P.CREAM))
+    c.rrect((10, 8, w - 10, 22), r - 14, rgba("#000000", 18))
+    c.rrect_ring((3, 3, w - 3, h - 5), r, 3, rgba(P.GOLD_DARK, 200))
+    return c.result()
+
+
 def toggle(on):
     w, h = 160, 84
     c = Canvas(w, h, ss=4)

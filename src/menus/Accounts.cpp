@@ -1,0 +1,383 @@
+// The way in: welcome, guest and e-mail login, sign-up, password recovery, and loading the
+// signed-in player's profile into Home.
+#include <algorithm>
+
+#include "backend/RestAPIManager.h"
+#include "engine/Engine.h"
+#include "gameplay/AudioManager.h"
+#include "menus/FormRules.h"
+#include "menus/UIManager.h"
+#include "online/SocketController.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HalvornExtensions.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/RegexUtil.h"
+#include "shell/State.h"
+
+namespace response = halvorn::api::response;
+using menus::FieldText;
+
+namespace {
+constexpr int kDisplayNameLimit = 10;
+// How long the start waits for the profile before it goes on from the saved copy.
+constexpr float kProfileWaitSeconds = 40;
+
+std::string Field(UIManager& ui, const char* screen, const char* key) {
+  auto* f = ui.GetInputField(screen, key);
+  return f ? f->GetText() : std::string();
+}
+}  // namespace
+
+void UIManager::ShowValidation(const std::string& keyOrText, bool composed) {
+  HelperUtil::ShowMessage(keyOrText, nullptr, true, false, false, composed);
+}
+
+bool UIManager::IsCorrectPassword(const std::string& password, const std::string& fieldName) {
+  if (password.empty()) {
+    ShowValidation(GameMessages::PleaseEnter(fieldName), true);
+    return false;
+  }
+  if (menus::CharacterCount(password) <= 7) {
+    ShowValidation(GameMessages::FieldLength("password", "at least 8"), true);
+    return false;
+  }
+  if (menus::CharacterCount(password) > menus::kMaxPassword) {
+    ShowValidation(menus::TooLong("password", menus::kMaxPassword), true);
+    return false;
+  }
+  if (!RegexUtil::IsPassword(password)) {
+    ShowValidation("passwordFormat", false);
+    return false;
+  }
+  return true;
+}
+
+// ---- bindings -------------------------------------------------------------------------
+
+void UIManager::BindWelcome() {
+  const char* w = UIGroupName::Welcome;
+  OnClick(w, "english", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
+  OnClick(w, "swahili", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
+  // The social sign-in of the phones has no desktop provider yet: both buttons end in the
+  // failure path at once, so the loading screen never stays up.
+  OnClick(w, "loginWithGoogle", [this] {
+    HelperUtil::ShowSecondaryLoading("loading");
+    OnSocialSignInFailed("socialLoginFailed");
+  });
+  OnClick(w, "loginWithApple", [this] {
+    HelperUtil::ShowSecondaryLoading("loading");
+    OnSocialSignInFailed("socialLoginFailed");
+  });
+  OnClick(w, "loginAsGuest", [this] { ActivatePanel(UIGroupName::GuestUserLogin); });
+  OnClick(w, "loginWithEmail", [this] { ActivatePanel(UIGroupName::Login); });
+}
+
+void UIManager::BindAccounts() {
+  OnClick(UIGroupName::Login, "login", [this] { EmailLogin(); });
+  OnClick(UIGroupName::Login, "forgotPassword", [this] { ActivatePanel(UIGroupName::ForgotPassword); });
+  OnClick(UIGroupName::Login, "register", [this] {
+    if (auto* t = GetToggle(UIGroupName::SignUp, "terms&Conditions")) t->SetIsOnWithoutNotify(false);
+    ActivatePanel(UIGroupName::SignUp);
+  });
+  OnClick(UIGroupName::Login, "back", [this] { ActivatePanel(UIGroupName::Welcome); });
+  OnClick(UIGroupName::GuestUserLogin, "proceed", [this] { GuestLogin(); });
+  OnClick(UIGroupName::GuestUserLogin, "back", [this] { ActivateLastPanel(); });
+  OnClick(UIGroupName::SignUp, "signUp", [this] { SignUp(); });
+  OnClick(UIGroupName::SignUp, "login", [this] { ActivatePanel(UIGroupName::Login); });
+  OnClick(UIGroupName::SignUp, "back", [this] { ActivatePanel(UIGroupName::Login); });
+  OnClick(UIGroupName::ForgotPassword, "restore", [this] { RequestOtp(); });
+  OnClick(UIGroupName::ForgotPassword, "back", [this] { ActivatePanel(UIGroupName::Login); });
+  OnClick(UIGroupName::Other::OtpPanel, "verify", [this] { VerifyOtp(); });
+  OnClick(UIGroupName::Other::OtpPanel, "back", [this] { ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false); });
+  OnClick(UIGroupName::ResetPassword, "update", [this] { UpdatePassword(); });
+  OnClick(UIGroupName::ResetPassword, "back", [this] { ActivatePanel(UIGroupName::Login); });
+
+  const std::pair<const char*, const char*> passwords[] = {{UIGroupName::Login, "password"},
+                                                           {UIGroupName::SignUp, "password"},
+                                                           {UIGroupName::SignUp, "confirmPassword"},
+                                                           {UIGroupName::ResetPassword, "newPassword"},
+                                                           {UIGroupName::ResetPassword, "confirmPassword"}};
+  for (auto [screen, key] : passwords)
+    if (auto* f = GetInputField(screen, key))
+      f->onValueChanged.Add(Owned([this, s = std::string(screen), k = std::string(key)](const std::string&) {
+        RemoveSpaces(s, k);
+      }));
+  const char* otpKeys[] = {"InputField1", "InputField2", "InputField3", "InputField4"};
+  for (int i = 0; i < 4; ++i)
+    if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, otpKeys[i]))
+      f->onValueChanged.Add(Owned([this, i](const std::string& v) { OnOtpFieldChanged(i, v); }));
+}
+
+// ---- logins ---------------------------------------------------------------------------
+
+void UIManager::AfterLogin(LoginType type) {
+  if (SocketController::instance) SocketController::instance->OnLoginSucceeded();
+  PlayerState::SetLoginType(type);
+  if (type == LoginType::guest)
+    if (auto* c = CoinHolder()) c->SetActive(false);
+  SetUserProfile();
+}
+
+void UIManager::EmailLogin() {
+  const std::string email = FieldText(Field(*this, UIGroupName::Login, "email"));
+  const std::string password = Field(*this, UIGroupName::Login, "password");
+  if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true);
+  if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true);
+  if (password.empty()) return ShowValidation(GameMessages::PleaseEnter("enterPassword"), true);
+  if (menus::CharacterCount(password) > menus::kMaxPassword)
+    return ShowValidation(menus::TooLong("password", menus::kMaxPassword), true);
+  if (menus::HasControlCharacters(password)) return ShowValidation("passwordFormat", false);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->Login_Post(LoginType::email, email, password, "", "", "", "",
+                                       Owned([this](response::LoginResponse&) { AfterLogin(LoginType::email); }));
+}
+
+void UIManager::GuestLogin() {
+  const std::string name = FieldText(Field(*this, UIGroupName::GuestUserLogin, "userName"));
+  if (name.empty()) return ShowValidation(GameMessages::PleaseEnter("enterGameUsername"), true);
+  if (menus::CharacterCount(name) <= 2)
+    return ShowValidation(GameMessages::FieldLength("gameUsername", "at least 3"), true);
+  if (menus::CharacterCount(name) > menus::kMaxUserName)
+    return ShowValidation(menus::TooLong("gameUsername", menus::kMaxUserName), true);
+  if (!menus::IsUserName(name)) return ShowValidation("userNameFormat", false);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->Login_Post(LoginType::guest, "", "", "", name, "", "",
+                                       Owned([this](response::LoginResponse&) { AfterLogin(LoginType::guest); }));
+}
+
+void UIManager::SignUp() {
+  const std::string email = FieldText(Field(*this, UIGroupName::SignUp, "email"));
+  const std::string password = Field(*this, UIGroupName::SignUp, "password");
+  const std::string confirm = Field(*this, UIGroupName::SignUp, "confirmPassword");
+  const std::string referral = FieldText(Field(*this, UIGroupName::SignUp, "referralCode"));
+  if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true);
+  if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true);
+  if (!IsCorrectPassword(password, "enterPassword")) return;
+  if (confirm.empty()) return ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true);
+  if (confirm != password) return ShowValidation("matchPassword", false);
+  auto* terms = GetToggle(UIGroupName::SignUp, "terms&Conditions");
+  if (!terms || !terms->IsOn()) return ShowValidation("acceptTerms", false);
+  if (!referral.empty() && (menus::CharacterCount(referral) > menus::kMaxReferral || !menus::IsReferralCode(referral)))
+    return ShowValidation("invalidReferral", false);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->SignUp_Post(email, password, referral, Owned([this](response::SignUpResponse& r) {
+    PlayerState::Id = r.data.userId;
+    MessageActionData actions("continue", "cancel", Owned([this] { ActivatePanel(UIGroupName::Login); }), nullptr);
+    HelperUtil::ShowMessage("verifyEmail", &actions, true);
+  }));
+}
+
+// ---- recovery -------------------------------------------------------------------------
+
+void UIManager::RequestOtp() {
+  const std::string email = FieldText(Field(*this, UIGroupName::ForgotPassword, "email"));
+  if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true);
+  if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->ForgotPassword_Post(email, Owned([this](response::ForgotPasswordResponse&) {
+    MessageActionData actions("continue", "cancel", Owned([this] {
+                                for (auto& d : otpInputFields)
+                                  if (auto* t = d.Get()) t->text.clear();
+                                tempOtp.clear();
+                                textIndex = 0;
+                                if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, "InputField1"))
+                                  f->SetTextWithoutNotify("");
+                                ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", true);
+                              }),
+                              nullptr);
+    HelperUtil::ShowMessage("otpSent", &actions, true);
+  }));
+}
+
+void UIManager::OnOtpFieldChanged(int index, const std::string& value) {
+  if (value.size() < tempOtp.size()) {
+    if (textIndex > 0 && textIndex <= static_cast<int>(otpInputFields.size()))
+      if (auto* t = otpInputFields[static_cast<std::size_t>(textIndex - 1)].Get()) t->text.clear();
+    if (!tempOtp.empty()) tempOtp.pop_back();
+    if (textIndex > 0) --textIndex;
+    return;
+  }
+  if (value.empty()) return;
+  tempOtp += value.back();
+  EnterOtp(value, index);
+}
+
+void UIManager::EnterOtp(const std::string& value, int index) {
+  const int boxes = static_cast<int>(otpInputFields.size());
+  if (static_cast<int>(value.size()) == boxes) {
+    for (int i = 0; i < boxes; ++i)
+      if (auto* t = otpInputFields[static_cast<std::size_t>(i)].Get()) t->text = std::string(1, value[static_cast<std::size_t>(i)]);
+    textIndex = boxes;
+    return;
+  }
+  if (index == boxes - 1 || value.empty()) return;
+  textIndex = index;
+  for (char c : value) {
+    if (textIndex >= boxes) break;
+    if (auto* t = otpInputFields[static_cast<std::size_t>(textIndex)].Get()) t->text = std::string(1, c);
+    ++textIndex;
+  }
+}
+
+void UIManager::VerifyOtp() {
+  std::string otp;
+  for (auto& d : otpInputFields)
+    if (auto* t = d.Get()) otp += t->text;
+  const std::string email = FieldText(Field(*this, UIGroupName::ForgotPassword, "email"));
+  if (otp.empty()) return ShowValidation(GameMessages::PleaseEnter("fillOtp"), true);
+  if (otp.size() <= 3) return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
+  if (!std::all_of(otp.begin(), otp.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+    return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->OtpVerification_Post(otp, email, Owned([this](response::OtpResponse& r) {
+    ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false);
+    PlayerState::Id = r.data.userId;
+    ActivatePanel(UIGroupName::ResetPassword);
+  }));
+}
+
+void UIManager::UpdatePassword() {
+  const std::string password = Field(*this, UIGroupName::ResetPassword, "newPassword");
+  const std::string confirm = Field(*this, UIGroupName::ResetPassword, "confirmPassword");
+  if (!IsCorrectPassword(password, "enterNewPassword")) return;
+  if (confirm.empty()) return ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true);
+  if (confirm != password) return ShowValidation(GameMessages::MatchField("newPassword", "confirmNewPassword"), true);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->ResetPassword_Post(password, Owned([this](response::ResetPasswordResponse&) {
+    MessageActionData actions("continue", "cancel", Owned([this] { ActivatePanel(UIGroupName::Login); }), nullptr);
+    HelperUtil::ShowMessage("resetPasswordSuccess", &actions, true);
+  }));
+}
+
+// ---- the profile ----------------------------------------------------------------------
+
+void UIManager::FillHome(const response::ProfileResponse& profile) {
+  const auto& data = profile.data;
+  const char* home = UIGroupName::Home;
+  PlayerState::Id = data.userId;
+  SetProfilePicture(home, "profileImage", "", "");
+  SetProfilePicture(home, "profileImage", data.profileImage, data.avatar);
+  PlayerState::profilePicture = data.profileImage;
+  PlayerState::avatarId = data.avatar;
+  PlayerState::userName = HelperExtension::Format(data.userName, kDisplayNameLimit);
+  PlayerState::referralCode = data.selfRefferalCode;
+  PlayerState::badge = data.badge;
+  SetText(home, "userName", PlayerState::userName);
+  SetText(home, "coins", std::to_string(data.coins));
+  if (auto* c = CoinHolder()) c->SetActive(PlayerState::loginType() != LoginType::guest);
+  if (auto* flag = GetImage(home, "country")) {
+    std::string country = data.country;
+    std::transform(country.begin(), country.end(), country.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    engine::Sprite sprite = !country.empty() && HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetCountryFlag(country) : nullptr;
+    flag->SetActive(sprite != nullptr);
+    if (sprite) flag->sprite = sprite;
+  }
+  UpdateBadge(home, "badges", data.badge);
+}
+
+void UIManager::SetUserProfile() {
+  if (RestAPIManager::AuthToken().empty()) {
+    AutoLogin();
+    return;
+  }
+  if (!RestAPIManager::IsConnectedToInternet() || !RestAPIManager::instance) {
+    LoadOfflineProfile();
+    return;
+  }
+  waitingForProfile_ = true;
+  HelperUtil::CallAfterDelay(Owned([this] {
+                               if (!waitingForProfile_) return;
+                               waitingForProfile_ = false;
+                               LoadOfflineProfile();
+                             }),
+                             kProfileWaitSeconds);
+  RestAPIManager::instance->GetProfile_Get(Owned([this](response::ProfileResponse& profile) {
+    waitingForProfile_ = false;
+    FillHome(profile);
+    const auto& data = profile.data;
+    if (registry.Has(UIGroupName::ReferralCode, "refferalObject", engine::WidgetKind::GameObject)) {
+      SetInputField(UIGroupName::ReferralCode, "refferalCode", "");
+      if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(isFirstLogin);
+    }
+    if (isFirstLogin) {
+      HelperUtil::ShowSecondaryMessage("welcomeBonus", nullptr, true);
+      isFirstLogin = false;
+    }
+    if (HelperUtil::screenToOpen == ScreenToOpen::home) {
+      // A profile the backend marks incomplete is completed before Home.
+      const LoginType type = PlayerState::loginType();
+      if (!data.completeProfile && type != LoginType::guest) {
+        ActivatePanel(UIGroupName::CompleteProfile);
+      } else {
+        ActivatePanel(UIGroupName::Home);
+      }
+    }
+    std::vector<EmojiEntry> emojis;
+    for (const auto& e : data.emojiPurchased) {
+      EmojiEntry entry{e._id, e.imageUrl};
+      if (std::none_of(emojis.begin(), emojis.end(), [&](const EmojiEntry& x) { return x.id == entry.id && x.imageUrl == entry.imageUrl; }))
+        emojis.push_back(entry);
+    }
+    PlayerState::emojis = std::move(emojis);
+    HelperUtil::CallAfterDelay(Owned([this] {
+                                 isDataSetupCompleted = true;
+                                 HelperUtil::HideSecondaryLoading();
+                               }),
+                               1);
+  }));
+}
+
+void UIManager::LoadOfflineProfile() {
+  const std::string saved = RestAPIManager::LoadProfileResponse();
+  response::ProfileResponse profile;
+  if (!saved.empty() && profile.ReadText(saved) && !profile.data.userId.empty()) {
+    if (RestAPIManager::instance) RestAPIManager::instance->responseHandler.profileResponse = profile;
+    FillHome(profile);
+    ActivatePanel(UIGroupName::Home);
+  } else {
+    ActivatePanel(UIGroupName::Welcome);
+  }
+  HelperUtil::CallAfterDelay(Owned([] { HelperUtil::HideSecondaryLoading(); }), 1);
+}
+
+void UIManager::AutoLogin() {
+  const LoginType type = PlayerState::loginType();
+  if (type == LoginType::guest) {
+    const char* home = UIGroupName::Home;
+    SetProfilePicture(home, "profileImage", "", "");
+    PlayerState::userName = GameMessages::Localized("guest");
+    SetText(home, "userName", PlayerState::userName);
+    if (auto* flag = GetImage(home, "country")) flag->SetActive(false);
+    UpdateBadge(home, "badges", "");
+    if (auto* c = CoinHolder()) c->SetActive(false);
+    ActivatePanel(home);
+  } else {
+    // Any other type without a token has no session to resume: Welcome, never a loading
+    // screen left up.
+    ActivatePanel(UIGroupName::Welcome);
+  }
+  HelperUtil::CallAfterDelay(Owned([] { HelperUtil::HideSecondaryLoading(); }), 2);
+}
+
+void UIManager::OnSocialSignInFailed(const std::string& error) {
+  HelperUtil::ShowMessage(error, nullptr, true);
+  ActivatePanel(UIGroupName::Welcome);
+  HelperUtil::HideSecondaryLoading();
+}
+
+void UIManager::GuestUserLoginPopUp() {
+  MessageActionData actions("back", "login", nullptr, Owned([this] { LeaveToWelcome(); }));
+  HelperUtil::ShowSecondaryMessage("guestUserLogin", &actions, false, false, true);
+}
+
+void UIManager::LeaveToWelcome() {
+  HelperUtil::ClearPlayerPrefs();
+  ChangeLanguage(UIGroupName::Welcome, false);
+  ActivatePanel(UIGroupName::Welcome);
+  if (AudioManager::instance) AudioManager::instance->Reset();
+  PlayerState::Reset();
+}

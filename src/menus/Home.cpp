@@ -1,0 +1,71 @@
+// Home: the practice match, the guest gate in front of the account features, and the ways
+// back of screens whose own behaviour is not bound yet.
+#include "engine/Engine.h"
+#include "menus/UIManager.h"
+#include "shell/HelperUtil.h"
+#include "shell/State.h"
+
+void UIManager::StartPracticeMatch() {
+  GameInfo::gameMode = GameMode::practice;
+  GameInfo::gameType = GameType::none;
+  HelperUtil::LoadScene(SceneName::Game);
+}
+
+void UIManager::HomeButton(const std::string& key, bool guestGate, std::function<void()> action) {
+  OnClick(UIGroupName::Home, key, [this, guestGate, action = std::move(action)] {
+    if (guestGate && PlayerState::loginType() == LoginType::guest) {
+      GuestUserLoginPopUp();
+      return;
+    }
+    if (action) action();
+  });
+}
+
+void UIManager::BindHome() {
+  auto open = [this](const char* screen) {
+    return [this, screen] {
+      if (registry.HasScreen(screen)) {
+        ActivatePanel(screen);
+      } else {
+        HelperUtil::ShowMessage("inDevelopment", nullptr, true);
+      }
+    };
+  };
+  auto later = [] { HelperUtil::ShowMessage("inDevelopment", nullptr, true); };
+  HomeButton("practiceMode", false, [this] { StartPracticeMatch(); });
+  HomeButton("headToHead", true, [this] {
+    if (auto* h = HeadToHead()) h->SetActive(true);
+  });
+  HomeButton("tournament", true, open(UIGroupName::Tournament));
+  HomeButton("howToPlay", false, open(UIGroupName::HowToPlay));
+  HomeButton("settings", false, [this] {
+    if (auto* s = GetGameObject(UIGroupName::Home, "settings")) s->SetActive(true);
+  });
+  HomeButton("notifications", true, open(UIGroupName::Notifications));
+  HomeButton("profile", true, open(UIGroupName::Profile));
+  HomeButton("leaderboard", true, open(UIGroupName::LeaderboardAndFriends));
+  HomeButton("shop", true, open(UIGroupName::Shop));
+  HomeButton("invite", true, later);
+  HomeButton("rateUs", false, later);
+  BindRemainingWaysBack();
+}
+
+void UIManager::BindRemainingWaysBack() {
+  for (const auto& name : registry.ScreenNames()) {
+    if (name == UIGroupName::Welcome || name == UIGroupName::Home) continue;
+    for (const char* key : {"back", "close"})
+      if (registry.Has(name, key, engine::WidgetKind::Button))
+        if (auto* b = GetButton(name, key); b && b->onClick.Count() == 0) {
+          OnClick(name, key, [this] { ActivatePanel(UIGroupName::Home); });
+          break;
+        }
+  }
+  // The two groups inside Home close by display.
+  for (const char* group : {UIGroupName::HeadToHead, UIGroupName::Settings})
+    if (registry.Has(group, "close", engine::WidgetKind::Button))
+      if (auto* b = GetButton(group, "close"); b && b->onClick.Count() == 0)
+        OnClick(group, "close", [this, group] {
+          const char* key = group == std::string(UIGroupName::HeadToHead) ? "headToHead" : "settings";
+          if (auto* o = GetGameObject(UIGroupName::Home, key)) o->SetActive(false);
+        });
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The menu scene "UI_Scene": every file of assets/scenes/menus/ (one screen each, loaded in
+// name order), then the scene's own controller, which starts the menus.
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+class SceneManager;
+}  // namespace engine
+
+namespace menus {
+// The screen files of the menu scene, relative to the asset root, in name order.
+std::vector<std::string> MenuScreenFiles();
+// Builds the scene's content under root and starts its controller.
+void BuildMenuScene(engine::Node& root);
+void RegisterMenuScene(engine::SceneManager& scenes);
+}  // namespace menus

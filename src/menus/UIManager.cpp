@@ -1,0 +1,342 @@
+#include "menus/UIManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "backend/RestAPIManager.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameplay/AudioManager.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/SessionHooks.h"
+#include "shell/State.h"
+
+using engine::WidgetKind;
+using UIManager_Exclusive::RequiredWidget;
+
+namespace {
+bool IsOverlay(const std::string& name) {
+  return name == UIGroupName::Other::OtpPanel || name == UIGroupName::Other::ConfirmationPopUp ||
+         name == UIGroupName::Other::TournamentTermsPopUp || name == UIGroupName::Other::selectProfile;
+}
+
+void StrictFailure(const std::string& what) {
+  engine::log::Error("menu scene: " + what);
+  if (UIManager::strictRegistry) {
+    std::cerr << "tarquell: the menu scene does not hold what the code names: " << what << '\n';
+    std::abort();
+  }
+}
+}  // namespace
+
+bool UIManager::loginAfterLogout() { return SessionHooks::loginAfterLogout; }
+
+UIManager::~UIManager() {
+  if (instance == this) instance = nullptr;
+}
+
+void UIManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  if (transportListener_ && RestAPIManager::instance) RestAPIManager::instance->onTransportFailure.Remove(transportListener_);
+  transportListener_ = 0;
+  if (keyListener_) HelperUtil::onLanguageUpdate.Remove(keyListener_);
+  keyListener_ = 0;
+}
+
+// ---- registry -------------------------------------------------------------------------
+
+const std::vector<RequiredWidget>& UIManager::RequiredWidgets() {
+  using K = WidgetKind;
+  static const std::vector<RequiredWidget> table = {
+      {"Welcome", "english", K::Button},          {"Welcome", "swahili", K::Button},
+      {"Welcome", "english", K::Image},           {"Welcome", "swahili", K::Image},
+      {"Welcome", "loginWithGoogle", K::Button},  {"Welcome", "loginWithApple", K::Button},
+      {"Welcome", "loginAsGuest", K::Button},     {"Welcome", "loginWithEmail", K::Button},
+      {"LoginAsGuest", "userName", K::InputField}, {"LoginAsGuest", "proceed", K::Button},
+      {"LoginAsGuest", "back", K::Button},
+      {"Login", "email", K::InputField},          {"Login", "password", K::InputField},
+      {"Login", "login", K::Button},              {"Login", "forgotPassword", K::Button},
+      {"Login", "register", K::Button},           {"Login", "back", K::Button},
+      {"SignUp", "email", K::InputField},         {"SignUp", "password", K::InputField},
+      {"SignUp", "confirmPassword", K::InputField}, {"SignUp", "referralCode", K::InputField},
+      {"SignUp", "terms&Conditions", K::Toggle},  {"SignUp", "signUp", K::Button},
+      {"SignUp", "login", K::Button},             {"SignUp", "back", K::Button},
+      {"ForgotPassword", "email", K::InputField}, {"ForgotPassword", "restore", K::Button},
+      {"ForgotPassword", "back", K::Button},
+      {"OtpPanel", "otpPopup", K::GameObject},    {"OtpPanel", "verify", K::Button},
+      {"OtpPanel", "back", K::Button},
+      {"OtpPanel", "InputField1", K::InputField}, {"OtpPanel", "InputField2", K::InputField},
+      {"OtpPanel", "InputField3", K::InputField}, {"OtpPanel", "InputField4", K::InputField},
+      {"OtpPanel", "digit1", K::Text},            {"OtpPanel", "digit2", K::Text},
+      {"OtpPanel", "digit3", K::Text},            {"OtpPanel", "digit4", K::Text},
+      {"ResetPassword", "newPassword", K::InputField}, {"ResetPassword", "confirmPassword", K::InputField},
+      {"ResetPassword", "update", K::Button},     {"ResetPassword", "back", K::Button},
+      {"CompleteProfile", "name", K::InputField}, {"CompleteProfile", "userName", K::InputField},
+      {"CompleteProfile", "month", K::Dropdown},  {"CompleteProfile", "day", K::Dropdown},
+      {"CompleteProfile", "year", K::Dropdown},   {"CompleteProfile", "country", K::Dropdown},
+      {"CompleteProfile", "profilePicture", K::Image}, {"CompleteProfile", "create", K::Button},
+      {"CompleteProfile", "addImage", K::Button}, {"CompleteProfile", "back", K::Button},
+      {"selectProfile", "selectProfile", K::GameObject}, {"selectProfile", "close", K::Button},
+      {"selectProfile", "selectFromGallery", K::Button}, {"selectProfile", "avatars", K::Transform},
+      {"selectProfile", "gallery", K::GameObject}, {"selectProfile", "galleryPath", K::InputField},
+      {"selectProfile", "openFolder", K::Button}, {"selectProfile", "galleryList", K::ScrollRect},
+      {"selectProfile", "galleryBack", K::Button},
+      {"ConfirmationPopUp", "confirmationPopUp", K::GameObject}, {"ConfirmationPopUp", "headingTxt", K::Text},
+      {"ConfirmationPopUp", "coinsTxt", K::Text}, {"ConfirmationPopUp", "winAmountTxt", K::Text},
+      {"ConfirmationPopUp", "okay", K::Button},   {"ConfirmationPopUp", "cancel", K::Button},
+      {"Home", "practiceMode", K::Button},        {"Home", "headToHead", K::Button},
+      {"Home", "tournament", K::Button},          {"Home", "howToPlay", K::Button},
+      {"Home", "settings", K::Button},            {"Home", "notifications", K::Button},
+      {"Home", "profile", K::Button},             {"Home", "leaderboard", K::Button},
+      {"Home", "shop", K::Button},                {"Home", "invite", K::Button},
+      {"Home", "rateUs", K::Button},
+      {"Home", "userName", K::Text},              {"Home", "coins", K::Text},
+      {"Home", "profileImage", K::Image},         {"Home", "country", K::Image},
+      {"Home", "badges", K::Badges},              {"Home", "coinHolder", K::GameObject},
+      {"Home", "headToHead", K::GameObject},      {"Home", "settings", K::GameObject},
+      {"Home", "bottomBar", K::Transform},
+  };
+  return table;
+}
+
+void UIManager::InitReferenceDictionaries(engine::Node& sceneRoot) {
+  registryProblems.clear();
+  registry.onMiss = nullptr;
+  registry.Build(sceneRoot, &registryProblems);
+  for (const auto& r : RequiredWidgets())
+    if (!registry.Has(r.screen, r.key, r.kind))
+      registryProblems.push_back(std::string("screen \"") + r.screen + "\" lacks the " +
+                                 engine::WidgetKindName(r.kind) + " \"" + r.key + "\"");
+  for (const auto& p : registryProblems) StrictFailure(p);
+  registry.onMiss = [](const std::string& screen, const std::string& key, WidgetKind kind) {
+    if (strictRegistry)
+      StrictFailure("no " + std::string(engine::WidgetKindName(kind)) + " \"" + key + "\" on \"" + screen + "\"");
+  };
+  otpInputFields.clear();
+  for (const char* k : {"digit1", "digit2", "digit3", "digit4"})
+    if (auto* t = registry.GetText(UIGroupName::Other::OtpPanel, k)) otpInputFields.push_back(t->GetHandle<engine::Text>());
+}
+
+engine::Button* UIManager::GetButton(const std::string& s, const std::string& k) const { return registry.GetButton(s, k); }
+engine::Text* UIManager::GetText(const std::string& s, const std::string& k) const { return registry.GetText(s, k); }
+engine::Image* UIManager::GetImage(const std::string& s, const std::string& k) const { return registry.GetImage(s, k); }
+engine::InputField* UIManager::GetInputField(const std::string& s, const std::string& k) const {
+  return registry.GetInputField(s, k);
+}
+engine::Dropdown* UIManager::GetDropDown(const std::string& s, const std::string& k) const {
+  return registry.GetDropDown(s, k);
+}
+engine::Toggle* UIManager::GetToggle(const std::string& s, const std::string& k) const { return registry.GetToggle(s, k); }
+engine::Slider* UIManager::GetSlider(const std::string& s, const std::string& k) const { return registry.GetSlider(s, k); }
+engine::Node* UIManager::GetGameObject(const std::string& s, const std::string& k) const {
+  return registry.GetGameObject(s, k);
+}
+engine::Node* UIManager::GetTransform(const std::string& s, const std::string& k) const {
+  return registry.GetTransform(s, k);
+}
+engine::ScrollView* UIManager::GetScrollRect(const std::string& s, const std::string& k) const {
+  return registry.GetScrollRect(s, k);
+}
+engine::Text* UIManager::GetTextMesh(const std::string& s, const std::string& k) const {
+  return registry.GetTextMesh(s, k);
+}
+
+void UIManager::SetText(const std::string& s, const std::string& k, const std::string& v) {
+  if (auto* t = GetText(s, k)) t->text = v;
+}
+void UIManager::SetTextMesh(const std::string& s, const std::string& k, const std::string& v) {
+  if (auto* t = GetTextMesh(s, k)) t->text = v;
+}
+void UIManager::SetInputField(const std::string& s, const std::string& k, const std::string& v) {
+  if (auto* f = GetInputField(s, k)) f->SetText(v);
+}
+void UIManager::SetToggle(const std::string& s, const std::string& k, bool on) {
+  if (auto* t = GetToggle(s, k)) t->SetIsOn(on);
+}
+void UIManager::ClearInputFields(const std::string& screenName) {
+  for (auto* f : registry.InputFields(screenName)) {
+    f->SetText("");
+    f->focused = false;
+  }
+}
+void UIManager::RemoveSpaces(const std::string& s, const std::string& k) {
+  auto* f = GetInputField(s, k);
+  if (!f) return;
+  std::string t = f->GetText();
+  t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+  if (t != f->GetText()) f->SetText(t);
+}
+
+// ---- navigation -----------------------------------------------------------------------
+
+void UIManager::ActivatePanel(const std::string& panelName) {
+  for (const auto& name : registry.ScreenNames())
+    if (!IsOverlay(name))
+      if (auto* s = registry.Screen(name)) s->SetActive(false);
+  if (panelName == UIGroupName::Home) {
+    if (auto* h = registry.GetGameObject(UIGroupName::Home, "headToHead")) h->SetActive(false);
+    if (auto* st = registry.GetGameObject(UIGroupName::Home, "settings")) st->SetActive(false);
+  }
+  engine::Node* screen = registry.Screen(panelName);
+  if (!screen) return;
+  if (panelName != UIGroupName::EditProfile) ClearInputFields(panelName);
+  screen->SetActive(true);
+  lastPanel = currentPanel;
+  currentPanel = panelName;
+}
+
+void UIManager::ShowOverlay(const std::string& screenName, const std::string& objectKey, bool show) {
+  if (auto* object = GetGameObject(screenName, objectKey)) object->SetActive(show);
+  if (auto* root = registry.Screen(screenName)) root->SetActive(show);
+}
+
+void UIManager::PlayClick() {
+  if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
+}
+
+void UIManager::OnClick(const std::string& screenName, const std::string& buttonName, std::function<void()> action) {
+  auto* b = GetButton(screenName, buttonName);
+  if (!b) return;
+  b->onClick.Add(Owned([action = std::move(action)] {
+    PlayClick();
+    if (action) action();
+  }));
+}
+
+// ---- shared operations ----------------------------------------------------------------
+
+void UIManager::ChangeLanguage(const std::string& screenName, bool updateLanguage) {
+  GameLanguage language = PlayerState::gameLanguage();
+  if (updateLanguage) {
+    language = language == GameLanguage::English ? GameLanguage::Swahili : GameLanguage::English;
+    PlayerState::SetGameLanguage(language);
+  }
+  const bool english = language == GameLanguage::English;
+  if (auto* i = GetImage(screenName, "english")) i->SetActive(english);
+  if (auto* i = GetImage(screenName, "swahili")) i->SetActive(!english);
+  if (auto* b = GetButton(screenName, "english")) b->interactable = !english;
+  if (auto* b = GetButton(screenName, "swahili")) b->interactable = english;
+  if (updateLanguage) HelperUtil::ChangeLanguage();
+}
+
+void UIManager::UpdateBadge(const std::string& screenName, const std::string& keyName, const std::string& badgeName) {
+  const auto* row = registry.GetBadges(screenName, keyName);
+  if (!row) return;
+  for (const auto& b : *row)
+    if (auto* n = b.badge.Get()) n->SetActive(false);
+  if (badgeName.empty()) return;
+  for (const auto& b : *row)
+    if (b.badgeId == badgeName) {
+      if (auto* n = b.badge.Get()) n->SetActive(true);
+      return;
+    }
+}
+
+void UIManager::SetProfilePicture(const std::string& screenName, const std::string& imageName,
+                                  const std::string& image, const std::string& avatar) {
+  auto* picture = GetImage(screenName, imageName);
+  if (!picture || !HelperUtil::HasGameLibrary()) return;
+  if (image.empty()) {
+    picture->preserveAspect = !avatar.empty();
+    picture->sprite = HelperUtil::GameLibrary().GetAvatar(avatar.empty() ? "defaultPicture" : avatar);
+    if (!picture->sprite) picture->sprite = HelperUtil::GameLibrary().GetAvatar("defaultPicture");
+    return;
+  }
+  HelperExtension::SetSprite(picture, RestAPIManager::PictureAddress(image));
+}
+
+void UIManager::ConfirmationPopUpActions(const std::string& textToSet, const std::string& coins,
+                                         std::function<void()> okayButtonAction,
+                                         std::function<void()> cancelButtonAction) {
+  const std::string screen = UIGroupName::Other::ConfirmationPopUp;
+  if (HelperUtil::HasGameLibrary())
+    SetText(screen, "headingTxt",
+            HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), textToSet).value_or(textToSet));
+  SetText(screen, "coinsTxt", coins);
+  SetText(screen, "winAmountTxt", GameMessages::WinAmount(coins));
+  auto bind = [&](const char* key, std::function<void()> action) {
+    auto* b = GetButton(screen, key);
+    if (!b) return;
+    b->onClick.RemoveAll();
+    b->onClick.Add(Owned([this, action = std::move(action), screen] {
+      PlayClick();
+      if (action) action();
+      ShowOverlay(screen, "confirmationPopUp", false);
+    }));
+  };
+  bind("okay", std::move(okayButtonAction));
+  bind("cancel", std::move(cancelButtonAction));
+  ShowOverlay(screen, "confirmationPopUp", true);
+}
+
+void UIManager::AddCountries(const std::string& screenName, const std::string& dropDownName) {
+  auto* d = GetDropDown(screenName, dropDownName);
+  if (!d || !HelperUtil::HasGameLibrary()) return;
+  std::vector<std::string> names = HelperUtil::GameLibrary().FetchCountries();
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> options{GameMessages::Localized("country")};
+  options.insert(options.end(), names.begin(), names.end());
+  d->SetOptions(std::move(options));
+  d->SetValueWithoutNotify(0);
+}
+
+// ---- scene start ----------------------------------------------------------------------
+
+void UIManager::Start(engine::Node& sceneRoot) {
+  if (!instance) instance = this;
+  InitReferenceDictionaries(sceneRoot);
+  BindWelcome();
+  BindAccounts();
+  BindProfileForm();
+  BindHome();
+  // Only the phone builds have these platform buttons.
+  if (auto* apple = GetButton(UIGroupName::Welcome, "loginWithApple")) apple->SetActive(false);
+  AddCountries(UIGroupName::CompleteProfile, "country");
+  // The edit form belongs to the profile screens, which may come later.
+  if (registry.Has(UIGroupName::EditProfile, "country", WidgetKind::Dropdown))
+    AddCountries(UIGroupName::EditProfile, "country");
+  if (AudioManager::instance) AudioManager::instance->SetBackGroundAudioSource("background", true);
+  ChangeLanguage(UIGroupName::Welcome, false);
+  if (auto* bar = dynamic_cast<engine::HorizontalLayout*>(GetTransform(UIGroupName::Home, "bottomBar"))) {
+    const float aspect = ToastManager::screenAspect;
+    bar->paddingBottom = aspect > 0.5f ? 100.f : 150.f;
+    bar->Apply();
+  }
+  if (RestAPIManager::instance)
+    transportListener_ = RestAPIManager::instance->onTransportFailure.Add(Owned([this] {
+      // The backend is not there: the start goes on from the saved profile.
+      if (waitingForProfile_) {
+        waitingForProfile_ = false;
+        LoadOfflineProfile();
+      }
+    }));
+  // Steps of the session's end that the REST client and the socket controller call.
+  SessionHooks::showWelcomeScreen = [] {
+    if (instance) {
+      instance->ChangeLanguage(UIGroupName::Welcome, false);
+      instance->ActivatePanel(UIGroupName::Welcome);
+    }
+  };
+  SessionHooks::endMatchmakingShowHome = [] {
+    if (instance) instance->ActivatePanel(UIGroupName::Home);
+  };
+  SessionHooks::resetAudio = [] {
+    if (AudioManager::instance) AudioManager::instance->Reset();
+  };
+  // Google sign-in has no desktop counterpart yet: there is no provider session to end.
+  SessionHooks::googleSignOut = [] { DebugMessage::Log("Google sign out:::"); };
+  for (const auto& name : registry.ScreenNames())
+    if (auto* s = registry.Screen(name)) s->SetActive(false);
+  HelperUtil::ShowSecondaryLoading("loading");
+  SetUserProfile();
+  if (AudioManager::instance) {
+    AudioManager::instance->StopMovementAudioSource(false);
+    AudioManager::instance->StopCardDistributionSource(false);
+  }
+}

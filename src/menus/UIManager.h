@@ -1,0 +1,175 @@
+#pragma once
+// The menu scene's controller: the registry of every menu screen and its widgets, screen
+// switching and back navigation, the widget operations that several screens share, and the
+// screens of the way in (welcome, login, sign-up, recovery, the profile form and Home).
+//
+// Callbacks that touch a screen (REST answers, deferred steps) are bound to this
+// controller's node: once the menu scene is gone they do nothing.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/ScreenRegistry.h"
+#include "engine/Widgets.h"
+#include "menus/UIGroupName.h"
+#include "shell/Enums.h"
+
+namespace halvorn::api::response {
+struct ProfileResponse;
+}
+
+namespace UIManager_Exclusive {
+// A widget the code names; the scene data must hold it.
+struct RequiredWidget {
+  const char* screen;
+  const char* key;
+  engine::WidgetKind kind;
+};
+}  // namespace UIManager_Exclusive
+
+class UIManager : public engine::Component {
+ public:
+  static inline UIManager* instance = nullptr;
+  // Test builds set this: a registry problem, a missing widget of the contract or a lookup
+  // that finds nothing stops the program at once instead of leaving a silent gap.
+  static inline bool strictRegistry = false;
+  // The next successful login reopens the socket channel (after a logout or a rejected token).
+  static bool loginAfterLogout();
+
+  ~UIManager() override;
+  void OnDestroy() override;
+
+  engine::ScreenRegistry registry;
+  // What building the registry and checking the contract found (empty when all is well).
+  std::vector<std::string> registryProblems;
+
+  std::string currentPanel;
+  std::string lastPanel;
+
+  // OTP entry.
+  std::vector<engine::Handle<engine::Text>> otpInputFields;
+  std::string tempOtp;
+  int textIndex = 0;
+  bool isFirstLogin = false;
+  bool isDataSetupCompleted = false;
+
+  // Profile form.
+  std::optional<std::vector<std::uint8_t>> userProfile;
+  std::string avatarId;
+  static constexpr int MIN_VALID_YR = 1800;
+  static constexpr int MAX_VALID_YR = 9999;
+
+  // ---- registry -------------------------------------------------------------------------
+  void InitReferenceDictionaries(engine::Node& sceneRoot);
+  static const std::vector<UIManager_Exclusive::RequiredWidget>& RequiredWidgets();
+
+  engine::Button* GetButton(const std::string& screenName, const std::string& buttonName) const;
+  engine::Text* GetText(const std::string& screenName, const std::string& textName) const;
+  engine::Image* GetImage(const std::string& screenName, const std::string& imageName) const;
+  engine::InputField* GetInputField(const std::string& screenName, const std::string& inputFieldName) const;
+  engine::Dropdown* GetDropDown(const std::string& screenName, const std::string& dropdownName) const;
+  engine::Toggle* GetToggle(const std::string& screenName, const std::string& toggleName) const;
+  engine::Slider* GetSlider(const std::string& screenName, const std::string& sliderName) const;
+  engine::Node* GetGameObject(const std::string& screenName, const std::string& gameObjectName) const;
+  engine::Node* GetTransform(const std::string& screenName, const std::string& transform) const;
+  engine::ScrollView* GetScrollRect(const std::string& screenName, const std::string& scrollRect) const;
+  engine::Text* GetTextMesh(const std::string& screenName, const std::string& textName) const;
+
+  void SetText(const std::string& screenName, const std::string& textName, const std::string& textToSet);
+  void SetTextMesh(const std::string& screenName, const std::string& textName, const std::string& textToSet);
+  void SetInputField(const std::string& screenName, const std::string& inputFieldName,
+                     const std::string& inputFieldToSet);
+  void SetToggle(const std::string& screenName, const std::string& toggleName, bool toggleToSet);
+  void ClearInputFields(const std::string& screenName);
+  void RemoveSpaces(const std::string& screenName, const std::string& inputField);
+
+  // Named shortcuts.
+  engine::Node* OtpPanel() const { return GetGameObject(UIGroupName::Other::OtpPanel, "otpPopup"); }
+  engine::Node* CoinHolder() const { return GetGameObject(UIGroupName::Home, "coinHolder"); }
+  engine::Node* HeadToHead() const { return GetGameObject(UIGroupName::Home, "headToHead"); }
+  engine::Node* ConfirmationPopUp() const {
+    return GetGameObject(UIGroupName::Other::ConfirmationPopUp, "confirmationPopUp");
+  }
+  engine::Node* selectProfile() const { return GetGameObject(UIGroupName::Other::selectProfile, "selectProfile"); }
+
+  // ---- navigation -----------------------------------------------------------------------
+  void ActivatePanel(const std::string& panelName);
+  void ActivateLastPanel() { ActivatePanel(lastPanel); }
+  // An overlay (its screen root and its object) over the current screen.
+  void ShowOverlay(const std::string& screenName, const std::string& objectKey, bool show);
+
+  // ---- shared operations ----------------------------------------------------------------
+  void ChangeLanguage(const std::string& screenName, bool updateLanguage);
+  void UpdateBadge(const std::string& screenName, const std::string& keyName, const std::string& badgeName);
+  void SetProfilePicture(const std::string& screenName, const std::string& imageName, const std::string& image,
+                         const std::string& avatar);
+  void ConfirmationPopUpActions(const std::string& textToSet, const std::string& coins,
+                                std::function<void()> okayButtonAction, std::function<void()> cancelButtonAction);
+  void AddCountries(const std::string& screenName, const std::string& dropDownName);
+  // Binds a click (with the click sound first) to a button of a screen.
+  void OnClick(const std::string& screenName, const std::string& buttonName, std::function<void()> action);
+  static void PlayClick();
+
+  // The scene start, in its fixed order.
+  void Start(engine::Node& sceneRoot);
+
+  // ---- the way in -----------------------------------------------------------------------
+  void SetUserProfile();
+  void AutoLogin();
+  void OnSocialSignInFailed(const std::string& error);
+  void GuestUserLoginPopUp();
+  bool IsCorrectPassword(const std::string& password, const std::string& fieldName);
+  void EnterOtp(const std::string& value, int index);
+  void OnOtpFieldChanged(int index, const std::string& value);
+  void EmailLogin();
+  void GuestLogin();
+  void SignUp();
+  void RequestOtp();
+  void VerifyOtp();
+  void UpdatePassword();
+  // Fills Home from a profile answer (online or the saved copy).
+  void FillHome(const halvorn::api::response::ProfileResponse& profile);
+  // Leaves guest mode (or a rejected session) for the Welcome screen.
+  void LeaveToWelcome();
+
+  // ---- profile form ---------------------------------------------------------------------
+  void CompleteProfile();
+  void OnMonthOrYearChange(const std::string& screenName);
+  static bool IsValidDate(int day, int month, int year);
+  void SetYearsToDropDown(const std::string& screenName, const std::string& dropDown, int currentYear);
+  void OnSelectAvatar(const std::string& avatar);
+  void GetImageFromGallery(const std::string& screenName, const std::string& imageName);
+  // The picture chooser: lists the pictures of a folder, or takes a typed file path.
+  void OpenPictureFolder(const std::string& path);
+  void ChoosePicture(const std::string& file);
+
+  // ---- Home -----------------------------------------------------------------------------
+  void StartPracticeMatch();
+  // A button of Home: the guest gate first when the feature needs an account.
+  void HomeButton(const std::string& key, bool guestGate, std::function<void()> action);
+
+  // Wraps a callback so that it does nothing once this controller's scene is gone.
+  template <typename F>
+  auto Owned(F fn) {
+    return engine::BindToOwner(GetNode()->GetHandle(), std::move(fn));
+  }
+
+ private:
+  void BindWelcome();
+  void BindAccounts();
+  void BindProfileForm();
+  void BindHome();
+  // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a
+  // group inside Home), so that no screen is a dead end.
+  void BindRemainingWaysBack();
+  void RebuildDayList(engine::Dropdown& day, int days);
+  void ShowValidation(const std::string& keyOrText, bool composed);
+  void AfterLogin(LoginType type);
+  void LoadOfflineProfile();
+  engine::ListenerId transportListener_ = 0;
+  engine::ListenerId keyListener_ = 0;
+  bool waitingForProfile_ = false;
+};
