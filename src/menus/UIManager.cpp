@@ -175,7 +175,9 @@ void UIManager::RemoveSpaces(const std::string& s, const std::string& k) {
 
 // ---- navigation -----------------------------------------------------------------------
 
-void UIManager::ActivatePanel(const std::string& panelName) {
+void UIManager::ActivatePanel(const std::string& requested) {
+  // A copy: the name may be lastPanel itself, which this changes.
+  const std::string panelName = requested;
   for (const auto& name : registry.ScreenNames())
     if (!IsOverlay(name))
       if (auto* s = registry.Screen(name)) s->SetActive(false);

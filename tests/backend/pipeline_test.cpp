@@ -188,15 +188,18 @@ TEST_F(PipelineTest, FailedAndMalformedAnswersEndInAPopupOrALogLineNeverACallbac
   }
 }
 
-TEST_F(PipelineTest, ATransportFailureOrATimeOutIsAServerErrorInTheLogOnly) {
+TEST_F(PipelineTest, ATransportFailureOrATimeOutIsAServerErrorAndTheConnectionMessage) {
   // Nothing listens on the discard port of loopback.
   library->_fetchedRestAPIURL = "http://127.0.0.1:9/";
-  int calls = 0;
+  int calls = 0, failures = 0;
+  api->onTransportFailure.Add([&] { ++failures; });
   api->ShopData_Get([&](auto&) { ++calls; });
   ASSERT_TRUE(Settle());
   EXPECT_EQ(calls, 0);
+  EXPECT_EQ(failures, 1);
   EXPECT_TRUE(log->Contains("Server Error"));
-  EXPECT_EQ(MessageText(), "");
+  // A backend that is not there is told to the player, never a silent screen.
+  EXPECT_EQ(MessageText(), "Please check your internet connection.");
   RunGameSeconds(0.55);
   EXPECT_FALSE(Showing(Popups::LoadingScreen()));
 

@@ -91,6 +91,18 @@ class Child {
     }
     return -1;
   }
+  // SIGTERM, then the exit code (SIGKILL after the time-out).
+  int Terminate(int timeoutMs = 5000) {
+    if (pid_ <= 0 || waited_) return 0;
+    ::kill(pid_, SIGTERM);
+    int code = Wait(timeoutMs);
+    if (code == -1) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      waited_ = true;
+    }
+    return code;
+  }
   std::string Stderr() {
     std::string all;
     char tmp[4096];

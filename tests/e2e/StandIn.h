@@ -1,0 +1,205 @@
+#pragma once
+// End-to-end fixture: the stand-in backend on a free port with a fresh data folder, and
+// clients driven as a player would (tarquell-headless --drive --data-dir D --backend URL).
+//
+//   StandIn server;                       // node server/src/index.js, PORT=0
+//   DriveClient me(server, FreshDir());   // one player's program and data folder
+//   me.Tap("Welcome/loginAsGuest");
+//   me.WaitFor([&] { return me.Visible("Home"); });
+//   server.Outbox()                       // the messages the backend "sent"
+//
+// Network answers arrive in real time while the client's time is virtual, so waiting is
+// a loop of short advances with a real pause between them, bounded by a real deadline.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Process.h"
+
+inline std::string FreshDir(const char* tag = "tq_e2e") {
+  std::string t = std::string(::testing::TempDir()) + "/" + tag + "_XXXXXX";
+  return ::mkdtemp(t.data());
+}
+
+class StandIn {
+ public:
+  explicit StandIn(std::vector<std::string> extraEnv = {}) : dataDir_(FreshDir("tq_standin")) { Start(extraEnv); }
+  ~StandIn() { Stop(); }
+  StandIn(const StandIn&) = delete;
+  StandIn& operator=(const StandIn&) = delete;
+
+  // "http://127.0.0.1:PORT/", empty when the server did not come up.
+  const std::string& Url() const { return url_; }
+  const std::string& DataDir() const { return dataDir_; }
+  bool Running() const { return child_ != nullptr; }
+
+  void Stop() {
+    if (!child_) return;
+    child_->Terminate();
+    child_.reset();
+  }
+
+  // Every message of the outbox, oldest first: {"to","subject","body"}.
+  std::vector<nlohmann::json> Outbox() const {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(dataDir_ + "/outbox.log");
+    std::string line;
+    while (std::getline(in, line)) {
+      auto j = nlohmann::json::parse(line, nullptr, false);
+      if (j.is_object()) out.push_back(j);
+    }
+    return out;
+  }
+  // The first match of `pattern` (its first group) in the newest message to `to`.
+  std::string FromOutbox(const std::string& to, const std::string& pattern) const {
+    auto all = Outbox();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if ((*it).value("to", "") != to) continue;
+      std::smatch m;
+      std::string body = (*it).value("body", "");
+      if (std::regex_search(body, m, std::regex(pattern))) return m[1];
+    }
+    return {};
+  }
+
+ private:
+  void Start(const std::vector<std::string>& extraEnv) {
+    const std::string server = std::string(TARQUELL_SOURCE_DIR) + "/server";
+    const std::string log = dataDir_ + "/server.log";
+    std::vector<std::string> env{"PORT=0", "HOST=127.0.0.1", "TARQUELL_SERVER_DATA=" + dataDir_};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    // The log goes to a file: a pipe nobody reads would stall a chatty server.
+    child_ = std::make_unique<Child>(
+        std::vector<std::string>{"/bin/sh", "-c", "exec node '" + server + "/src/index.js' >'" + log + "' 2>&1"}, env);
+    // The server names its address in its first line.
+    const std::regex listening(R"(listening on (http://[0-9.]+:[0-9]+/))");
+    for (int i = 0; i < 100 && url_.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::ifstream in(log);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::smatch m;
+      const std::string text = ss.str();
+      if (std::regex_search(text, m, listening)) url_ = m[1];
+    }
+    if (url_.empty()) child_.reset();
+  }
+
+  std::string dataDir_;
+  std::string url_;
+  std::unique_ptr<Child> child_;
+};
+
+class DriveClient {
+ public:
+  DriveClient(const std::string& backendUrl, std::string dataDir, std::vector<std::string> extraArgs = {})
+      : dataDir_(std::move(dataDir)) {
+    // Standard error (the debug log) goes to a file in the data folder: a pipe nobody
+    // reads would stall the program once it filled.
+    std::vector<std::string> args{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>>\"$TQ_STDERR\"", TARQUELL_HEADLESS_BINARY,
+                                  "--drive", "--data-dir", dataDir_, "--backend", backendUrl};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    child_ = std::make_unique<Child>(
+        args, std::vector<std::string>{"TARQUELL_STRICT_SCREENS=1", "TQ_STDERR=" + dataDir_ + "/stderr.log"});
+  }
+  DriveClient(const StandIn& server, std::string dataDir) : DriveClient(server.Url(), std::move(dataDir)) {}
+  ~DriveClient() { Quit(); }
+
+  const std::string& DataDir() const { return dataDir_; }
+
+  nlohmann::json Ask(const nlohmann::json& command) {
+    auto reply = nlohmann::json::parse(child_->Ask(command.dump()), nullptr, false);
+    return reply.is_object() ? reply : nlohmann::json{{"ok", false}, {"error", "no reply"}};
+  }
+  bool Ok(const nlohmann::json& command) { return Ask(command).value("ok", false); }
+  void Advance(double seconds) { Ask({{"cmd", "advance"}, {"seconds", seconds}}); }
+  bool Tap(const std::string& path) {
+    auto r = Ask({{"cmd", "tap"}, {"path", path}});
+    EXPECT_TRUE(r.value("ok", false)) << path << ": " << r.dump();
+    return r.value("ok", false);
+  }
+  bool Type(const std::string& path, const std::string& text) {
+    auto r = Ask({{"cmd", "type"}, {"path", path}, {"text", text}});
+    EXPECT_TRUE(r.value("ok", false)) << path << ": " << r.dump();
+    return r.value("ok", false);
+  }
+  bool Select(const std::string& path, int index) {
+    auto r = Ask({{"cmd", "select"}, {"path", path}, {"index", index}});
+    EXPECT_TRUE(r.value("ok", false)) << path << ": " << r.dump();
+    return r.value("ok", false);
+  }
+  nlohmann::json Get(const std::string& path) {
+    auto r = Ask({{"cmd", "get"}, {"path", path}});
+    return r.value("ok", false) ? r["node"] : nlohmann::json::object();
+  }
+  std::string Text(const std::string& path) { return Get(path).value("text", std::string()); }
+  bool Active(const std::string& path) { return Get(path).value("active", false); }
+  std::string Scene() { return Ask({{"cmd", "scene"}}).value("scene", std::string()); }
+  std::vector<std::string> Screens() {
+    auto r = Ask({{"cmd", "scene"}});
+    std::vector<std::string> s;
+    if (r.contains("screens") && r["screens"].is_array())
+      for (auto& n : r["screens"])
+        if (n.is_string()) s.push_back(n);
+    return s;
+  }
+  bool Visible(const std::string& screen) {
+    for (auto& s : Screens())
+      if (s == screen) return true;
+    return false;
+  }
+  // The message popup's text while it is up, else empty.
+  std::string Popup() { return Active("UniversalPopup/messageTextmesh") ? Text("UniversalPopup/messageTextmesh") : ""; }
+  std::string SecondaryPopup() {
+    return Active("SecondaryUniversalPopup/messageTextmesh") ? Text("SecondaryUniversalPopup/messageTextmesh") : "";
+  }
+  void ClosePopup() {
+    if (Active("UniversalPopup/primaryButton")) Tap("UniversalPopup/primaryButton");
+  }
+
+  // Advances in steps of `step` seconds of game time, pausing for the network between
+  // them, until `done` holds or `realSeconds` pass. Returns whether it held.
+  bool WaitFor(const std::function<bool()>& done, double realSeconds = 15, double step = 0.25) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(realSeconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      Advance(step);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+  }
+  bool WaitForScreen(const std::string& screen, double realSeconds = 15) {
+    return WaitFor([&] { return Visible(screen); }, realSeconds);
+  }
+
+  int Quit() {
+    if (!child_) return 0;
+    child_->Send(R"({"cmd":"quit"})");
+    int code = child_->Wait();
+    child_.reset();
+    return code;
+  }
+  std::string Stderr() const {
+    std::ifstream in(dataDir_ + "/stderr.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+ private:
+  std::string dataDir_;
+  std::unique_ptr<Child> child_;
+};
