@@ -4,7 +4,7 @@
 
 #include "backend/RestAPIManager.h"
 #include "engine/Engine.h"
-#include "gameplay/AudioManager.h"
+#include "shell/AudioManager.h"
 #include "menus/FormRules.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"

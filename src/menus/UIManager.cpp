@@ -7,7 +7,7 @@
 #include "backend/RestAPIManager.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "gameplay/AudioManager.h"
+#include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/GameMessages.h"
