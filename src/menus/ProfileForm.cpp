@@ -2,6 +2,7 @@
 // picture file chosen with the game's own picture chooser).
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -57,7 +58,11 @@ bool UIManager::IsValidDate(int day, int month, int year) {
 
 void UIManager::RebuildDayList(engine::Dropdown& day, int days) {
   std::vector<std::string> options{GameMessages::Localized("day")};
-  for (int d = 1; d <= days; ++d) options.push_back((d < 10 ? "0" : "") + std::to_string(d));
+  for (int d = 1; d <= days; ++d) {
+    char two[12];
+    std::snprintf(two, sizeof two, "%02d", d);
+    options.emplace_back(two);
+  }
   day.SetOptions(std::move(options));
   day.SetValueWithoutNotify(0);
 }
