@@ -239,7 +239,11 @@ TEST(WayIn, FromHomeAPracticeMatchIsPlayedToTheEndAndContinueReturnsHome) {
   ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "Game"; }));
   ASSERT_TRUE(PlayToResult(c));
   c.Tap("GamePlay/continue");
-  ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "UI_Scene"; }));
+  // The advertisement after a match, closed as a player closes it.
+  ASSERT_TRUE(c.WaitFor([&] {
+    if (c.Active("HouseAd/closeButton")) c.Ok({{"cmd", "tap"}, {"path", "HouseAd/closeButton"}});
+    return c.Scene() == "UI_Scene";
+  }));
   EXPECT_TRUE(c.WaitForScreen("Home"));
   EXPECT_FALSE(c.Visible("Welcome"));
 }
