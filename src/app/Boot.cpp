@@ -91,6 +91,10 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   shell::RegisterShellScenes(eng.Scenes());
   gameplay::RegisterGameScene(eng.Scenes());
   menus::RegisterMenuScene(eng.Scenes());
+  // The device's network state: a run told it is offline behaves as a phone without a
+  // network (no version check, the saved profile instead of the backend's).
+  if (const char* offline = std::getenv("TARQUELL_OFFLINE"); offline && std::string(offline) == "1")
+    RestAPIManager::reachabilityOverride = [] { return false; };
   // Test runs ask for the menu scene's contract to be enforced at load.
   if (const char* strict = std::getenv("TARQUELL_STRICT_SCREENS"); strict && std::string(strict) == "1")
     UIManager::strictRegistry = true;

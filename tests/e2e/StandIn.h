@@ -105,15 +105,17 @@ class StandIn {
 
 class DriveClient {
  public:
-  DriveClient(const std::string& backendUrl, std::string dataDir, std::vector<std::string> extraArgs = {})
+  DriveClient(const std::string& backendUrl, std::string dataDir, std::vector<std::string> extraArgs = {},
+              std::vector<std::string> extraEnv = {})
       : dataDir_(std::move(dataDir)) {
     // Standard error (the debug log) goes to a file in the data folder: a pipe nobody
     // reads would stall the program once it filled.
     std::vector<std::string> args{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>>\"$TQ_STDERR\"", TARQUELL_HEADLESS_BINARY,
                                   "--drive", "--data-dir", dataDir_, "--backend", backendUrl};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    child_ = std::make_unique<Child>(
-        args, std::vector<std::string>{"TARQUELL_STRICT_SCREENS=1", "TQ_STDERR=" + dataDir_ + "/stderr.log"});
+    std::vector<std::string> env{"TARQUELL_STRICT_SCREENS=1", "TQ_STDERR=" + dataDir_ + "/stderr.log"};
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    child_ = std::make_unique<Child>(args, env);
   }
   DriveClient(const StandIn& server, std::string dataDir) : DriveClient(server.Url(), std::move(dataDir)) {}
   ~DriveClient() { Quit(); }
@@ -156,6 +158,8 @@ class DriveClient {
         if (n.is_string()) s.push_back(n);
     return s;
   }
+  // A request went out: the loading screen that every REST call shows is up.
+  bool Loading() { return Visible("LoadingScreen"); }
   bool Visible(const std::string& screen) {
     for (auto& s : Screens())
       if (s == screen) return true;

@@ -146,12 +146,20 @@ TEST(WayIn, SignUpVerifyLoginCompleteProfileRestartAndOfflineHome) {
   }
   const std::string url = server->Url();
   server.reset();
-  // No backend: Home from the saved profile, and a clear message, not a hang.
-  DriveClient c(url, dir);
+  {
+    // The backend stopped on a device with a network: the version gate says the server
+    // is busy (and its button quits), never a hang.
+    DriveClient c(url, dir);
+    ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty() || c.Visible("Home"); }, 20));
+    EXPECT_FALSE(c.Visible("Home"));
+  }
+  // No network at all: Home from the saved profile.
+  DriveClient c(url, dir, {}, {"TARQUELL_OFFLINE=1"});
   ASSERT_TRUE(c.WaitForScreen("Home", 20));
   EXPECT_EQ(c.Text("Home/userName"), "NeoTheP...");
   EXPECT_EQ(c.Text("Home/coins"), "1500");
-  EXPECT_EQ(c.Popup(), "Please check your internet connection.");
+  EXPECT_TRUE(c.Active("Home/badges/silver"));
+  EXPECT_EQ(c.Get("Home/country").value("sprite", ""), "flags/ke.png");
 }
 
 TEST(WayIn, ForgottenPasswordIsResetWithTheOtpFromTheOutbox) {
@@ -248,10 +256,12 @@ TEST(WayIn, FromHomeAPracticeMatchIsPlayedToTheEndAndContinueReturnsHome) {
   EXPECT_FALSE(c.Visible("Welcome"));
 }
 
-// Every form refuses bad input with its message and sends nothing: the backend address
-// points where nothing listens, so anything sent would end in the connection message.
+// Every form refuses bad input with its message and sends nothing: a request would show
+// the loading screen at once.
 TEST(WayIn, BadInputOnEveryFormGivesItsMessageAndSendsNothing) {
-  DriveClient c("http://127.0.0.1:9/", FreshDir());
+  auto server = std::make_unique<StandIn>();
+  ASSERT_TRUE(server->Running());
+  DriveClient c(*server, FreshDir());
   ASSERT_TRUE(c.WaitForScreen("Welcome"));
   const std::string longText(10000, 'a');
   const std::string control = std::string("kibo") + '\x01' + "x";
@@ -316,12 +326,12 @@ TEST(WayIn, BadInputOnEveryFormGivesItsMessageAndSendsNothing) {
     for (auto& [key, value] : tc.fields) c.Type(std::string(tc.screen) + "/" + key, value);
     if (tc.terms) c.Tap("SignUp/terms&Conditions");
     c.Tap(std::string(tc.screen) + "/" + tc.submit);
+    EXPECT_FALSE(c.Loading()) << "a request went out";
     EXPECT_EQ(c.Popup(), tc.message);
-    c.Advance(1);
-    EXPECT_EQ(c.Popup(), tc.message) << "a request went out";
     c.ClosePopup();
   }
-  // A backend that is not there: the connection message, and the form stays usable.
+  // A backend that goes away: the connection message, and the form stays usable.
+  server.reset();
   open("Login");
   c.Type("Login/email", kSeeded);
   c.Type("Login/password", kSeededPassword);
@@ -330,6 +340,6 @@ TEST(WayIn, BadInputOnEveryFormGivesItsMessageAndSendsNothing) {
   EXPECT_EQ(c.Popup(), "Please check your internet connection.");
   c.ClosePopup();
   c.Advance(1);
-  EXPECT_FALSE(c.Active("LoadingScreen/loadingText"));
+  EXPECT_FALSE(c.Loading());
   EXPECT_TRUE(c.Visible("Login"));
 }
