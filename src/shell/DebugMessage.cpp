@@ -1,7 +1,6 @@
 #include "shell/DebugMessage.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 
@@ -12,7 +11,8 @@ namespace {
 
 struct LogState {
   std::mutex mutex;
-  std::ofstream file;
+  // Capped and rotated, with repeated lines counted rather than written (engine/Log.h).
+  engine::log::LogFile file;
   bool echo = true;
   std::function<bool()> debuggable;
 };
@@ -59,7 +59,7 @@ void DebugMessage::Write(engine::log::Level level, std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
-  if (s.file.is_open()) s.file << line << std::flush;
+  if (s.file.IsOpen()) s.file.Write(line);
 }
 
 void DebugMessage::Log(std::string_view message) {
@@ -75,11 +75,9 @@ void DebugMessage::LogError(std::string_view message) {
 bool DebugMessage::SetLogFile(const std::string& path) {
   auto& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.file.is_open()) s.file.close();
+  s.file.Close();
   if (path.empty()) return true;
-  s.file.clear();
-  s.file.open(path, std::ios::app | std::ios::binary);
-  return s.file.is_open();
+  return s.file.Open(path);
 }
 
 void DebugMessage::SetDebuggableSource(std::function<bool()> source) {

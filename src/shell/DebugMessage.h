@@ -2,7 +2,8 @@
 // The debug log gate. Log, LogWarning and LogError write only when isDebuggable of the
 // configuration asset is set; Write always does (the lookup errors and a few other lines
 // must reach the log in every build). Lines go to standard error and, once a file is set,
-// to the log file in the data folder. Safe to call from any thread.
+// to the log file in the data folder, which is capped at two files of 5 MB and counts a
+// line repeated in a row instead of writing every copy. Safe to call from any thread.
 #include <functional>
 #include <string>
 #include <string_view>

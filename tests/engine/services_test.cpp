@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/Log.h"
 #include "engine/Services.h"
 
 using namespace engine;
@@ -201,4 +202,33 @@ TEST(Credentials, ATokenWriteNeverFollowsALinkPlantedAtItsTemporaryName) {
   EXPECT_EQ(st.st_mode & 077, 0u);
   for (auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST(LogFile, RotatesIntoOneOlderFileCountsRepeatsAndIsOwnerOnly) {
+  const std::string path = TempDir("log") + "/tarquell.log";
+  ASSERT_TRUE(WriteFileAtomic(path, "[I] from an earlier run\n"));
+  ::chmod(path.c_str(), 0644);
+  log::LogFile file(log::FileLimits{.maxBytes = 4096, .repeatsWritten = 2});
+  ASSERT_TRUE(file.Open(path));
+  for (int i = 0; i < 1000; ++i) file.Write("[I] line " + std::to_string(i) + " " + std::string(40, '.') + "\n");
+  file.Write("[E] same\n");
+  file.Write("[E] same\n");
+  file.Write("[E] same\n");
+  file.Write("[E] same\n");
+  file.Write(std::string(10000, 'L') + "\n");  // one line past a quarter of a file is cut
+  file.Close();
+  namespace fs = std::filesystem;
+  EXPECT_LE(fs::file_size(path), 4096u);
+  EXPECT_LE(fs::file_size(path + ".1"), 4096u);
+  EXPECT_FALSE(fs::exists(path + ".2"));
+  const std::string text = ReadFile(path).value_or("");
+  const std::string older = ReadFile(path + ".1").value_or("");
+  const std::string both = older + text;
+  EXPECT_NE(both.find("[E] same\n[E] same\n[I] the line above came 2 more times\n"), std::string::npos) << both;
+  EXPECT_NE(text.find(std::string(1024, 'L') + " [cut]\n"), std::string::npos);
+  EXPECT_EQ(both.find("line 0 "), std::string::npos);  // the oldest lines went first
+  EXPECT_NE(both.find("line 999 "), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);  // the rotated-in file is new, and owner-only
 }

@@ -157,9 +157,48 @@ TEST_F(DebugMessageTest, BearerTokenNeverReachesTheLog) {
 }
 
 TEST_F(DebugMessageTest, UnwritableFileIsRefusedAndStandardErrorStays) {
-  EXPECT_FALSE(DebugMessage::SetLogFile("/nonexistent-dir/tarquell.log"));
   DebugMessage::SetEnabled(true);
-  DebugMessage::Log("still fine");  // no file, no crash
+  DebugMessage::Log("before the switch");
+  EXPECT_FALSE(DebugMessage::SetLogFile("/nonexistent-dir/tarquell.log"));
+  DebugMessage::SetEchoToStandardError(true);
+  ::testing::internal::CaptureStderr();
+  DebugMessage::Log("still fine");
+  const std::string echoed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(echoed, "[I] still fine\n");
+  // The file given up on gets nothing more, and nothing appears at the refused path.
+  EXPECT_EQ(FileText(), "[I] before the switch\n");
+  EXPECT_FALSE(std::filesystem::exists("/nonexistent-dir/tarquell.log"));
+}
+
+TEST_F(DebugMessageTest, AFloodOfLinesStaysWithinTwoCappedFiles) {
+  DebugMessage::SetEnabled(true);
+  // Over 50 MB of distinct event lines, as a server flooding the client writes them.
+  const std::string payload(200, 'x');
+  for (int i = 0; i < 260000; ++i) DebugMessage::Log("Game Turn::: " + std::to_string(i) + payload);
+  namespace fs = std::filesystem;
+  const fs::path older = file_.string() + ".1";
+  ASSERT_TRUE(fs::exists(older));
+  EXPECT_LE(fs::file_size(file_), 5u * 1024u * 1024u);
+  EXPECT_LE(fs::file_size(older), 5u * 1024u * 1024u);
+  EXPECT_GT(fs::file_size(older), 4u * 1024u * 1024u);
+  EXPECT_FALSE(fs::exists(file_.string() + ".2"));
+  // The newest lines are the ones kept.
+  EXPECT_NE(FileText().find("Game Turn::: 259999x"), std::string::npos);
+
+  // The same line over and over is written a few times and then counted.
+  DebugMessage::SetLogFile("");
+  fs::remove(file_);
+  fs::remove(older);
+  ASSERT_TRUE(DebugMessage::SetLogFile(file_.string()));
+  for (int i = 0; i < 100000; ++i) DebugMessage::Log("socket error::: reconnecting");
+  DebugMessage::Log("connected");
+  EXPECT_EQ(FileText(),
+            "[I] socket error::: reconnecting\n"
+            "[I] socket error::: reconnecting\n"
+            "[I] socket error::: reconnecting\n"
+            "[I] the line above came 99997 more times\n"
+            "[I] connected\n");
+  fs::remove(older);
 }
 
 }  // namespace
