@@ -566,7 +566,36 @@ std::vector<std::string> GameLibrary::Validate() const {
   std::vector<std::string> problems;
   auto add = [&](std::string text) { problems.push_back(std::move(text)); };
 
-  // Cards and rule settings: the match engine relies on every one of these.
+  // Cards and rule settings: the match engine relies on every one of these. Every number
+  // is held to what a match can play, so that no sum, product or count of them can
+  // overflow an int: a deck of at most kMaxDeck cards worth at most kMaxPoints each
+  // scores at most a million.
+  constexpr int kMaxPoints = 1000;
+  constexpr int kMaxDeck = 1000;
+  constexpr int kMinHand = 2;   // the bid takes one card from each hand before the first trick
+  constexpr int kMaxHand = 10;  // the hand row and the opponent's hand pictures end there
+  constexpr int kMinTurn = 3;   // the opponent thinks at least 2 s of a turn
+  constexpr int kMaxTurn = 600;
+  constexpr double kMaxDistribution = 10;   // seconds per dealt card
+  constexpr int kMaxRefresh = 3600;         // seconds
+  constexpr int kMaxAge = 120;              // years
+  constexpr double kMaxWaiting = 3600;      // seconds
+  auto outside = [&](const std::string& name, long long value, long long low, long long high,
+                     const std::string& why) {
+    if (value >= low && value <= high) return false;
+    add(name + " is " + std::to_string(value) + "; it must lie between " + std::to_string(low) + " and " +
+        std::to_string(high) + (why.empty() ? "." : " (" + why + ")."));
+    return true;
+  };
+  auto outsideSeconds = [&](const std::string& name, double value, double low, double high, bool lowIncluded) {
+    const bool fine = std::isfinite(value) && (lowIncluded ? value >= low : value > low) && value <= high;
+    if (fine) return;
+    std::ostringstream text;
+    text << name << " is " << value << "; it must be " << (lowIncluded ? "at least " : "above ") << low
+         << " and at most " << high << " seconds.";
+    add(text.str());
+  };
+
   std::set<std::string> ids;
   for (std::size_t i = 0; i < cards.size(); ++i) {
     const auto& card = cards[i];
@@ -580,27 +609,41 @@ std::vector<std::string> GameLibrary::Validate() const {
     if (!ids.insert(card.cardId).second) add("Card id '" + card.cardId + "' appears more than once in the catalogue.");
     if (!card.cardSprite) add("Card '" + card.cardId + "' has no face picture.");
     if (card.cardPoints < 0) add("Card '" + card.cardId + "' has negative points.");
+    else outside("cardPoints of card '" + card.cardId + "'", card.cardPoints, 0, kMaxPoints, "the scores must not overflow");
+    outside("cardvalue of card '" + card.cardId + "'", card.cardvalue, 0, kMaxPoints, "");
   }
   const int distinct = static_cast<int>(ids.size());
   if (cardsPerPlayer <= 0) add("cardsPerPlayer is " + std::to_string(cardsPerPlayer) + "; a hand needs at least one card.");
+  else outside("cardsPerPlayer", cardsPerPlayer, kMinHand, kMaxHand, "the bid takes a card from each hand");
   if (totalCardsInDeck > distinct)
     add("totalCardsInDeck is " + std::to_string(totalCardsInDeck) + " but the catalogue has only " +
         std::to_string(distinct) + " distinct cards.");
   if (totalCardsInDeck % 2 != 0) add("totalCardsInDeck is " + std::to_string(totalCardsInDeck) + "; it must be even.");
-  if (totalCardsInDeck <= 2 * cardsPerPlayer)
+  outside("totalCardsInDeck", totalCardsInDeck, 0, kMaxDeck, "");
+  // In 64 bits: twice a huge hand must not wrap round and pass.
+  if (static_cast<long long>(totalCardsInDeck) <= 2LL * cardsPerPlayer)
     add("totalCardsInDeck is " + std::to_string(totalCardsInDeck) + "; it must exceed twice cardsPerPlayer (" +
-        std::to_string(2 * cardsPerPlayer) + ") so that a bid card remains after the deal.");
+        std::to_string(2LL * cardsPerPlayer) + ") so that a bid card remains after the deal.");
   if (turnTime <= 0) add("turnTime is " + std::to_string(turnTime) + "; it must be positive.");
+  else outside("turnTime", turnTime, kMinTurn, kMaxTurn, "seconds");
   if (maxTurnTimeForAI >= turnTime)
     add("maxTurnTimeForAI is " + std::to_string(maxTurnTimeForAI) + "; it must be below turnTime (" +
         std::to_string(turnTime) + ").");
+  else outside("maxTurnTimeForAI", maxTurnTimeForAI, 0, kMaxTurn, "seconds");
   if (warningTimeForTurn < 0 || warningTimeForTurn > turnTime)
     add("warningTimeForTurn is " + std::to_string(warningTimeForTurn) + "; it must lie between 0 and turnTime.");
   if (cardDistributionTime < 0) add("cardDistributionTime is negative.");
+  else outsideSeconds("cardDistributionTime", cardDistributionTime, 0, kMaxDistribution, true);
   if (tournamentSpectatorRefreshTime <= 0) add("tournamentSpectatorRefreshTime must be positive.");
+  else outside("tournamentSpectatorRefreshTime", tournamentSpectatorRefreshTime, 1, kMaxRefresh, "seconds");
   if (minimumAge < 0) add("minimumAge is negative.");
+  else outside("minimumAge", minimumAge, 0, kMaxAge, "years");
   if (waitingScreenRandomTime <= 0 || waitingScreenPlayWithFriendsTime <= 0)
     add("The matchmaking waiting times must be positive.");
+  else {
+    outsideSeconds("waitingScreenRandomTime", waitingScreenRandomTime, 0, kMaxWaiting, false);
+    outsideSeconds("waitingScreenPlayWithFriendsTime", waitingScreenPlayWithFriendsTime, 0, kMaxWaiting, false);
+  }
 
   // Addresses of the chosen backend.
   auto host = [&](const std::string& value, const char* name) {

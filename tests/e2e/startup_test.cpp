@@ -97,6 +97,9 @@ TEST(Startup, BrokenConfigurationStopsTheProgramNamingTheProblem) {
       {"duplicate card id", [](nlohmann::json& j) { j["cards"][1]["cardId"] = j["cards"][0]["cardId"]; }, "dA"},
       {"odd deck", [](nlohmann::json& j) { j["totalCardsInDeck"] = 39; }, "totalCardsInDeck"},
       {"opponent slower than a turn", [](nlohmann::json& j) { j["maxTurnTimeForAI"] = 40; }, "maxTurnTimeForAI"},
+      {"a hand of 2^30 cards", [](nlohmann::json& j) { j["cardsPerPlayer"] = 1 << 30; }, "cardsPerPlayer is 1073741824"},
+      {"points that overflow a score", [](nlohmann::json& j) { j["cards"][0]["cardPoints"] = 2147483647; },
+       "cardPoints of card 'dA'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

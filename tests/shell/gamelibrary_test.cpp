@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -354,6 +356,60 @@ TEST(GameLibraryLoad, BadInputBecomesProblemsNeverACrash) {
   GameLibraryLoad missing = GameLibrary::LoadFile("/nonexistent/GameLibrary.json");
   EXPECT_FALSE(missing.library);
   EXPECT_TRUE(Mentions(missing.problems, "cannot be read"));
+}
+
+TEST(GameLibraryLoad, EveryNumberIsHeldToWhatAMatchCanPlay) {
+  GameLibraryLoad shipped = GameLibrary::LoadFile(SourceDir() + "/assets/GameLibrary.json");
+  ASSERT_TRUE(shipped.ok());
+  struct Case {
+    const char* name;
+    std::function<void(GameLibrary&)> change;
+    const char* fragment;  // nullptr: still a sound asset
+  };
+  const Case cases[] = {
+      {"a hand of 2^30 cards", [](GameLibrary& g) { g.cardsPerPlayer = 1 << 30; }, "cardsPerPlayer is 1073741824"},
+      {"a hand of INT_MAX cards", [](GameLibrary& g) { g.cardsPerPlayer = INT_MAX; }, "must exceed twice cardsPerPlayer (4294967294)"},
+      {"a hand of one card", [](GameLibrary& g) { g.cardsPerPlayer = 1; }, "cardsPerPlayer is 1; it must lie between 2 and 10"},
+      {"a hand of eleven", [](GameLibrary& g) { g.cardsPerPlayer = 11; }, "cardsPerPlayer is 11"},
+      {"points up to INT_MAX", [](GameLibrary& g) { g.cards[0].cardPoints = INT_MAX; }, "cardPoints of card 'dA'"},
+      {"points of 1001", [](GameLibrary& g) { g.cards[3].cardPoints = 1001; }, "must lie between 0 and 1000"},
+      {"points of 1000", [](GameLibrary& g) { g.cards[3].cardPoints = 1000; }, nullptr},
+      {"a negative tie-breaker", [](GameLibrary& g) { g.cards[0].cardvalue = -5; }, "cardvalue of card 'dA' is -5"},
+      {"a huge tie-breaker", [](GameLibrary& g) { g.cards[0].cardvalue = INT_MAX; }, "cardvalue of card 'dA'"},
+      {"a deck of INT_MAX", [](GameLibrary& g) { g.totalCardsInDeck = INT_MAX - 1; }, "totalCardsInDeck is 2147483646; it must lie"},
+      {"a negative deck", [](GameLibrary& g) { g.totalCardsInDeck = -40; }, "totalCardsInDeck is -40"},
+      {"a turn of INT_MAX", [](GameLibrary& g) { g.turnTime = INT_MAX; }, "turnTime is 2147483647"},
+      {"a turn of two seconds", [](GameLibrary& g) { g.turnTime = 2; g.maxTurnTimeForAI = 1; g.warningTimeForTurn = 1; }, "turnTime is 2"},
+      {"a turn of ten minutes", [](GameLibrary& g) { g.turnTime = 600; }, nullptr},
+      {"a negative opponent time", [](GameLibrary& g) { g.maxTurnTimeForAI = INT_MIN; }, "maxTurnTimeForAI is -2147483648"},
+      {"a negative warning", [](GameLibrary& g) { g.warningTimeForTurn = -1; }, "warningTimeForTurn is -1"},
+      {"a day per dealt card", [](GameLibrary& g) { g.cardDistributionTime = 86400; }, "cardDistributionTime is 86400"},
+      {"a refresh every INT_MAX s", [](GameLibrary& g) { g.tournamentSpectatorRefreshTime = INT_MAX; }, "tournamentSpectatorRefreshTime is 2147483647"},
+      {"an age of INT_MAX", [](GameLibrary& g) { g.minimumAge = INT_MAX; }, "minimumAge is 2147483647"},
+      {"a wait of 1e30 s", [](GameLibrary& g) { g.waitingScreenRandomTime = 1e30f; }, "waitingScreenRandomTime is 1e+30"},
+      {"a wait of a year", [](GameLibrary& g) { g.waitingScreenPlayWithFriendsTime = 3.2e7f; }, "waitingScreenPlayWithFriendsTime is"},
+      {"an hour of waiting", [](GameLibrary& g) { g.waitingScreenRandomTime = 3600; }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameLibrary lib = *shipped.library;
+    c.change(lib);
+    const auto problems = lib.Validate();
+    if (!c.fragment) {
+      for (const auto& p : problems) ADD_FAILURE() << p;
+      continue;
+    }
+    EXPECT_TRUE(Mentions(problems, c.fragment)) << (problems.empty() ? std::string("no problem") : problems.front());
+  }
+  // Each problem is its own sentence, all named at once.
+  GameLibrary lib = *shipped.library;
+  lib.cardsPerPlayer = 1 << 30;
+  lib.cards[0].cardPoints = INT_MAX;
+  lib.turnTime = INT_MAX;
+  const auto problems = lib.Validate();
+  EXPECT_TRUE(Mentions(problems, "cardsPerPlayer is 1073741824"));
+  EXPECT_TRUE(Mentions(problems, "cardPoints of card 'dA'"));
+  EXPECT_TRUE(Mentions(problems, "turnTime is 2147483647"));
 }
 
 }  // namespace
