@@ -29,6 +29,9 @@ TEST_F(State, ClearPlayerPrefsErasesSessionKeysAndKeepsLanguageAndSound) {
   Shop::SetCurrentDeck("uploads/shop/decks/royal.png");
   Shop::SetCurrentTheme("default");
   eng->Credentials().Set("access-token", "Bearer t");
+  // Kept across a sign-out: the Apple user id and the push token belong to the device.
+  eng->Prefs().SetString("AppleUserId", "001234.apple.5678");
+  eng->Prefs().SetString("FirebaseToken", "push-token");
   HalvornExtensions::AddIfNotAvailable(library->keysToBeDeleted, std::string("access-token"));
   auto before = library->keysToBeDeleted.size();
   Shop::SetCurrentDeck("again");  // a second write adds nothing more
@@ -42,6 +45,8 @@ TEST_F(State, ClearPlayerPrefsErasesSessionKeysAndKeepsLanguageAndSound) {
   EXPECT_EQ(PlayerState::gameLanguage(), GameLanguage::Swahili);
   EXPECT_FALSE(Settings::IsSoundActive());
   EXPECT_FLOAT_EQ(Settings::EffectsVolume(), 0.3f);
+  EXPECT_EQ(eng->Prefs().GetString("AppleUserId"), "001234.apple.5678");
+  EXPECT_EQ(eng->Prefs().GetString("FirebaseToken"), "push-token");
 }
 
 TEST_F(State, ResetClearsDetailsButNotPreferences) {
