@@ -575,7 +575,7 @@ std::vector<std::string> GameLibrary::Validate() const {
   constexpr int kMinHand = 2;   // the bid takes one card from each hand before the first trick
   constexpr int kMaxHand = 10;  // the hand row and the opponent's hand pictures end there
   constexpr int kMinTurn = 3;   // the opponent thinks at least 2 s of a turn
-  constexpr int kMaxTurn = 600;
+  constexpr int kMaxTurn = 86400;  // a day: long turns serve tests played by hand
   constexpr double kMaxDistribution = 10;   // seconds per dealt card
   constexpr int kMaxRefresh = 3600;         // seconds
   constexpr int kMaxAge = 120;              // years
