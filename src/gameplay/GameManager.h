@@ -64,7 +64,7 @@ class GameManager : public engine::Component {
   std::vector<TrickRecord> trickHistory;
 
   const gameplay::Match& Model() const { return match_; }
-  // Tests rig the match through a snapshot; call SyncLists afterwards.
+  // Where the server's records (a restoring snapshot) are applied; call SyncLists after.
   gameplay::Match& MutableModel() { return match_; }
   // The card node of an id or a face of this match, or null.
   Card* CardNode(const std::string& id) const;

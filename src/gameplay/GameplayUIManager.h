@@ -50,6 +50,8 @@ class GameplayUIManager : public engine::Component {
 
   void SetDeckCount(int count);
   void SetOpponentCardsImage(int cardsCount);
+  // Adds a trick's points to the winner's shown total, with the chip animation. The match
+  // model keeps the score: practice shows the model's totals through SetPoints.
   void AddPoints(TurnHandler winner, int myCardPoints, int opponentCardPoints);
   void SetPoints(TurnHandler winner, int points);
   void SetPoints(int myPointsToSet, int opponentPointsToSet);
