@@ -32,7 +32,8 @@ TEST(NoTokenInLogs, AFullRunWritesNoAccessTokenToTheLogFileOrTheStandardStreams)
                               "' --gtest_filter='-NoTokenInLogs.*' > '" + streams + "' 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  const std::string log = ReadAll(logFile);
+  // The log rotates past its cap: the older file is part of what the run wrote.
+  const std::string log = ReadAll(logFile + ".1") + ReadAll(logFile);
   const std::string out = ReadAll(streams);
   EXPECT_EQ(WEXITSTATUS(status), 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
 
