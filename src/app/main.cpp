@@ -14,7 +14,8 @@ void Usage() {
                "                [--assets DIR] [--window WxH] [--seed N] [--ads house|none|failing]\n"
                "                [--backend URL]\n"
                "                [--screenshot FILE [--after SECONDS] [--drive]]\n"
-               "       tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n";
+               "       tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n"
+               "                         [--engine full|model]\n";
 }
 
 bool ParseWindow(const std::string& s, int& w, int& h) {
