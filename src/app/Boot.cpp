@@ -15,6 +15,7 @@
 #include "online/SocketController.h"
 #include "services/AdManager.h"
 #include "services/Share.h"
+#include "services/SocialLogin.h"
 #include "services/WebViewManager.h"
 #include "shell/AudioManager.h"
 #include "shell/DebugMessage.h"
@@ -85,9 +86,11 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   AudioManager::Create();
   AdManager::Create(MakeAdProvider(options.ads));
   Share::Create();
+  SocialLogin::Create();
   // A headless run never starts programs of the desktop: pages it would open are only
-  // recorded (drive mode lists them).
-  if (options.headless || options.drive) WebViewManager::Browser() = std::make_shared<web::RecordingBrowser>();
+  // recorded (drive mode lists them), and a sign-in page of the development identity
+  // provider is answered "Continue" as a player would.
+  if (options.headless || options.drive) WebViewManager::Browser() = std::make_shared<identity::ConsentingBrowser>();
   shell::RegisterShellScenes(eng.Scenes());
   gameplay::RegisterGameScene(eng.Scenes());
   menus::RegisterMenuScene(eng.Scenes());

@@ -341,7 +341,7 @@ void RestAPIManager::SignUp_Post(const std::string& email, const std::string& pa
 void RestAPIManager::Login_Post(LoginType loginType, const std::string& email, const std::string& password,
                                 const std::string& socialID, const std::string& userName,
                                 const std::string& profile, const std::string& country,
-                                Callback<response::LoginResponse> callback) {
+                                Callback<response::LoginResponse> callback, const std::string& idToken) {
   request::LoginRequest fields{DeviceToken(), LoginTypeName(loginType), LanguageCode(), PlatformName()};
   auto given = [](const std::string& v) { return v.empty() ? std::nullopt : std::optional<std::string>(v); };
   switch (loginType) {
@@ -352,6 +352,7 @@ void RestAPIManager::Login_Post(LoginType loginType, const std::string& email, c
       fields.profilePicture = given(profile);
       fields.email = given(email);
       fields.country = country;
+      fields.idToken = given(idToken);
       break;
     case LoginType::guest:
       fields.userName = userName;

@@ -114,9 +114,12 @@ class RestAPIManager : public engine::Component {
   using Response = halvorn::api::response::BaseResponse;
   void SignUp_Post(const std::string& email, const std::string& password, const std::string& referralCode,
                    Callback<halvorn::api::response::SignUpResponse> callback);
+  // `idToken`: a Google or Apple login's ID token (SocialLogin), sent as "idToken" after
+  // the other fields; the backend logs nobody in by a social id alone.
   void Login_Post(LoginType loginType, const std::string& email, const std::string& password,
                   const std::string& socialID, const std::string& userName, const std::string& profile,
-                  const std::string& country, Callback<halvorn::api::response::LoginResponse> callback);
+                  const std::string& country, Callback<halvorn::api::response::LoginResponse> callback,
+                  const std::string& idToken = {});
   // `profilePicture` holds PNG bytes; when given it is sent instead of the avatar id.
   void CompleteProfile_Post(const std::string& fullName, const std::string& userName, const std::string& month,
                             const std::string& day, const std::string& year, const std::string& country,

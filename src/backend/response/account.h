@@ -129,7 +129,8 @@ BOOST_DESCRIBE_STRUCT(SignUpRequest, (), (email, password, refferal))
 
 // The fields every login sends, then those of its kind: guest the user name; e-mail the
 // address and password; Google and Apple the social id, the name, picture and address
-// when the identity service gave them, and the country.
+// when the identity service gave them, the country, and the provider's ID token, which is
+// what the backend believes.
 struct LoginRequest {
   std::string deviceToken;
   std::string type;
@@ -141,10 +142,11 @@ struct LoginRequest {
   std::optional<std::string> email;
   std::optional<std::string> password;
   std::optional<std::string> country;
+  std::optional<std::string> idToken;
 };
 BOOST_DESCRIBE_STRUCT(LoginRequest, (),
                       (deviceToken, type, language, deviceType, socialId, userName, profilePicture, email, password,
-                       country))
+                       country, idToken))
 
 // Complete and edit profile; the picture, when there is one, travels as the form's file
 // instead of the avatar id.

@@ -1,0 +1,500 @@
+#include "services/SocialLogin.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "engine/json/Json.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/SessionHooks.h"
+
+namespace identity {
+namespace {
+
+constexpr std::size_t kMaxRequestBytes = 8192;
+constexpr double kClientSeconds = 5;
+constexpr const char* kRedirectPath = "/callback";
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string UrlDecode(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+bool Base64UrlDecode(const std::string& in, std::string& out) {
+  out.clear();
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : in) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '-') v = 62;
+    else if (c == '_') v = 63;
+    else if (c == '=') break;
+    else return false;
+    value = (value << 6) | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((value >> bits) & 0xff);
+    }
+  }
+  return true;
+}
+
+std::string Field(const engine::json::Value& root, const char* key) {
+  std::string out;
+  if (auto v = root.Find(key)) engine::json::ReadScalar(*v, out);
+  return out;
+}
+
+// The value of the first attribute `attr="..."` after `marker` in an HTML page.
+std::string AttributeAfter(const std::string& page, const std::string& marker, const std::string& attr) {
+  auto at = page.find(marker);
+  if (at == std::string::npos) return {};
+  auto start = page.find(attr + "=\"", at);
+  if (start == std::string::npos) return {};
+  start += attr.size() + 2;
+  auto end = page.find('"', start);
+  if (end == std::string::npos) return {};
+  std::string value = page.substr(start, end - start);
+  // The provider escapes its attributes; these are the entities it writes.
+  for (auto [entity, ch] : {std::pair<const char*, const char*>{"&quot;", "\""}, {"&#39;", "'"}, {"&lt;", "<"},
+                            {"&gt;", ">"}, {"&amp;", "&"}}) {
+    for (std::size_t p; (p = value.find(entity)) != std::string::npos;) value.replace(p, std::strlen(entity), ch);
+  }
+  return value;
+}
+
+struct Address {
+  std::string host, path;
+  int port = 80;
+  bool ok = false;
+};
+
+// Loopback http only: what the development provider and the listener speak.
+Address ParseLoopback(const std::string& url) {
+  Address a;
+  if (url.rfind("http://", 0) != 0) return a;
+  const std::string rest = url.substr(7);
+  const auto slash = rest.find('/');
+  const std::string hostPort = rest.substr(0, slash);
+  a.path = slash == std::string::npos ? "/" : rest.substr(slash);
+  const auto colon = hostPort.rfind(':');
+  a.host = hostPort.substr(0, colon);
+  if (colon != std::string::npos) a.port = std::atoi(hostPort.c_str() + colon + 1);
+  if (a.host == "localhost") a.host = "127.0.0.1";
+  a.ok = a.host == "127.0.0.1" && a.port > 0 && a.port < 65536;
+  return a;
+}
+
+struct Reply {
+  int status = 0;
+  std::string location, body;
+};
+
+// One blocking HTTP/1.0 exchange with a loopback server, for the consenting browser's
+// own thread. Bounded in time and size.
+Reply Exchange(const std::string& method, const std::string& url, const std::string& form) {
+  Reply reply;
+  const Address a = ParseLoopback(url);
+  if (!a.ok) return reply;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return reply;
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<std::uint16_t>(a.port));
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    ::close(fd);
+    return reply;
+  }
+  std::string request = method + " " + a.path + " HTTP/1.0\r\nHost: " + a.host + ":" + std::to_string(a.port) +
+                        "\r\nAccept: text/html\r\nConnection: close\r\n";
+  if (method == "POST")
+    request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(form.size()) +
+               "\r\n";
+  request += "\r\n" + form;
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    ::close(fd);
+    return reply;
+  }
+  std::string all;
+  char buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0 && all.size() < 256 * 1024;) all.append(buf, n);
+  ::close(fd);
+  const auto headEnd = all.find("\r\n\r\n");
+  if (all.rfind("HTTP/", 0) != 0 || headEnd == std::string::npos) return reply;
+  reply.status = std::atoi(all.c_str() + all.find(' ') + 1);
+  const std::string head = all.substr(0, headEnd);
+  reply.body = all.substr(headEnd + 4);
+  for (std::size_t p = 0; (p = head.find("\r\n", p)) != std::string::npos;) {
+    p += 2;
+    const auto end = head.find("\r\n", p);
+    const std::string line = head.substr(p, end == std::string::npos ? std::string::npos : end - p);
+    if (line.size() > 9 && (line.rfind("Location:", 0) == 0 || line.rfind("location:", 0) == 0)) {
+      reply.location = line.substr(9);
+      while (!reply.location.empty() && reply.location.front() == ' ') reply.location.erase(0, 1);
+    }
+  }
+  return reply;
+}
+
+}  // namespace
+
+std::string UrlEncode(const std::string& text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::map<std::string, std::string> ParseQuery(const std::string& query) {
+  std::map<std::string, std::string> out;
+  std::size_t start = 0;
+  while (start <= query.size()) {
+    auto end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string pair = query.substr(start, end - start);
+    if (!pair.empty()) {
+      const auto eq = pair.find('=');
+      // A field given twice keeps its first value: a second one is not the provider's.
+      out.emplace(UrlDecode(pair.substr(0, eq)), eq == std::string::npos ? "" : UrlDecode(pair.substr(eq + 1)));
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string RandomOpaque() {
+  unsigned char bytes[16];
+  std::size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < sizeof bytes) {
+    std::random_device entropy;
+    for (auto& b : bytes) b = static_cast<unsigned char>(entropy());
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+IdTokenClaims ReadIdTokenClaims(const std::string& token) {
+  IdTokenClaims claims;
+  const auto a = token.find('.');
+  const auto b = a == std::string::npos ? a : token.find('.', a + 1);
+  if (b == std::string::npos || token.size() > 4096) return claims;
+  std::string payload;
+  if (!Base64UrlDecode(token.substr(a + 1, b - a - 1), payload)) return claims;
+  auto root = engine::json::Parse(payload, 16 * 1024);
+  if (!root || !root->IsObject()) return claims;
+  claims.sub = Field(*root, "sub");
+  claims.email = Field(*root, "email");
+  claims.name = Field(*root, "name");
+  claims.nonce = Field(*root, "nonce");
+  claims.aud = Field(*root, "aud");
+  claims.readable = !claims.sub.empty();
+  return claims;
+}
+
+// ---- loopback listener -------------------------------------------------------------------
+
+LoopbackListener::~LoopbackListener() { Stop(); }
+
+bool LoopbackListener::Start(double timeoutSeconds, Clock clock) {
+  Stop();
+  clock_ = clock ? std::move(clock) : Clock(SteadySeconds);
+  listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listen_ < 0) return false;
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = 0;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof sa;
+  if (::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(listen_, 4) != 0 ||
+      ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+    Stop();
+    return false;
+  }
+  port_ = ntohs(sa.sin_port);
+  deadline_ = clock_() + timeoutSeconds;
+  return true;
+}
+
+std::string LoopbackListener::RedirectUri() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + kRedirectPath;
+}
+
+void LoopbackListener::DropClient() {
+  if (client_ >= 0) ::close(client_);
+  client_ = -1;
+  request_.clear();
+}
+
+void LoopbackListener::Stop() {
+  DropClient();
+  if (listen_ >= 0) ::close(listen_);
+  listen_ = -1;
+}
+
+LoopbackListener::Status LoopbackListener::Poll(std::map<std::string, std::string>* query) {
+  if (listen_ < 0) return Status::Failed;
+  const double now = clock_();
+  if (now >= deadline_) {
+    Stop();
+    return Status::TimedOut;
+  }
+  if (client_ < 0) {
+    client_ = ::accept4(listen_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (client_ < 0) return Status::Waiting;
+    clientDeadline_ = now + kClientSeconds;
+  }
+  char buf[2048];
+  for (ssize_t n; (n = ::recv(client_, buf, sizeof buf, 0)) > 0;) {
+    request_.append(buf, static_cast<std::size_t>(n));
+    if (request_.size() > kMaxRequestBytes) break;
+  }
+  const auto headEnd = request_.find("\r\n\r\n");
+  if (headEnd == std::string::npos) {
+    // A peer that says nothing, too much, or hangs up is dropped; waiting goes on.
+    if (request_.size() > kMaxRequestBytes || now >= clientDeadline_) DropClient();
+    return Status::Waiting;
+  }
+  std::string target;
+  if (request_.rfind("GET ", 0) == 0) {
+    const auto end = request_.find(' ', 4);
+    if (end != std::string::npos) target = request_.substr(4, end - 4);
+  }
+  const auto mark = target.find('?');
+  const std::string path = target.substr(0, mark);
+  const bool ours = path == kRedirectPath;
+  const std::string page =
+      ours ? "<!doctype html><meta charset=\"utf-8\"><title>Tarquell</title><p>You can close this page and return to "
+             "Tarquell.</p>"
+           : "<!doctype html><title>Not found</title>";
+  const std::string answer = std::string(ours ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+                             "\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
+                             "Referrer-Policy: no-referrer\r\nConnection: close\r\nContent-Length: " +
+                             std::to_string(page.size()) + "\r\n\r\n" + page;
+  (void)!::send(client_, answer.data(), answer.size(), MSG_NOSIGNAL);
+  DropClient();
+  if (!ours) return Status::Waiting;
+  if (query) *query = ParseQuery(mark == std::string::npos ? std::string() : target.substr(mark + 1));
+  Stop();
+  return Status::Received;
+}
+
+// ---- consenting browser ------------------------------------------------------------------
+
+ConsentingBrowser::ConsentingBrowser(Decision d, std::string e) : decision(d), email(std::move(e)) {}
+ConsentingBrowser::~ConsentingBrowser() = default;
+
+bool ConsentingBrowser::Open(const std::string& url, const std::string& title) {
+  const bool ok = RecordingBrowser::Open(url, title);
+  if (!ok || decision == Decision::Ignore) return ok;
+  if (url.find("/identity/") == std::string::npos || url.find("/authorize?") == std::string::npos) return ok;
+  // The player's part runs beside the game, as a browser would: the game only sees the
+  // redirect arrive at its listener.
+  std::thread([url, allow = decision == Decision::Consent, chosen = email] {
+    const Reply page = Exchange("GET", url, "");
+    const std::string request = AttributeAfter(page.body, "name=\"request\"", "value");
+    const std::string action = AttributeAfter(page.body, "id=\"consent\"", "action");
+    const Address a = ParseLoopback(url);
+    if (page.status != 200 || request.empty() || action.empty() || action[0] != '/' || !a.ok) return;
+    const std::string address = chosen.empty() ? AttributeAfter(page.body, "name=\"email\"", "value") : chosen;
+    const std::string form = "request=" + UrlEncode(request) + "&decision=" + (allow ? "allow" : "cancel") +
+                             "&email=" + UrlEncode(address) + "&name=" + UrlEncode("Dev Player");
+    const Reply consent = Exchange("POST", "http://" + a.host + ":" + std::to_string(a.port) + action, form);
+    if (consent.status == 303 || consent.status == 302) Exchange("GET", consent.location, "");
+  }).detach();
+  return ok;
+}
+
+}  // namespace identity
+
+// ---- SocialLogin -------------------------------------------------------------------------
+
+struct SocialLogin::Attempt {
+  LoginType type = LoginType::None;
+  std::string state, nonce;
+  identity::LoopbackListener listener;
+};
+
+SocialLogin* SocialLogin::Create() {
+  auto& eng = engine::Engine::Get();
+  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("SocialLogin");
+  if (instance) {
+    node->Destroy();
+    return instance;
+  }
+  auto* self = node->AddComponent<SocialLogin>();
+  instance = self;
+  self->pump_ = eng.AddPump([self] {
+    if (instance == self) self->Step();
+  });
+  // Apple's service exists only on Apple's platforms; here both providers are the
+  // development one of the backend, so both buttons work.
+  SessionHooks::googleSignOut = [] {
+    if (instance) instance->SignOut_Google();
+  };
+  return self;
+}
+
+SocialLogin::~SocialLogin() { Detach(); }
+void SocialLogin::OnDestroy() { Detach(); }
+
+void SocialLogin::Detach() {
+  if (instance != this) return;
+  instance = nullptr;
+  attempt_.reset();
+  if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
+  pump_ = 0;
+  SessionHooks::googleSignOut = nullptr;
+}
+
+std::string SocialLogin::AuthorizeUrl(const std::string& provider, const std::string& redirectUri,
+                                      const std::string& state, const std::string& nonce) {
+  if (!HelperUtil::HasGameLibrary()) return {};
+  auto& library = HelperUtil::GameLibrary();
+  return library.GetRestAPIURL() + "identity/" + provider + "/authorize?client_id=" +
+         identity::UrlEncode(library.GetGoogleWebClientID()) + "&redirect_uri=" + identity::UrlEncode(redirectUri) +
+         "&response_type=id_token&scope=openid%20email%20profile&state=" + state + "&nonce=" + nonce;
+}
+
+void SocialLogin::SignIn_Google() { Begin(LoginType::google); }
+void SocialLogin::SignIn_Apple() { Begin(LoginType::apple); }
+
+void SocialLogin::Begin(LoginType type) {
+  const bool google = type == LoginType::google;
+  // A second press while the browser is open starts over: the first attempt's answer,
+  // should it still come, no longer matches.
+  attempt_.reset();
+  auto attempt = std::make_unique<Attempt>();
+  attempt->type = type;
+  attempt->state = identity::RandomOpaque();
+  attempt->nonce = identity::RandomOpaque();
+  if (!attempt->listener.Start(signInTimeoutSeconds, clock)) {
+    Fail(google ? "Google Sign-In failed." : "Login failed with error: no loopback address");
+    return;
+  }
+  const std::string url = AuthorizeUrl(google ? "google" : "apple", attempt->listener.RedirectUri(), attempt->state,
+                                       attempt->nonce);
+  auto& browser = WebViewManager::Browser();
+  attempt_ = std::move(attempt);
+  if (url.empty() || !browser || !browser->Open(url, google ? "Google Sign In" : "Sign in with Apple")) {
+    Fail(google ? "Google Sign-In failed." : "Login failed with error: the browser could not be opened");
+  }
+}
+
+void SocialLogin::Step() {
+  if (!attempt_) return;
+  std::map<std::string, std::string> query;
+  switch (attempt_->listener.Poll(&query)) {
+    case identity::LoopbackListener::Status::Waiting: return;
+    case identity::LoopbackListener::Status::Received: Finish(query); return;
+    case identity::LoopbackListener::Status::TimedOut: Fail("Social sign-in timed out."); return;
+    case identity::LoopbackListener::Status::Failed: Fail("Social sign-in failed."); return;
+  }
+}
+
+void SocialLogin::Finish(const std::map<std::string, std::string>& query) {
+  const auto get = [&](const char* key) {
+    auto it = query.find(key);
+    return it == query.end() ? std::string() : it->second;
+  };
+  const bool google = attempt_->type == LoginType::google;
+  const std::string failed = google ? "Google Sign-In failed." : "Login failed with error: ";
+  if (get("state") != attempt_->state) return Fail(failed + (google ? "" : "the answer is not ours"));
+  if (!get("error").empty()) return Fail(failed + (google ? "" : get("error")));
+  const std::string token = get("id_token");
+  const identity::IdTokenClaims claims = identity::ReadIdTokenClaims(token);
+  const std::string clientId = HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetGoogleWebClientID() : "";
+  if (!claims.readable || claims.nonce != attempt_->nonce || claims.aud != clientId)
+    return Fail(failed + (google ? "" : "the token is not for this sign-in"));
+
+  LocalPlayerData data;
+  data.userID = claims.sub;
+  data.userName = claims.name;
+  data.email = claims.email;
+  data.loginType = attempt_->type;
+  data.idToken = token;
+  attempt_.reset();
+  if (data.loginType == LoginType::apple) {
+    if (auto* eng = engine::Engine::Current()) eng->Prefs().SetString(AppleUserIdKey, data.userID);
+  } else {
+    signedIn_ = true;
+  }
+  localPlayerData = data;
+  onSocialSignIn.Invoke(localPlayerData);
+}
+
+void SocialLogin::Fail(const std::string& why) {
+  attempt_.reset();
+  DebugMessage::Log(why);
+  // Whoever showed a loading screen for the sign-in, it does not outlive the attempt.
+  HelperUtil::HideSecondaryLoading();
+  onSocialSignInFailed.Invoke(FailedKey);
+}
+
+void SocialLogin::SignOut_Google() {
+  if (!signedIn_) return;
+  signedIn_ = false;
+  localPlayerData = {};
+  DebugMessage::Log("Signed out of Google.");
+}
