@@ -11,21 +11,16 @@ namespace {
 thread_local std::shared_ptr<TaskHandle::Record> tCurrent;
 }  // namespace
 
-TaskHandle::TaskHandle(std::shared_ptr<Record> r) : rec_(r), end_(r ? r->end : nullptr) {}
-
-bool TaskHandle::Running() const {
-  auto r = rec_.lock();
-  return r && r->alive;
-}
+bool TaskHandle::Running() const { return rec_ && rec_->alive; }
 
 void TaskHandle::Stop() {
-  auto r = rec_.lock();
+  const auto& r = rec_;
   if (!r || !r->alive) return;
   r->alive = false;
   if (!r->running && r->h) {
     r->h.destroy();
     r->h = {};
-    r->end->Finish(Outcome::Cancelled);
+    r->end.Finish(Outcome::Cancelled);
   }
 }
 
@@ -39,7 +34,9 @@ void Completion::Finish(Outcome outcome) {
     if (auto rec = w.lock(); rec && rec->h && rec->scheduler) rec->scheduler->MakeReady(rec);
 }
 
-EndAwaiter Finished(const TaskHandle& h) { return {h.end_}; }
+EndAwaiter Finished(const TaskHandle& h) {
+  return {h.rec_ ? std::shared_ptr<Completion>(h.rec_, &h.rec_->end) : nullptr};
+}
 
 Outcome EndAwaiter::await_resume() const noexcept {
   return end && end->Done() ? end->Result() : Outcome::Cancelled;
@@ -51,7 +48,7 @@ void EndAwaiter::await_suspend(std::coroutine_handle<>) {
     log::Error("an end was awaited outside a scheduler's task; it will never resume");
     return;
   }
-  if (end == rec->end) {
+  if (end.get() == &rec->end) {
     log::Error("a task awaited its own end; it resumes as cancelled");
     rec->scheduler->MakeReady(rec);
     return;
@@ -137,7 +134,7 @@ void Scheduler::Finish(const std::shared_ptr<TaskHandle::Record>& rec, Outcome o
     rec->h = {};
   }
   // After the frame is gone, so that a task resumed by this end finds a consistent world.
-  rec->end->Finish(outcome);
+  rec->end.Finish(outcome);
 }
 
 void Scheduler::MakeReady(const std::shared_ptr<TaskHandle::Record>& rec) {

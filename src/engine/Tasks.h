@@ -118,13 +118,14 @@ class TaskHandle {
  private:
   friend class Scheduler;
   friend EndAwaiter Finished(const TaskHandle& h);
-  explicit TaskHandle(std::shared_ptr<Record> r);
-  std::weak_ptr<Record> rec_;
-  std::shared_ptr<Completion> end_;
+  explicit TaskHandle(std::shared_ptr<Record> r) : rec_(std::move(r)) {}
+  // Kept after the task ends so the handle can tell how; the coroutine frame itself is
+  // freed when the task ends, so this holds no locals of the task.
+  std::shared_ptr<Record> rec_;
 };
 
-// The end of a tween sequence or a task, shared by the thing that ends and whoever awaits
-// it. Small and free of callbacks, so a handle can keep it after the thing itself is gone.
+// The end of a tween sequence or a task, kept by the thing that ends (and so by its handles)
+// and told to whoever awaits it.
 class Completion {
  public:
   bool Done() const { return done_; }
@@ -193,7 +194,7 @@ struct TaskHandle::Record {
   bool alive = true;
   bool running = false;
   Scheduler* scheduler = nullptr;
-  std::shared_ptr<Completion> end = std::make_shared<Completion>();
+  Completion end;
 };
 
 }  // namespace engine

@@ -102,14 +102,11 @@ Sequence& Sequence::SetOwner(Node* n) {
   return *this;
 }
 
-TweenHandle::TweenHandle(const std::shared_ptr<State>& s) : s_(s), end_(s ? s->end : nullptr) {}
+bool TweenHandle::Playing() const { return s_ && s_->alive; }
 
-bool TweenHandle::Playing() const {
-  auto s = s_.lock();
-  return s && s->alive;
+EndAwaiter Finished(const TweenHandle& h) {
+  return {h.s_ ? std::shared_ptr<Completion>(h.s_, &h.s_->end) : nullptr};
 }
-
-EndAwaiter Finished(const TweenHandle& h) { return {h.end_}; }
 
 TweenManager::~TweenManager() { KillAll(); }
 
@@ -122,7 +119,7 @@ TweenHandle TweenManager::Play(Sequence seq) {
 
 void TweenManager::End(TweenHandle::State& s, Outcome outcome) {
   s.alive = false;
-  s.end->Finish(outcome);
+  s.end.Finish(outcome);
 }
 
 bool TweenManager::DropIfOwnerGone(TweenHandle::State& s) {
@@ -161,7 +158,7 @@ void TweenManager::Advance(TweenHandle::State& s, double dt, bool callbacks) {
       for (auto& cb : cbs) {
         if (cb) cb();
         // A callback that kills its own sequence or destroys the owner ends it here.
-        if (s.end->Done() && s.end->Result() == Outcome::Cancelled) return;
+        if (s.end.Done() && s.end.Result() == Outcome::Cancelled) return;
         if (DropIfOwnerGone(s)) return;
       }
     }
@@ -171,7 +168,7 @@ void TweenManager::Advance(TweenHandle::State& s, double dt, bool callbacks) {
       auto cbs = s.seq.onComplete_;
       for (auto& cb : cbs) {
         if (cb) cb();
-        if (s.end->Done() && s.end->Result() == Outcome::Cancelled) return;
+        if (s.end.Done() && s.end.Result() == Outcome::Cancelled) return;
         if (DropIfOwnerGone(s)) return;
       }
     }
@@ -185,12 +182,18 @@ void TweenManager::Tick(double gameDelta, double realDelta) {
     if (!s->alive || DropIfOwnerGone(*s)) continue;
     Advance(*s, s->seq.time_ == TimeKind::Real ? realDelta : gameDelta, true);
   }
-  active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return !s->alive; }),
-                active_.end());
+  Prune();
+}
+
+void TweenManager::Prune() {
+  auto ended = std::stable_partition(active_.begin(), active_.end(), [](auto& s) { return s->alive; });
+  // Kept handles keep the state; its steps and callbacks go now.
+  for (auto it = ended; it != active_.end(); ++it) (*it)->seq = Sequence{};
+  active_.erase(ended, active_.end());
 }
 
 void TweenManager::Kill(const TweenHandle& h, bool complete) {
-  auto s = h.s_.lock();
+  auto s = h.s_;
   if (!s || !s->alive) return;
   if (complete && !DropIfOwnerGone(*s)) Advance(*s, 1e12, true);
   if (s->alive) End(*s, complete ? Outcome::Completed : Outcome::Cancelled);
@@ -220,16 +223,17 @@ int TweenManager::CompleteAll(bool withCallbacks) {
     if (s->alive) End(*s, Outcome::Completed);
     ++count;
   }
-  active_.erase(std::remove_if(active_.begin(), active_.end(), [](auto& s) { return !s->alive; }),
-                active_.end());
+  Prune();
   return count;
 }
 
 void TweenManager::KillAll() {
   auto all = std::move(active_);
   active_.clear();
-  for (auto& s : all)
+  for (auto& s : all) {
     if (s->alive) End(*s, Outcome::Cancelled);
+    s->seq = Sequence{};
+  }
 }
 
 std::size_t TweenManager::ActiveCount() const {

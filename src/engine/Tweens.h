@@ -86,9 +86,10 @@ class TweenHandle {
  private:
   friend class TweenManager;
   friend EndAwaiter Finished(const TweenHandle& h);
-  explicit TweenHandle(const std::shared_ptr<State>& s);
-  std::weak_ptr<State> s_;
-  std::shared_ptr<Completion> end_;
+  explicit TweenHandle(std::shared_ptr<State> s) : s_(std::move(s)) {}
+  // Kept after the sequence ends so the handle can tell how; the manager drops the
+  // sequence's steps and callbacks once it has ended, so this holds no captures.
+  std::shared_ptr<State> s_;
 };
 
 // `co_await Finished(tween)`: see the comment at the top of this file.
@@ -119,6 +120,8 @@ class TweenManager {
   // True (and the sequence ended as cancelled) once its owner is gone.
   static bool DropIfOwnerGone(TweenHandle::State& s);
   static void End(TweenHandle::State& s, Outcome outcome);
+  // Drops ended sequences, and with them the callbacks' captures.
+  void Prune();
   std::vector<std::shared_ptr<TweenHandle::State>> active_;
 };
 
@@ -128,7 +131,7 @@ struct TweenHandle::State {
   double elapsed = 0;
   bool stepStarted = false;
   bool alive = true;
-  std::shared_ptr<Completion> end = std::make_shared<Completion>();
+  Completion end;
 };
 
 }  // namespace engine

@@ -330,3 +330,28 @@ TEST(Await, TaskAwaitingItselfResumesCancelledInsteadOfHanging) {
   m.Run(0.1);
   EXPECT_EQ(log, (Log{"cancelled"}));
 }
+
+// A handle kept after the end still tells how it ended, but keeps nothing of what the
+// sequence's callbacks or the task's frame captured (a capture of its own handle would
+// otherwise never be freed).
+TEST(Await, KeptHandlesHoldNoCaptures) {
+  ManualEngine m;
+  Node* n = m.Root().AddChild<Node>("n");
+  auto token = std::make_shared<int>(0);
+  auto tween = std::make_shared<TweenHandle>();
+  *tween = m.eng.Tweens().Play(Sequence().MoveLocal(n, {1, 0}, 0.1).OnComplete([token, tween] { ++*token; }));
+  auto holder = [](std::shared_ptr<int> kept) -> Task {
+    co_await WaitSeconds(0.1);
+    ++*kept;
+  };
+  auto task = m.eng.Tasks().Start(n, holder(token));
+  EXPECT_EQ(token.use_count(), 3);
+  m.Run(0.5);
+  EXPECT_EQ(*token, 2);
+  EXPECT_EQ(token.use_count(), 1);
+  Log log;
+  m.eng.Tasks().Start(&m.Root(), AwaitTween(*tween, &log));
+  m.eng.Tasks().Start(&m.Root(), AwaitTask(task, &log));
+  m.Frame();
+  EXPECT_EQ(log, (Log{"waiting", "waiting", "completed", "completed"}));
+}
