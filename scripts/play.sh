@@ -20,4 +20,5 @@ if [ -f server/package.json ]; then
     sleep 0.1
   done
 fi
-build/release/tarquell "$@"
+# The game talks to the backend started above, whatever port it was given.
+build/release/tarquell --backend "http://127.0.0.1:${TARQUELL_PORT:-3000}/" "$@"

@@ -1,5 +1,7 @@
 #include "app/Input.h"
 
+#include <functional>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -37,12 +39,6 @@ bool HitNode(Node& n, Vec2 p, engine::ScrollView* scroll, Hit& hit) {
   return false;
 }
 
-void LastScreen(Node& n, Node*& last) {
-  if (!n.ActiveSelf() || n.IsDestroyed()) return;
-  if (!n.screen.empty()) last = &n;
-  for (auto& c : n.Children()) LastScreen(*c, last);
-}
-
 Node* FirstActiveByKey(Node& n, const std::string& key) {
   if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
   if (n.key == key) return &n;
@@ -69,32 +65,46 @@ Hit HitTest(const std::vector<Node*>& roots, Vec2 p) {
   return hit;
 }
 
-Node* BackTarget(const std::vector<Node*>& roots) {
-  Node* screen = nullptr;
+// Visible screens in drawing order.
+void VisibleScreens(Node& n, std::vector<Node*>& out) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return;
+  if (!n.screen.empty()) out.push_back(&n);
+  for (auto& c : n.Children()) VisibleScreens(*c, out);
+}
+
+// The topmost visible screen that holds what `find` looks for (a panel of tools drawn
+// over the game, which has no way back, must not hide the screen under it).
+Node* FromTopmostScreen(const std::vector<Node*>& roots, const std::function<Node*(Node&)>& find) {
+  std::vector<Node*> screens;
   for (Node* r : roots)
-    if (r) LastScreen(*r, screen);
-  if (!screen) return nullptr;
-  // An overlay without a back button closes with its close button.
-  if (Node* back = FirstActiveByKey(*screen, "back")) return back;
-  return FirstActiveByKey(*screen, "close");
+    if (r) VisibleScreens(*r, screens);
+  for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+    if (Node* found = find(**it)) return found;
+  return nullptr;
+}
+
+Node* BackTarget(const std::vector<Node*>& roots) {
+  return FromTopmostScreen(roots, [](Node& screen) -> Node* {
+    // An overlay without a back button closes with its close button.
+    if (Node* back = FirstActiveByKey(screen, "back")) return back;
+    return FirstActiveByKey(screen, "close");
+  });
 }
 
 Node* SubmitTarget(const std::vector<Node*>& roots) {
-  Node* screen = nullptr;
-  for (Node* r : roots)
-    if (r) LastScreen(*r, screen);
-  if (!screen) return nullptr;
-  Node* found = nullptr;
-  auto walk = [&](auto&& self, Node& n) -> void {
-    if (found || !n.ActiveSelf() || n.IsDestroyed()) return;
-    if (n.tag == "submit") {
-      found = &n;
-      return;
-    }
-    for (auto& c : n.Children()) self(self, *c);
-  };
-  walk(walk, *screen);
-  return found;
+  return FromTopmostScreen(roots, [](Node& screen) -> Node* {
+    Node* found = nullptr;
+    auto walk = [&](auto&& self, Node& n) -> void {
+      if (found || !n.ActiveSelf() || n.IsDestroyed()) return;
+      if (n.tag == "submit") {
+        found = &n;
+        return;
+      }
+      for (auto& c : n.Children()) self(self, *c);
+    };
+    walk(walk, screen);
+    return found;
+  });
 }
 
 engine::Dropdown* FindExpandedDropdown(const std::vector<Node*>& roots) {

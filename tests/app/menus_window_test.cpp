@@ -1,0 +1,116 @@
+// The way in, in a real window under a virtual X display, played with clicks, typing and
+// the Return key against the stand-in backend. The screenshots it takes are those of the
+// README: with TARQUELL_DOCS_DIR set they are copied there.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/RendererLayout.h"
+#include "e2e/StandIn.h"
+
+namespace {
+bool HaveXvfbRun() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+std::string At(engine::Vec2 canvas) {
+  app::CanvasView v = app::CanvasView::Fit(540, 960);
+  return std::to_string(static_cast<int>(v.ScreenX(canvas.x))) + " " +
+         std::to_string(static_cast<int>(v.ScreenY(canvas.y)));
+}
+
+// Runs the program in a window with a script of input; returns its exit code.
+int RunWindow(const StandIn& server, const std::string& dataDir, const std::string& script) {
+  const std::string file = dataDir + "/script";
+  std::ofstream(file) << script;
+  const std::string command = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_AUDIODRIVER=dummy "
+                              "ASAN_OPTIONS=detect_leaks=0 TARQUELL_SYNTHETIC_INPUT='" +
+                              file + "' '" TARQUELL_BINARY "' --data-dir '" + dataDir + "/data' --backend '" +
+                              server.Url() + "' > '" + dataDir + "/out.txt' 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> pixels;
+};
+Shot Load(const std::string& file) {
+  Shot s;
+  SDL_Surface* png = IMG_Load(file.c_str());
+  if (!png) return s;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(png, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(png);
+  if (!rgba) return s;
+  s.w = rgba->w;
+  s.h = rgba->h;
+  auto* p = static_cast<std::uint8_t*>(rgba->pixels);
+  for (int y = 0; y < rgba->h; ++y) s.pixels.insert(s.pixels.end(), p + y * rgba->pitch, p + y * rgba->pitch + rgba->w * 4);
+  SDL_FreeSurface(rgba);
+  return s;
+}
+// Share of pixels that differ between two pictures of one size.
+double Difference(const Shot& a, const Shot& b) {
+  if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1;
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); i += 4)
+    if (std::abs(a.pixels[i] - b.pixels[i]) + std::abs(a.pixels[i + 1] - b.pixels[i + 1]) +
+            std::abs(a.pixels[i + 2] - b.pixels[i + 2]) > 30)
+      ++differ;
+  return static_cast<double>(differ) / static_cast<double>(a.pixels.size() / 4);
+}
+
+void CopyToDocs(const std::string& from, const char* name) {
+  const char* docs = std::getenv("TARQUELL_DOCS_DIR");
+  if (!docs || !*docs) return;
+  std::error_code ec;
+  std::filesystem::copy_file(from, std::string(docs) + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+// From Welcome to Home by e-mail: click the field, type, Return submits the form.
+std::string LoginScript(const std::string& dir, bool swahili) {
+  // The loading screen of the start stays up two seconds and takes the clicks meanwhile.
+  std::string s = "frames 30\nwait 3\n";
+  if (swahili) s += "click " + At({170, 60}) + "\nwait 0.3\n";
+  s += "screenshot " + dir + "/welcome.png\n";
+  s += "click " + At({0, -140}) + "\nwait 0.5\n";
+  s += "screenshot " + dir + "/login.png\n";
+  s += "click " + At({0, 270}) + "\ntype amani@tarquell.local\n";
+  s += "click " + At({0, 70}) + "\ntype Tarquell#2024\nkey Return\nwait 4\n";
+  s += "screenshot " + dir + "/home.png\nquit\n";
+  return s;
+}
+}  // namespace
+
+TEST(MenusWindowTest, WelcomeLoginAndHomeInAWindowInEnglishAndSwahili) {
+  if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  const std::string en = FreshDir("tq_window_en");
+  ASSERT_EQ(RunWindow(server, en, LoginScript(en, false)), 0);
+  Shot welcome = Load(en + "/welcome.png"), login = Load(en + "/login.png"), home = Load(en + "/home.png");
+  ASSERT_EQ(welcome.w, 540);
+  ASSERT_EQ(welcome.h, 960);
+  // Each step shows another screen: the clicks, the typing and Return reached the program.
+  EXPECT_GT(Difference(welcome, login), 0.05);
+  EXPECT_GT(Difference(login, home), 0.05);
+
+  const std::string sw = FreshDir("tq_window_sw");
+  ASSERT_EQ(RunWindow(server, sw, LoginScript(sw, true)), 0);
+  Shot homeSw = Load(sw + "/home.png"), welcomeSw = Load(sw + "/welcome.png");
+  ASSERT_EQ(homeSw.w, 540);
+  // The same Home in the other language: the captions differ, the layout does not.
+  const double d = Difference(home, homeSw);
+  EXPECT_GT(d, 0.002);
+  EXPECT_LT(d, 0.3);
+  EXPECT_GT(Difference(welcome, welcomeSw), 0.002);
+  if (!HasFailure()) {
+    CopyToDocs(en + "/welcome.png", "welcome.png");
+    CopyToDocs(en + "/login.png", "login.png");
+    CopyToDocs(en + "/home.png", "home.png");
+    CopyToDocs(sw + "/home.png", "home_sw.png");
+  }
+}
