@@ -72,14 +72,14 @@ void VisibleScreens(Node& n, std::vector<Node*>& out) {
   for (auto& c : n.Children()) VisibleScreens(*c, out);
 }
 
-// The topmost visible screen that holds what `find` looks for (a panel of tools drawn
-// over the game, which has no way back, must not hide the screen under it).
+// What `find` finds in the topmost visible screen. A screen tagged "tools" (the developer
+// panel drawn over everything) is not a screen the player is on and is passed over.
 Node* FromTopmostScreen(const std::vector<Node*>& roots, const std::function<Node*(Node&)>& find) {
   std::vector<Node*> screens;
   for (Node* r : roots)
     if (r) VisibleScreens(*r, screens);
   for (auto it = screens.rbegin(); it != screens.rend(); ++it)
-    if (Node* found = find(**it)) return found;
+    if ((*it)->tag != "tools") return find(**it);
   return nullptr;
 }
 

@@ -292,3 +292,40 @@ TEST_F(RouterTest, BackTapsTheBackKeyOfTheTopmostVisibleScreen) {
   s.Frame();
   EXPECT_EQ(homeBacks, 1);
 }
+
+TEST_F(RouterTest, EnterSubmitsTheFormInFrontAndTheToolsPanelHidesNoScreen) {
+  auto* login = Place<Node>(*s.canvas, "Login", {0, 0}, {1080, 1920});
+  login->screen = "Login";
+  auto* field = Place<engine::InputField>(*login, "email", {0, 200}, {600, 100});
+  auto* submit = Place<Button>(*login, "login", {0, -200}, {400, 120});
+  submit->tag = "submit";
+  auto* back = Place<Button>(*login, "back", {-400, 800}, {100, 100});
+  back->key = "back";
+  int submits = 0, backs = 0;
+  submit->onClick.Add([&] { ++submits; });
+  back->onClick.Add([&] { ++backs; });
+  // The developer panel is drawn above every screen.
+  Node* tools = s.AddCanvas("Tools", 90);
+  tools->screen = "DeveloperHelper";
+  tools->tag = "tools";
+
+  Tap({0, 200});
+  ASSERT_TRUE(field->focused);
+  router.Enter();
+  s.Frame();
+  EXPECT_FALSE(field->focused);
+  EXPECT_EQ(submits, 1);
+  router.Enter();  // nothing focused: still the form's button
+  s.Frame();
+  EXPECT_EQ(submits, 2);
+  router.Back();
+  s.Frame();
+  EXPECT_EQ(backs, 1);
+
+  // A popup in front has no submit button of its own here: Enter sends nothing again.
+  Node* popup = s.AddCanvas("Popup", 100);
+  popup->screen = "UniversalPopup";
+  router.Enter();
+  s.Frame();
+  EXPECT_EQ(submits, 2);
+}
