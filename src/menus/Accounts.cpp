@@ -1,6 +1,8 @@
 // The way in: welcome, guest and e-mail login, sign-up, password recovery, and loading the
 // signed-in player's profile into Home.
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 #include "backend/RestAPIManager.h"
 #include "engine/Engine.h"
@@ -8,6 +10,7 @@
 #include "menus/FormRules.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
+#include "services/SocialLogin.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/GameMessages.h"
@@ -62,15 +65,14 @@ void UIManager::BindWelcome() {
   const char* w = UIGroupName::Welcome;
   OnClick(w, "english", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
   OnClick(w, "swahili", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
-  // The social sign-in of the phones has no desktop provider yet: both buttons end in the
-  // failure path at once, so the loading screen never stays up.
-  OnClick(w, "loginWithGoogle", [this] {
+  OnClick(w, "loginWithGoogle", [] {
     HelperUtil::ShowSecondaryLoading("loading");
-    OnSocialSignInFailed("socialLoginFailed");
+    if (SocialLogin::instance) SocialLogin::instance->SignIn_Google();
   });
-  OnClick(w, "loginWithApple", [this] {
+  // Bound to the Apple sign-in itself: the loading screen alone would stay up forever.
+  OnClick(w, "loginWithApple", [] {
     HelperUtil::ShowSecondaryLoading("loading");
-    OnSocialSignInFailed("socialLoginFailed");
+    if (SocialLogin::instance) SocialLogin::instance->SignIn_Apple();
   });
   OnClick(w, "loginAsGuest", [this] { ActivatePanel(UIGroupName::GuestUserLogin); });
   OnClick(w, "loginWithEmail", [this] { ActivatePanel(UIGroupName::Login); });
@@ -361,6 +363,36 @@ void UIManager::AutoLogin() {
     ActivatePanel(UIGroupName::Welcome);
   }
   HelperUtil::CallAfterDelay(Owned([] { HelperUtil::HideSecondaryLoading(); }), 2);
+}
+
+std::string UIManager::DeviceCountry() {
+  // The region of the locale ("en_KE.UTF-8" is Kenya), as a phone's locale reader gives it.
+  std::string locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(name); v && *v) {
+      locale = v;
+      break;
+    }
+  const auto underscore = locale.find('_');
+  if (underscore == std::string::npos) return {};
+  std::string region = locale.substr(underscore + 1, 2);
+  std::transform(region.begin(), region.end(), region.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (region.size() != 2 || !HelperUtil::HasGameLibrary()) return {};
+  return HelperUtil::GameLibrary().GetCountry(region).value_or(std::string());
+}
+
+void UIManager::SocialSignIn(const SocialSignIn_Exclusives::LocalPlayerData& playerData) {
+  if (!RestAPIManager::instance) return;
+  const LoginType type = playerData.loginType;
+  RestAPIManager::instance->Login_Post(type, playerData.email, "", playerData.userID, playerData.userName,
+                                       playerData.imageUrl, DeviceCountry(),
+                                       Owned([this, type](response::LoginResponse& r) {
+                                         PlayerState::SetLoginType(type);
+                                         if (SocketController::instance) SocketController::instance->OnLoginSucceeded();
+                                         isFirstLogin = r.data.firstLogin;
+                                         SetUserProfile();
+                                       }),
+                                       playerData.idToken);
 }
 
 void UIManager::OnSocialSignInFailed(const std::string& error) {

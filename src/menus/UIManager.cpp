@@ -8,6 +8,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "shell/AudioManager.h"
+#include "services/SocialLogin.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/GameMessages.h"
@@ -47,6 +48,11 @@ void UIManager::OnDestroy() {
   transportListener_ = 0;
   if (keyListener_) HelperUtil::onLanguageUpdate.Remove(keyListener_);
   keyListener_ = 0;
+  if (SocialLogin::instance) {
+    if (socialListener_) SocialLogin::instance->onSocialSignIn.Remove(socialListener_);
+    if (socialFailureListener_) SocialLogin::instance->onSocialSignInFailed.Remove(socialFailureListener_);
+  }
+  socialListener_ = socialFailureListener_ = 0;
 }
 
 // ---- registry -------------------------------------------------------------------------
@@ -331,8 +337,13 @@ void UIManager::Start(engine::Node& sceneRoot) {
   SessionHooks::resetAudio = [] {
     if (AudioManager::instance) AudioManager::instance->Reset();
   };
-  // Google sign-in has no desktop counterpart yet: there is no provider session to end.
-  SessionHooks::googleSignOut = [] { DebugMessage::Log("Google sign out:::"); };
+  // The social sign-in service reports to the menus while they are there.
+  if (SocialLogin::instance) {
+    socialListener_ = SocialLogin::instance->onSocialSignIn.Add(
+        Owned([this](const SocialLogin::LocalPlayerData& data) { SocialSignIn(data); }));
+    socialFailureListener_ = SocialLogin::instance->onSocialSignInFailed.Add(
+        Owned([this](const std::string& error) { OnSocialSignInFailed(error); }));
+  }
   for (const auto& name : registry.ScreenNames())
     if (auto* s = registry.Screen(name)) s->SetActive(false);
   HelperUtil::ShowSecondaryLoading("loading");

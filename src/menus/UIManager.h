@@ -20,6 +20,9 @@
 namespace halvorn::api::response {
 struct ProfileResponse;
 }
+namespace SocialSignIn_Exclusives {
+struct LocalPlayerData;
+}
 
 namespace UIManager_Exclusive {
 // A widget the code names; the scene data must hold it.
@@ -119,7 +122,10 @@ class UIManager : public engine::Component {
   // ---- the way in -----------------------------------------------------------------------
   void SetUserProfile();
   void AutoLogin();
+  void SocialSignIn(const SocialSignIn_Exclusives::LocalPlayerData& playerData);
   void OnSocialSignInFailed(const std::string& error);
+  // The device's country name from its locale's region, empty when it has none.
+  static std::string DeviceCountry();
   void GuestUserLoginPopUp();
   bool IsCorrectPassword(const std::string& password, const std::string& fieldName);
   void EnterOtp(const std::string& value, int index);
@@ -171,5 +177,7 @@ class UIManager : public engine::Component {
   void LoadOfflineProfile();
   engine::ListenerId transportListener_ = 0;
   engine::ListenerId keyListener_ = 0;
+  engine::ListenerId socialListener_ = 0;
+  engine::ListenerId socialFailureListener_ = 0;
   bool waitingForProfile_ = false;
 };

@@ -343,3 +343,15 @@ TEST(WayIn, BadInputOnEveryFormGivesItsMessageAndSendsNothing) {
   EXPECT_FALSE(c.Loading());
   EXPECT_TRUE(c.Visible("Login"));
 }
+
+TEST(WayIn, GoogleSignInOfANewPlayerOpensTheProfileFormWithTheWelcomeBonus) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient c(server, FreshDir());
+  ASSERT_TRUE(c.WaitForScreen("Welcome"));
+  EXPECT_FALSE(c.Active("Welcome/loginWithApple"));  // an iPhone's button only
+  c.Tap("Welcome/loginWithGoogle");
+  ASSERT_TRUE(c.WaitForScreen("CompleteProfile"));
+  EXPECT_EQ(c.SecondaryPopup(), "<b>Congratulations!</b>\n\nYou got 100 coins to start with the game.");
+  EXPECT_TRUE(c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); }));
+}
