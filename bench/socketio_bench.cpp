@@ -42,7 +42,7 @@ void BM_DecodeAndReadRecord(benchmark::State& state) {
   for (auto _ : state) {
     engine::Incoming in = engine::DecodeFrame(kFrame);
     // The record is read from the argument's text, as the main thread reads it.
-    RoundEndResponse r = RoundEndResponse::FromText(engine::CompactJson(in.data));
+    RoundEndResponse r = RoundEndResponse::FromText(in.argument);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations());

@@ -274,7 +274,7 @@ TEST_P(SocketIoInterop, TenThousandEventBurstIsDeliveredCompleteAndInOrder) {
   std::vector<int> seen;
   bool inOrder = true;
   client.On("seq", [&](const SocketEvent& e) {
-    int i = e.data["i"].get<int>();
+    int i = json::parse(e.body)["i"].get<int>();
     if (i != static_cast<int>(seen.size())) inOrder = false;
     if (e.body != "{\"i\":" + std::to_string(i) + "}") inOrder = false;
     seen.push_back(i);

@@ -31,12 +31,14 @@ TEST(SocketIoPackets, FramesDecodeToWhatTheClientActsOn) {
       {"41", Kind::Disconnect, "", ""},
       {R"(42["gameTurn",{"turn":"u1"}])", Kind::Event, "gameTurn", R"({"turn":"u1"})"},
       {R"(42["selfExitSuccess"])", Kind::Event, "selfExitSuccess", ""},
-      // Whitespace and key order of the server's JSON do not reach the handler.
-      {R"(42[ "coinsUpdate" , { "coins" : 5 , "badge" : "gold" } ])", Kind::Event, "coinsUpdate",
-       R"({"badge":"gold","coins":5})"},
+      // The argument is handed on as the server wrote it, without the space around it;
+      // later arguments are dropped.
+      {R"(42[ "coinsUpdate" , { "coins" : 5 , "badge" : "gold" } , 7 ])", Kind::Event, "coinsUpdate",
+       R"({ "coins" : 5 , "badge" : "gold" })"},
+      {R"(42["a\u0062c",[1,"]"]])", Kind::Event, "abc", R"([1,"]"])"},
       // An acknowledgement id before the data is stepped over.
       {R"(4212["chatMessage",{"imageUrl":"e/1.png"}])", Kind::Event, "chatMessage", R"({"imageUrl":"e/1.png"})"},
-      {R"(42["unicode",{"t":"\u00f1\ud83c\udccf"}])", Kind::Event, "unicode", "{\"t\":\"\xC3\xB1\xF0\x9F\x83\x8F\"}"},
+      {R"(42["unicode",{"t":"\u00f1\ud83c\udccf"}])", Kind::Event, "unicode", R"({"t":"\u00f1\ud83c\udccf"})"},
       {R"(44"not authorized")", Kind::Error, "", "not authorized"},
       {R"(44{"message":"bad"})", Kind::Error, "", R"({"message":"bad"})"},
       {R"(42/admin,["x"])", Kind::OtherNamespace, "", "/admin"},
@@ -59,9 +61,7 @@ TEST(SocketIoPackets, FramesDecodeToWhatTheClientActsOn) {
     Incoming in = DecodeFrame(c.frame);
     EXPECT_EQ(in.kind, c.kind);
     EXPECT_EQ(in.event, c.event);
-    std::string body = in.kind == Kind::Event
-                           ? (in.data.is_null() ? std::string() : engine::CompactJson(in.data))
-                           : in.body;
+    std::string body(in.kind == Kind::Event ? in.argument : std::string_view(in.body));
     EXPECT_EQ(body, c.body);
   }
 }
@@ -86,6 +86,29 @@ TEST(SocketIoPackets, DepthAndSizeLimitsRefuseBeforeParsing) {
   Incoming big = DecodeFrame(R"(42["x",{"ab":12}])", small);
   EXPECT_EQ(big.kind, Kind::Refused);
   EXPECT_EQ(big.body, "frame larger than the payload limit");
+}
+
+// The network thread splits events with its own scan and the handlers read the text with
+// the tree reader later: the two must agree on every text, or a body that passed the
+// network thread could fail to read (or a good one be refused).
+TEST(SocketIoPackets, SplittingScanAcceptsExactlyWhatTheReaderAccepts) {
+  const std::string texts[] = {
+      "{}", "[]", " [ 1 , 2 ] ", "0", "-0", "-0.5e+3", "1E9", "01", "1.", ".5", "-", "1e", "+1",
+      "123456789012345678901234567890", "1e308", "1e309", "-1e400", "1e-400", "0.000001",
+      std::string(400, '9'), "true", "tru", "nul", "falsey", "null null",
+      R"({"a":1,})", R"({"a" 1})", R"({1:2})", R"({"a":1,"b":[true,false,null]})", "[1,]", "[,1]",
+      R"("\u00e9")", R"("\ud83c\udccf")", R"("\ud83c")", R"("\udccf")", R"("\ud83c\u0041")",
+      R"("\x")", R"("\u12G4")", "\"tab\there\"", "\"\xC3\xA9\"", "\"\xC0\xAF\"", "\"\xE0\x80\xAF\"",
+      "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xF0\x9F\x83\x8F\"", "\"\xFF\"", "\"\xC3\"",
+      "\"unterminated", std::string("\"nul\0\"", 6), "[\"]\"]", R"(["\\"])", R"(["\"])",
+      std::string(64, '[') + std::string(64, ']'), std::string(65, '[') + std::string(65, ']'),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    engine::JsonScan scan = engine::ScanJsonValue(text, 0);
+    const bool whole = scan.Ok() && text.find_first_not_of(" \t\n\r", scan.end) == std::string::npos;
+    EXPECT_EQ(whole, engine::ParseUntrustedJson(text).has_value());
+  }
 }
 
 TEST(SocketIoPackets, OpenPacketKeepAliveTermsAreReadAndClamped) {

@@ -40,6 +40,67 @@ Incoming DecodeOpen(std::string_view data, const PacketLimits& limits) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+std::size_t SkipSpace(std::string_view s, std::size_t pos) {
+  while (pos < s.size() && IsJsonSpace(s[pos])) ++pos;
+  return pos;
+}
+
+// `["name", ARG, ...]`: every element is checked, the name and the first argument are
+// kept as views. The array itself is one level of the depth limit.
+Incoming SplitEvent(std::string_view data, const PacketLimits& limits) {
+  static constexpr const char* kUnreadable = "event packet with unreadable data";
+  static constexpr const char* kNoName = "event packet without an event name";
+  std::size_t pos = SkipSpace(data, 0);
+  if (pos >= data.size() || data[pos] != '[') {
+    JsonScan whole = ScanJsonValue(data, pos, limits.maxDepth);
+    if (!whole.Ok() || SkipSpace(data, whole.end) != data.size()) return Refuse(kUnreadable);
+    return Refuse(kNoName);
+  }
+  if (limits.maxDepth < 1) return Refuse(kUnreadable);
+  JsonScan name;
+  JsonScan argument;
+  std::size_t count = 0;
+  pos = SkipSpace(data, pos + 1);
+  if (pos < data.size() && data[pos] == ']') {
+    ++pos;
+  } else {
+    for (;;) {
+      JsonScan element = ScanJsonValue(data, pos, limits.maxDepth - 1);
+      if (!element.Ok()) return Refuse(kUnreadable);
+      if (count == 0) name = element;
+      if (count == 1) argument = element;
+      ++count;
+      pos = SkipSpace(data, element.end);
+      if (pos < data.size() && data[pos] == ',') {
+        ++pos;
+        continue;
+      }
+      if (pos < data.size() && data[pos] == ']') {
+        ++pos;
+        break;
+      }
+      return Refuse(kUnreadable);
+    }
+  }
+  if (SkipSpace(data, pos) != data.size()) return Refuse(kUnreadable);
+  if (count == 0 || data[name.begin] != '"') return Refuse(kNoName);
+
+  Incoming in;
+  in.kind = Incoming::Kind::Event;
+  std::string_view quoted = data.substr(name.begin, name.end - name.begin);
+  std::string_view plain = quoted.substr(1, quoted.size() - 2);
+  if (plain.find('\\') == std::string_view::npos) {
+    in.event = plain;
+  } else {
+    auto parsed = nlohmann::json::parse(quoted, nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_string()) return Refuse(kUnreadable);
+    in.decodedEvent = parsed.get<std::string>();
+    in.event = in.decodedEvent;
+  }
+  if (count > 1) in.argument = data.substr(argument.begin, argument.end - argument.begin);
+  return in;
+}
+
 Incoming DecodeSocketPacket(std::string_view packet, const PacketLimits& limits) {
   if (packet.empty()) return Refuse("empty Socket.IO packet");
   const char type = packet[0];
@@ -100,18 +161,8 @@ Incoming DecodeSocketPacket(std::string_view packet, const PacketLimits& limits)
       in.body = parsed->is_string() ? parsed->get<std::string>() : CompactJson(*parsed);
       return in;
     }
-    case SocketPacketType::Event: {
-      auto parsed = ParseUntrustedJson(data, limits.maxDepth);
-      if (!parsed) return Refuse("event packet with unreadable data");
-      if (!parsed->is_array() || parsed->empty() || !(*parsed)[0].is_string()) {
-        return Refuse("event packet without an event name");
-      }
-      Incoming in;
-      in.kind = Incoming::Kind::Event;
-      in.event = (*parsed)[0].get<std::string>();
-      if (parsed->size() > 1) in.data = std::move((*parsed)[1]);
-      return in;
-    }
+    case SocketPacketType::Event:
+      return SplitEvent(data, limits);
     default:
       break;
   }
@@ -119,6 +170,17 @@ Incoming DecodeSocketPacket(std::string_view packet, const PacketLimits& limits)
 }
 
 }  // namespace
+
+Incoming& Incoming::operator=(const Incoming& other) {
+  if (this == &other) return *this;
+  kind = other.kind;
+  open = other.open;
+  argument = other.argument;
+  body = other.body;
+  decodedEvent = other.decodedEvent;
+  event = other.event.data() == other.decodedEvent.data() ? std::string_view(decodedEvent) : other.event;
+  return *this;
+}
 
 Incoming DecodeFrame(std::string_view frame, const PacketLimits& limits) {
   if (frame.size() > limits.maxPayload) return Refuse("frame larger than the payload limit");

@@ -50,7 +50,9 @@ struct OpenTerms {
   std::chrono::milliseconds pingTimeout{20000};
 };
 
-// What one received text frame means to the client.
+// What one received text frame means to the client. An event is split, not parsed:
+// `event` and `argument` are views into the decoded frame (or into `decodedEvent`), valid
+// while the frame is, so the network thread builds no tree and copies nothing.
 struct Incoming {
   enum class Kind {
     Open,           // open: `open` holds the keep-alive terms
@@ -60,16 +62,25 @@ struct Incoming {
     Noop,           // nothing to do (noop, upgrade)
     Connect,        // Socket.IO connect of the default namespace
     Disconnect,     // Socket.IO disconnect of the default namespace
-    Event,          // `event` and `data` (the first argument, parsed; null without one)
+    Event,          // `event` and `argument`, the first argument's JSON text (empty without one)
     Error,          // Socket.IO error packet: `body` is its data as text
     OtherNamespace, // a packet for a namespace this client never joined
     Refused,        // not understood or over a limit: `body` says why; nothing else is done
   };
   Kind kind = Kind::Refused;
   OpenTerms open;
-  std::string event;
-  nlohmann::json data;
+  std::string_view event;
+  // The argument exactly as the server wrote it, checked to be one well-formed JSON
+  // value within the depth limit; later arguments are checked and dropped.
+  std::string_view argument;
   std::string body;
+  // An event name written with escapes, decoded (rare: every name in use is plain).
+  std::string decodedEvent;
+
+  Incoming() = default;
+  // `event` may point into `decodedEvent`, so copies re-point it.
+  Incoming(const Incoming& other) { *this = other; }
+  Incoming& operator=(const Incoming& other);
 };
 
 // Compact JSON text; never throws (invalid UTF-8 is replaced, though parsed input has none).

@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -144,28 +145,52 @@ struct SocketIoClient::Impl {
     }
   }
 
-  // --- Shared with the polling thread; guarded by `mutex`. ---
+  // --- Shared with the polling thread. ---
   std::mutex mutex;
-  std::vector<SocketEvent> incoming;
-
-  // The client's own notifications.
-  void Deliver(std::string name, std::string text) {
-    std::lock_guard<std::mutex> lock(mutex);
-    incoming.push_back(
-        SocketEvent{std::move(name), std::move(text), SocketEventSource::Client, nlohmann::json()});
-  }
-  void DeliverServerEvent(std::string name, nlohmann::json data) {
-    // The text is made here rather than on the polling thread, which has a frame to keep.
-    std::string body = data.is_null() ? std::string() : CompactJson(data);
-    std::lock_guard<std::mutex> lock(mutex);
-    incoming.push_back(
-        SocketEvent{std::move(name), std::move(body), SocketEventSource::Server, std::move(data)});
-  }
+  SocketEventBatch ready;             // guarded by `mutex`
+  std::atomic<bool> hasReady{false};  // lets an idle Poll() skip the lock
 
   // --- Network thread only from here on. ---
+  // Events of the current read burst, handed over in one go when the burst ends.
+  SocketEventBatch filling;
+  // A burst that never pauses is handed over in pieces of this size, so the main thread
+  // is never starved by a server that keeps sending.
+  static constexpr std::size_t kBatchEvents = 4096;
+  static constexpr std::size_t kBatchBytes = 1024 * 1024;
+
+  // The client's own notifications.
+  void Deliver(std::string_view name, std::string_view text) {
+    filling.Add(name, text, SocketEventSource::Client);
+  }
+  void DeliverServerEvent(std::string_view name, std::string_view argument) {
+    filling.Add(name, argument, SocketEventSource::Server);
+    if (filling.entries.size() >= kBatchEvents || filling.text.size() >= kBatchBytes) Flush();
+  }
+  void Flush() {
+    if (filling.Empty()) return;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (ready.Empty()) {
+      // The common case: the storage the main thread gave back is reused for the next burst.
+      std::swap(ready, filling);
+    } else {
+      ready.Append(filling);
+    }
+    hasReady.store(true, std::memory_order_release);
+  }
+  // Runs the network thread: after each wake-up every handler that is ready runs (every
+  // frame already buffered is read), and only then is the burst handed over.
+  void Run() {
+    while (ioc.run_one() > 0) {
+      while (ioc.poll_one() > 0) {
+      }
+      Flush();
+    }
+    Flush();
+  }
+
   SocketIoConfig config;
   std::optional<SocketUrl> url;
-  net::io_context ioc;  // declared before everything that uses it, so it is destroyed last
+  net::io_context ioc{1};  // one thread runs it; declared before everything that uses it, so it is destroyed last
   std::optional<ssl::context> tls;  // wss only
   net::steady_timer reconnectTimer;
   net::steady_timer pingTimer;
@@ -414,7 +439,7 @@ void SocketIoClient::Impl::StartSession() {
   reconnectPending = false;
   if (!wanted || session) return;
   if (!url) {
-    Deliver(std::string(kError), "unusable address");
+    Deliver(kError, "unusable address");
     return;
   }
   ++sessionId;
@@ -483,7 +508,7 @@ void SocketIoClient::Impl::OnSessionFrame(std::uint64_t id, std::string_view fra
       engineOpen = true;
       terms = in.open;
       attempts = 0;
-      Deliver(std::string(kOpen), {});
+      Deliver(kOpen, {});
       ArmHeartbeat(terms.pingInterval + terms.pingTimeout);
       ArmPing();
       return;
@@ -512,10 +537,10 @@ void SocketIoClient::Impl::OnSessionFrame(std::uint64_t id, std::string_view fra
       EndTransport("io server disconnect", false);
       return;
     case Incoming::Kind::Event:
-      DeliverServerEvent(std::move(in.event), std::move(in.data));
+      DeliverServerEvent(in.event, in.argument);
       return;
     case Incoming::Kind::Error:
-      Deliver(std::string(kError), "server error: " + in.body);
+      Deliver(kError, "server error: " + in.body);
       return;
     case Incoming::Kind::OtherNamespace:
       log::Warning("Socket.IO: ignored a packet for namespace " + in.body);
@@ -548,10 +573,10 @@ void SocketIoClient::Impl::EndTransport(std::string reason, bool retry) {
   namespaceOpen = false;
   if (wasOpen) {
     log::Info("Socket.IO: disconnected (" + reason + ")");
-    Deliver(std::string(kDisconnect), std::move(reason));
+    Deliver(kDisconnect, reason);
   } else {
     log::Warning("Socket.IO: connection failed (" + reason + ")");
-    Deliver(std::string(kError), std::move(reason));
+    Deliver(kError, reason);
   }
   if (retry) ScheduleReconnect();
 }
@@ -574,7 +599,7 @@ void SocketIoClient::Impl::ScheduleReconnect() {
 SocketIoClient::SocketIoClient(SocketIoConfig config)
     : impl_(std::make_shared<Impl>(std::move(config))) {
   impl_->work.emplace(net::make_work_guard(impl_->ioc));
-  impl_->thread = std::thread([impl = impl_.get()] { impl->ioc.run(); });
+  impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
 }
 
 SocketIoClient::~SocketIoClient() {
@@ -637,29 +662,54 @@ void SocketIoClient::Emit(std::string_view event, const nlohmann::ordered_json& 
 void SocketIoClient::Poll() {
   if (polling_) return;  // a handler that polls again would deliver events out of order
   polling_ = true;
-  {
+  if (impl_->hasReady.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    delivering_.swap(impl_->incoming);
+    std::swap(delivering_, impl_->ready);  // hands back the storage of the last batch
+    impl_->hasReady.store(false, std::memory_order_relaxed);
   }
-  for (const SocketEvent& event : delivering_) {
-    if (event.source == SocketEventSource::Client) {
-      if (event.name == kOpen) open_ = true;
-      if (event.name == kDisconnect) open_ = false;
+  for (const SocketEventBatch::Entry& entry : delivering_.entries) {
+    current_.name.assign(delivering_.Name(entry));
+    current_.body.assign(delivering_.Body(entry));
+    current_.source = entry.source;
+    if (current_.source == SocketEventSource::Client) {
+      if (current_.name == kOpen) open_ = true;
+      if (current_.name == kDisconnect) open_ = false;
     }
-    auto it = handlers_.find(event.name);
+    auto it = handlers_.find(current_.name);
     if (it == handlers_.end()) continue;
     // Holding the handler keeps it alive if it replaces or removes itself.
     std::shared_ptr<Handler> handler = it->second;
     try {
-      (*handler)(event);
+      (*handler)(current_);
     } catch (const std::exception& e) {
-      log::Error("Socket.IO: handler of \"" + event.name + "\" failed: " + e.what());
+      log::Error("Socket.IO: handler of \"" + current_.name + "\" failed: " + e.what());
     } catch (...) {
-      log::Error("Socket.IO: handler of \"" + event.name + "\" failed");
+      log::Error("Socket.IO: handler of \"" + current_.name + "\" failed");
     }
   }
-  delivering_.clear();
+  delivering_.Clear();
   polling_ = false;
+}
+
+void SocketEventBatch::Add(std::string_view name, std::string_view body, SocketEventSource source) {
+  Entry entry;
+  entry.nameAt = text.size();
+  entry.nameSize = name.size();
+  entry.bodySize = body.size();
+  entry.source = source;
+  text.append(name);
+  text.append(body);
+  entries.push_back(entry);
+}
+
+void SocketEventBatch::Append(SocketEventBatch& other) {
+  const std::size_t shift = text.size();
+  text.append(other.text);
+  for (Entry entry : other.entries) {
+    entry.nameAt += shift;
+    entries.push_back(entry);
+  }
+  other.Clear();
 }
 
 }  // namespace engine

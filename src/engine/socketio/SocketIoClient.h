@@ -65,13 +65,38 @@ enum class SocketEventSource {
 
 struct SocketEvent {
   std::string name;
-  // Server events: compact JSON text of the event's first argument, empty without one.
+  // Server events: the JSON text of the event's first argument as the server wrote it
+  // (checked to be well formed and within the depth limit), empty without one.
   // Client notifications: a plain text ("disconnect": the reason; "error": what failed).
   std::string body;
   SocketEventSource source = SocketEventSource::Server;
-  // Server events: the same argument, already parsed on the network thread (null without
-  // one), so that a reader can take it without parsing the text again.
-  nlohmann::json data;
+};
+
+// Events as the network thread hands them over: names and bodies back to back in one
+// text, so a whole read burst crosses threads as one batch, and the batches' storage is
+// passed back and forth rather than allocated per event.
+struct SocketEventBatch {
+  struct Entry {
+    std::size_t nameAt = 0;
+    std::size_t nameSize = 0;
+    std::size_t bodySize = 0;  // the body follows the name
+    SocketEventSource source = SocketEventSource::Server;
+  };
+  std::string text;
+  std::vector<Entry> entries;
+
+  void Add(std::string_view name, std::string_view body, SocketEventSource source);
+  // Moves `other`'s events to the end of this batch and empties `other`.
+  void Append(SocketEventBatch& other);
+  void Clear() {
+    text.clear();
+    entries.clear();
+  }
+  bool Empty() const { return entries.empty(); }
+  std::string_view Name(const Entry& e) const { return std::string_view(text).substr(e.nameAt, e.nameSize); }
+  std::string_view Body(const Entry& e) const {
+    return std::string_view(text).substr(e.nameAt + e.nameSize, e.bodySize);
+  }
 };
 
 class SocketIoClient {
@@ -119,7 +144,9 @@ class SocketIoClient {
  private:
   std::shared_ptr<Impl> impl_;
   std::unordered_map<std::string, std::shared_ptr<Handler>> handlers_;
-  std::vector<SocketEvent> delivering_;
+  SocketEventBatch delivering_;
+  // Reused for every delivered event, so that delivering allocates nothing once warm.
+  SocketEvent current_;
   bool open_ = false;
   bool polling_ = false;
 };
