@@ -14,6 +14,7 @@ struct Options {
   bool headless = false;
   bool drive = false;       // JSON commands on standard input (headless)
   bool practice = false;    // open straight on a practice match
+  bool debug = false;       // --debug: debug log lines and the developer panel
   std::string dataDir;      // --data-dir
   std::string configFile;   // --config (another GameLibrary.json)
   std::string assetsDir;    // --assets

@@ -72,6 +72,8 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
     if (error) *error = "the backend address " + backend + " is not of the form http://host:port/ or https://host:port/";
     return false;
   }
+  // Players run with debugging off; a developer turns it on for one run.
+  if (options.debug) library->isDebuggable = true;
   DebugMessage::SetEnabled(library->isDebuggable);
   DebugMessage::SetLogFile(engine::DataFolder::File("tarquell.log"));
   DebugMessage::InstallDebugLogSink();

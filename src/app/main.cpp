@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     if (a == "--headless") o.headless = true;
     else if (a == "--drive") o.drive = true;
     else if (a == "--practice") o.practice = true;
+    else if (a == "--debug") o.debug = true;
     else if (a == "--data-dir") o.dataDir = value("a folder");
     else if (a == "--config") o.configFile = value("a file");
     else if (a == "--assets") o.assetsDir = value("a folder");

@@ -274,7 +274,11 @@ void RestAPIManager::Complete(const engine::HttpResponse& response, const Answer
   if (showLoading) HelperUtil::CallAfterDelay([] { HelperUtil::HideLoading(); }, hideLoaderDelay);
   const std::string& body = response.body;
   if (!response.TransportOk() || body.empty() || body.find("DOCTYPE") != std::string::npos) {
-    DebugMessage::Log(response.TransportOk() ? "Server Error" : "Server Error::: " + response.error);
+    if (response.TransportOk()) {
+      DebugMessage::Log("Server Error");
+    } else {
+      DebugMessage::Log("Server Error::: ", response.error);
+    }
     // A backend that is not there must not look like a screen that ignores the player.
     if (!response.TransportOk()) {
       HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);

@@ -24,7 +24,7 @@ void SocketSystem::SetupEvents() {
   });
 #define TQ_REGISTER_DISPATCHER(constant, wire, slot, handler, label)                     \
   client_->On(wire, [this](const engine::SocketEvent& e) {                               \
-    DebugMessage::Log(std::string(label) + e.body);                                      \
+    DebugMessage::Log(label, e.body);                                                    \
     if (slot.Count() > 0) slot.Invoke(e.body);                                           \
   });
   TQ_SOCKET_RECEIVED_EVENTS(TQ_REGISTER_DISPATCHER)
@@ -32,7 +32,7 @@ void SocketSystem::SetupEvents() {
   // The client's own transport errors share the name "error" but are plain text: logged
   // with the same label and otherwise ignored.
   client_->On(Error_RE, [this](const engine::SocketEvent& e) {
-    DebugMessage::Log("Socket Error::: " + e.body);
+    DebugMessage::Log("Socket Error::: ", e.body);
     if (e.source == engine::SocketEventSource::Server && onError.Count() > 0) onError.Invoke(e.body);
   });
 }
@@ -48,7 +48,7 @@ void SocketSystem::Emit(std::string_view event, const nlohmann::ordered_json& bo
 void SocketSystem::EmitText(std::string_view event, const std::string& jsonBody) {
   auto body = nlohmann::ordered_json::parse(jsonBody, nullptr, false);
   if (body.is_discarded() || !body.is_object()) {
-    DebugMessage::LogError("not sent, the body is not a JSON object: " + std::string(event));
+    DebugMessage::LogError("not sent, the body is not a JSON object: ", event);
     return;
   }
   Emit(event, body);
@@ -130,12 +130,12 @@ void SocketController::Start() {
 
 void SocketController::SetSocketLogIn(bool value) {
   isSocketLogIn = value;
-  DebugMessage::Log(std::string("<color=green>Is LogIn on server: </color>") + (value ? "True" : "False"));
+  DebugMessage::Log("<color=green>Is LogIn on server: </color>", value ? "True" : "False");
 }
 
 void SocketController::LogInToSocketServer(bool isLogIn) {
   SetSocketLogIn(isLogIn);
-  if (!PlayerState::Id.empty() && SocketLogIn()) DebugMessage::Log("Logged In:" + PlayerState::Id);
+  if (!PlayerState::Id.empty() && SocketLogIn()) DebugMessage::Log("Logged In:", PlayerState::Id);
 }
 
 void SocketController::ConnectWithStoredToken() {

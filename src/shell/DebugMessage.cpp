@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <atomic>
 
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
@@ -15,6 +16,10 @@ struct LogState {
   engine::log::LogFile file;
   bool echo = true;
   std::function<bool()> debuggable;
+  // The gate is asked for every line that might be written, on hot paths too: a fixed
+  // setting is read without the lock.
+  enum Gate : int { FromAsset, Off, On, FromSource };
+  std::atomic<int> gate{FromAsset};
 };
 
 LogState& State() {
@@ -83,18 +88,39 @@ bool DebugMessage::SetLogFile(const std::string& path) {
 void DebugMessage::SetDebuggableSource(std::function<bool()> source) {
   auto& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
+  s.gate.store(source ? LogState::FromSource : LogState::FromAsset, std::memory_order_release);
   s.debuggable = std::move(source);
 }
 
 bool DebugMessage::IsDebuggable() {
-  std::function<bool()> source;
-  {
-    auto& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    source = s.debuggable;
+  auto& s = State();
+  switch (s.gate.load(std::memory_order_acquire)) {
+    case LogState::Off:
+      return false;
+    case LogState::On:
+      return true;
+    case LogState::FromSource: {
+      std::function<bool()> source;
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        source = s.debuggable;
+      }
+      if (source) return source();
+      break;
+    }
+    default:
+      break;
   }
-  if (source) return source();
   return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().isDebuggable;
+}
+
+std::string DebugMessage::Join(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view p : parts) size += p.size();
+  std::string line;
+  line.reserve(size);
+  for (std::string_view p : parts) line.append(p);
+  return line;
 }
 
 void DebugMessage::SetEchoToStandardError(bool on) {
@@ -104,7 +130,10 @@ void DebugMessage::SetEchoToStandardError(bool on) {
 }
 
 void DebugMessage::SetEnabled(bool on) {
-  SetDebuggableSource([on] { return on; });
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.debuggable = nullptr;
+  s.gate.store(on ? LogState::On : LogState::Off, std::memory_order_release);
 }
 
 void InstallDebugLogSink() { DebugMessage::InstallDebugLogSink(); }

@@ -4,7 +4,9 @@
 // must reach the log in every build). Lines go to standard error and, once a file is set,
 // to the log file in the data folder, which is capped at two files of 5 MB and counts a
 // line repeated in a row instead of writing every copy. Safe to call from any thread.
+#include <concepts>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,23 @@ class DebugMessage {
   static void Log(std::string_view message);
   static void LogWarning(std::string_view message);  // written at error level
   static void LogError(std::string_view message);
+  // A line given in parts (a label and its payload) is joined only when it is written, so
+  // a hot caller pays nothing for a line that the gate drops.
+  template <std::convertible_to<std::string_view>... Parts>
+    requires(sizeof...(Parts) > 1)
+  static void Log(const Parts&... parts) {
+    if (IsDebuggable()) Write(engine::log::Level::Info, Join({std::string_view(parts)...}));
+  }
+  template <std::convertible_to<std::string_view>... Parts>
+    requires(sizeof...(Parts) > 1)
+  static void LogWarning(const Parts&... parts) {
+    if (IsDebuggable()) Write(engine::log::Level::Error, Join({std::string_view(parts)...}));
+  }
+  template <std::convertible_to<std::string_view>... Parts>
+    requires(sizeof...(Parts) > 1)
+  static void LogError(const Parts&... parts) {
+    if (IsDebuggable()) Write(engine::log::Level::Error, Join({std::string_view(parts)...}));
+  }
 
   // Unconditional. A bearer token in the text is masked before anything is written.
   static void Write(engine::log::Level level, std::string_view message);
@@ -31,6 +50,9 @@ class DebugMessage {
   static void InstallDebugLogSink();
   // Standard error can be silenced (tests that read the file alone).
   static void SetEchoToStandardError(bool on);
+
+ private:
+  static std::string Join(std::initializer_list<std::string_view> parts);
 };
 
 // The same as DebugMessage::InstallDebugLogSink.

@@ -102,7 +102,7 @@ void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSe
                                    if (done) done(std::move(read.picture));
                                    return;
                                  }
-                                 if (read.damaged) DebugMessage::LogWarning("Cached picture does not decode::: " + path);
+                                 if (read.damaged) DebugMessage::LogWarning("Cached picture does not decode::: ", path);
                                  if (instance) instance->Download(url, std::move(done));
                                });
 }
@@ -110,11 +110,11 @@ void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSe
 void RemotePicture::Download(const std::string& url, TextureCallback done) {
   http_->GetTexture(url, [url, done = std::move(done)](const engine::HttpResponse& response, engine::Sprite picture) {
     if (!response.TransportOk() || response.status < 200 || response.status >= 300) {
-      DebugMessage::Log("Picture download failed::: " + url);
+      DebugMessage::Log("Picture download failed::: ", url);
       return;
     }
     if (!picture) {
-      DebugMessage::Log("Downloaded picture does not decode::: " + url);
+      DebugMessage::Log("Downloaded picture does not decode::: ", url);
       return;
     }
     if (instance) instance->StoreCopy(url, picture);
@@ -135,7 +135,7 @@ void RemotePicture::StoreCopy(const std::string& url, engine::Sprite picture) {
       },
       [url, path](bool written) {
         if (!written) {
-          DebugMessage::LogWarning("Cannot write the picture copy::: " + path);
+          DebugMessage::LogWarning("Cannot write the picture copy::: ", path);
           return;
         }
         if (auto* eng = engine::Engine::Current()) eng->Prefs().SetString(url, path);

@@ -133,3 +133,22 @@ TEST(Startup, MissingSwahiliTextStopsTheProgram) {
   EXPECT_NE(child.Wait(), 0);
   EXPECT_NE(child.Stderr().find("quitGame"), std::string::npos);
 }
+
+// Players run the shipped configuration with debugging off; --debug turns it on for one
+// run: the developer panel shows only then.
+TEST(Startup, DebugOptionTurnsOnTheDeveloperPanelThatPlayersNeverSee) {
+  const struct {
+    std::vector<std::string> extra;
+    bool panel;
+  } cases[] = {{{}, false}, {{"--debug"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.extra.empty() ? "shipped configuration" : "--debug");
+    Child child = Drive(TempDir(), c.extra);
+    EXPECT_TRUE(Json(child.Ask(R"({"cmd":"advance","seconds":0.5})"))["ok"].get<bool>());
+    auto panel = Json(child.Ask(R"({"cmd":"get","path":"DeveloperHelper"})"));
+    ASSERT_TRUE(panel["ok"].get<bool>()) << panel.dump();
+    EXPECT_EQ(panel["node"]["active"].get<bool>(), c.panel);
+    EXPECT_TRUE(Json(child.Ask(R"({"cmd":"quit"})"))["ok"].get<bool>());
+    EXPECT_EQ(child.Wait(), 0);
+  }
+}

@@ -128,30 +128,42 @@ TEST_F(DebugMessageTest, WritesOnlyWhenDebuggableButEngineErrorsAlways) {
   InstallDebugLogSink();
 
   DebugMessage::Log("Game Start::: hidden");
+  DebugMessage::Log("Game Start::: ", std::string("hidden in parts"));
   DebugMessage::LogWarning("hidden warning");
   engine::log::Info("engine info hidden");
   engine::log::Error("ERROR: Sprite ID : x does not exists in the sprite dictionary.");
   debuggable = true;
   DebugMessage::Log("Game Start::: {}");
+  DebugMessage::Log("Play Card::: ", std::string_view("{\"card\":\"dA\"}"));
   DebugMessage::LogWarning("a warning");
   engine::log::Info("engine info shown");
+  // A fixed setting replaces the source, and a source replaces a fixed setting.
+  DebugMessage::SetEnabled(false);
+  DebugMessage::Log("fixed off: hidden");
+  DebugMessage::SetDebuggableSource([] { return true; });
+  DebugMessage::LogError("source again: ", "shown");
 
   const std::string text = FileText();
   EXPECT_EQ(text.find("hidden"), std::string::npos);
   EXPECT_EQ(text,
             "[E] ERROR: Sprite ID : x does not exists in the sprite dictionary.\n"
             "[I] Game Start::: {}\n"
+            "[I] Play Card::: {\"card\":\"dA\"}\n"
             "[E] a warning\n"
-            "[I] engine info shown\n");
+            "[I] engine info shown\n"
+            "[E] source again: shown\n");
 }
 
 TEST_F(DebugMessageTest, BearerTokenNeverReachesTheLog) {
   DebugMessage::SetEnabled(true);
   DebugMessage::Log("Headers::: {\"x-access-token\":\"Bearer eyJhbGciOi.secret.sig\",\"language\":\"en\"}");
   DebugMessage::Write(engine::log::Level::Error, "token Bearer abc123 end");
+  // A token given as a part of its own is masked once the line is joined.
+  DebugMessage::Log("Header::: Bearer ", std::string("partsecret"), " sent");
   const std::string text = FileText();
   EXPECT_EQ(text.find("eyJhbGciOi"), std::string::npos);
   EXPECT_EQ(text.find("abc123"), std::string::npos);
+  EXPECT_EQ(text.find("partsecret"), std::string::npos);
   EXPECT_NE(text.find("Bearer ***\",\"language\":\"en\"}"), std::string::npos);
   EXPECT_NE(text.find("token Bearer *** end"), std::string::npos);
 }
