@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -105,7 +106,7 @@ class ScriptPlayer {
   }
 
   // After the frame is drawn, before it is presented.
-  void AfterDraw(SDL_Renderer* renderer, double firstFrameMs, std::uint64_t frames) {
+  void AfterDraw(SDL_Renderer* renderer, double firstFrameMs, long long firstFrameUnixUs, std::uint64_t frames) {
     for (const std::string& file : shots_) {
       std::string error;
       if (!SaveRendererPng(renderer, file, &error)) std::cerr << "tarquell: screenshot: " << error << '\n';
@@ -113,8 +114,8 @@ class ScriptPlayer {
     shots_.clear();
     for (const std::string& file : stats_) {
       std::ofstream out(file);
-      out << "{\"firstFrameMs\":" << firstFrameMs << ",\"peakRssKb\":" << PeakRssKb() << ",\"frames\":" << frames
-          << "}\n";
+      out << "{\"firstFrameMs\":" << firstFrameMs << ",\"firstFrameUnixUs\":" << firstFrameUnixUs
+          << ",\"peakRssKb\":" << PeakRssKb() << ",\"frames\":" << frames << "}\n";
     }
     stats_.clear();
   }
@@ -320,10 +321,20 @@ class SdlClipboard : public share::Clipboard {
     return out;
   }
 };
+
+// Subsystems start and stop under the lock that the audio thread holds for its own.
+int StartVideo() {
+  std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+void StopVideo() {
+  std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
 }  // namespace
 
 int RunWindow(engine::Engine& eng, const Options& options) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (StartVideo() != 0) {
     std::cerr << "tarquell: no video: " << SDL_GetError() << '\n';
     return 1;
   }
@@ -332,7 +343,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
                                         options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     std::cerr << "tarquell: cannot open a window: " << SDL_GetError() << '\n';
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    StopVideo();
     return 1;
   }
   SDL_SetWindowMinimumSize(window, 180, 320);
@@ -341,7 +352,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
   if (!sdl) {
     std::cerr << "tarquell: cannot draw into the window: " << SDL_GetError() << '\n';
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    StopVideo();
     return 1;
   }
   auto memoryClipboard = Share::Clipboard();
@@ -358,6 +369,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     if (scriptFailed) code = 2;
     bool textInput = false;
     double firstFrameMs = -1;
+    long long firstFrameUnixUs = 0;  // wall clock, for a benchmark that timed the exec
     std::uint64_t frames = 0;
     using Clock = std::chrono::steady_clock;
     constexpr auto kFrame = std::chrono::microseconds(16667);
@@ -391,8 +403,13 @@ int RunWindow(engine::Engine& eng, const Options& options) {
       ApplyLayouts(roots);
       renderer.DrawFrame(roots, &router, eng.GetClock().RealTime());
       ++frames;
-      if (firstFrameMs < 0) firstFrameMs = MsSinceStart();
-      if (script) script->AfterDraw(sdl, firstFrameMs, frames);
+      if (firstFrameMs < 0) {
+        firstFrameMs = MsSinceStart();
+        firstFrameUnixUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+      }
+      if (script) script->AfterDraw(sdl, firstFrameMs, firstFrameUnixUs, frames);
       SDL_RenderPresent(sdl);
 
       next += kFrame;
@@ -407,13 +424,13 @@ int RunWindow(engine::Engine& eng, const Options& options) {
   SDL_DestroyRenderer(sdl);
   Share::Clipboard() = memoryClipboard;
   SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  StopVideo();
   return code;
 }
 
 int RunDesktop(const Options& options) {
   SetRenderHints();
-  if (!HaveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  if (!HaveDisplay() || StartVideo() != 0) {
     std::cerr << "no display: running headless\n";
     return RunHeadless(options);
   }
@@ -426,11 +443,15 @@ int RunDesktop(const Options& options) {
     if (!OpenDataFolder(options, true, services, &error)) {
       std::cerr << "tarquell: " << error << '\n';
       IMG_Quit();
+      std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
       SDL_Quit();
       return 1;
     }
-    services.audio = OpenAudioDevice();
+    std::unique_ptr<SdlAudioDevice> audio = OpenAudioDevice();
+    SdlAudioDevice* sound = audio.get();
+    services.audio = std::move(audio);
     engine::Engine eng(std::make_shared<engine::SystemTimeSource>(), std::move(services));
+    eng.AddPump([sound] { sound->Poll(); });
     if (!Boot(eng, options, &error)) {
       std::cerr << "tarquell: " << error << '\n';
       code = 1;
@@ -439,7 +460,10 @@ int RunDesktop(const Options& options) {
     }
   }
   IMG_Quit();
-  SDL_Quit();
+  {
+    std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+    SDL_Quit();
+  }
   return code;
 }
 

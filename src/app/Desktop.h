@@ -13,7 +13,8 @@
 //   wait SECONDS         real time
 //   frames N             N frames
 //   screenshot FILE      the next drawn frame as a PNG
-//   stats FILE           {"firstFrameMs":..,"peakRssKb":..,"frames":..} as JSON
+//   stats FILE           {"firstFrameMs":..,"firstFrameUnixUs":..,"peakRssKb":..,"frames":..}
+//                        as JSON (firstFrameUnixUs: the wall clock at the first frame)
 //   quit                 close the window (also done at the end of the script)
 #include <string>
 #include <vector>

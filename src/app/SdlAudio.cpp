@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -14,8 +17,15 @@
 
 namespace app {
 
-// Shared by the device and every source, so a source that outlives the device (the game
-// may keep one in a persistent object) still finds the mixer open.
+std::mutex& SdlSubsystemMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+namespace {
+
+// The open mixer. Shared by the device and every source, so a source that outlives the
+// device (the game may keep one in a persistent object) still finds it open.
 struct MixerState {
   std::map<std::string, Mix_Chunk*> chunks;  // null: could not be loaded (logged once)
   std::vector<int> freeChannels;
@@ -27,6 +37,7 @@ struct MixerState {
       if (chunk) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     Mix_Quit();
+    std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
@@ -63,69 +74,195 @@ struct MixerState {
   }
 };
 
+class SdlSource;
+
+}  // namespace
+
+// The opening and its outcome. `state` and, once it is Open, `mixer` are written by the
+// opening thread before it publishes the state; everything else is the main thread's.
+struct AudioShared {
+  enum State { Opening, Open, Failed };
+  std::atomic<int> state{Opening};
+  std::shared_ptr<MixerState> mixer;
+  std::string failure;
+  // SDL's audio subsystem is up although no output opened; stopped at the end.
+  bool subsystemLeftUp = false;
+  std::thread opener;
+  std::mutex settledMutex;
+  std::condition_variable settled;
+
+  // Main thread.
+  std::set<SdlSource*> waiting;  // sources asked to play before the mixer opened
+  bool failureLogged = false;
+
+  MixerState* Mixer() const { return state.load(std::memory_order_acquire) == Open ? mixer.get() : nullptr; }
+
+  void OpenOnThisThread() {
+    int outcome = Failed;
+    {
+      std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) failure = SDL_GetError();
+    }
+    if (failure.empty()) {
+      Mix_Init(MIX_INIT_OGG);
+      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        failure = Mix_GetError();
+        // Stopping the subsystem now would wait on SDL's device watcher while the main
+        // thread may be starting its own subsystems: it is stopped at the end instead.
+        subsystemLeftUp = true;
+      } else {
+        Mix_AllocateChannels(16);
+        mixer = std::make_shared<MixerState>();
+        outcome = Open;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> lock(settledMutex);
+      state.store(outcome, std::memory_order_release);
+    }
+    settled.notify_all();
+  }
+
+  ~AudioShared() {
+    if (opener.joinable()) opener.join();
+    if (subsystemLeftUp) {
+      Mix_Quit();
+      std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+};
+
 namespace {
 
 class SdlSource final : public engine::AudioSource {
  public:
-  SdlSource(std::shared_ptr<MixerState> mixer) : mixer_(std::move(mixer)), channel_(mixer_->TakeChannel()) {
-    Mix_Volume(channel_, MIX_MAX_VOLUME);
+  explicit SdlSource(std::shared_ptr<AudioShared> shared) : shared_(std::move(shared)) { Bind(); }
+  ~SdlSource() override {
+    shared_->waiting.erase(this);
+    if (channel_ >= 0) mixer_->GiveBack(channel_);
   }
-  ~SdlSource() override { mixer_->GiveBack(channel_); }
 
   void SetVolume(float v) override {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    Mix_Volume(channel_, static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+    if (Bind()) Mix_Volume(channel_, MixVolume());
   }
   float Volume() const override { return volume_; }
   void Play() override {
+    if (!Bind()) {
+      asked_ = true;
+      paused_ = false;
+      if (shared_->state.load(std::memory_order_acquire) == AudioShared::Opening) shared_->waiting.insert(this);
+      return;
+    }
+    Start();
+  }
+  void Pause() override {
+    if (!Bind()) {
+      if (asked_) paused_ = true;
+      return;
+    }
+    Mix_Pause(channel_);
+  }
+  void Resume() override {
+    if (!Bind()) {
+      paused_ = false;
+      return;
+    }
+    Mix_Resume(channel_);
+  }
+  void Stop() override {
+    if (!Bind()) {
+      asked_ = false;
+      paused_ = false;
+      shared_->waiting.erase(this);
+      return;
+    }
+    Mix_HaltChannel(channel_);
+  }
+  // A paused source is not playing, as the game's sound code expects. Until there is a
+  // channel (opening, or no output at all) a source reports what it was asked.
+  bool IsPlaying() const override {
+    if (channel_ < 0) return asked_ && !paused_;
+    return Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0;
+  }
+
+  // Takes a channel once the mixer is open, and starts what was asked before that.
+  bool Bind() {
+    if (channel_ >= 0) return true;
+    MixerState* mixer = shared_->Mixer();
+    if (!mixer) return false;
+    mixer_ = shared_->mixer;
+    channel_ = mixer_->TakeChannel();
+    Mix_Volume(channel_, MixVolume());
+    shared_->waiting.erase(this);
+    if (asked_) {
+      Start();
+      if (paused_) Mix_Pause(channel_);
+    }
+    asked_ = paused_ = false;
+    return true;
+  }
+
+ private:
+  int MixVolume() const { return static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f); }
+  void Start() {
     Mix_HaltChannel(channel_);
     Mix_Chunk* chunk = clip ? mixer_->Chunk(*clip) : nullptr;
     if (!chunk) return;
-    Mix_Volume(channel_, static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(channel_, MixVolume());
     if (Mix_PlayChannel(channel_, chunk, loop ? -1 : 0) < 0)
       engine::log::Warning(std::string("audio: cannot play ") + clip->path + ": " + Mix_GetError());
   }
-  void Pause() override { Mix_Pause(channel_); }
-  void Resume() override { Mix_Resume(channel_); }
-  void Stop() override { Mix_HaltChannel(channel_); }
-  // A paused source is not playing, as the game's sound code expects.
-  bool IsPlaying() const override { return Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0; }
 
- private:
+  std::shared_ptr<AudioShared> shared_;
   std::shared_ptr<MixerState> mixer_;
-  int channel_;
+  int channel_ = -1;
   float volume_ = 1;
+  bool asked_ = false;   // Play() came before there was a channel
+  bool paused_ = false;  // and Pause() after it
 };
 
 }  // namespace
 
-SdlAudioDevice::SdlAudioDevice(std::shared_ptr<MixerState> mixer) : mixer_(std::move(mixer)) {}
+SdlAudioDevice::SdlAudioDevice(std::shared_ptr<AudioShared> shared) : shared_(std::move(shared)) {}
 SdlAudioDevice::~SdlAudioDevice() = default;
 
 std::unique_ptr<engine::AudioSource> SdlAudioDevice::CreateSource(const std::string&) {
-  return std::make_unique<SdlSource>(mixer_);
+  return std::make_unique<SdlSource>(shared_);
 }
 
-std::unique_ptr<engine::AudioDevice> OpenAudioDevice() {
-  static bool loggedSilent = false;
-  auto silent = [](const std::string& why) -> std::unique_ptr<engine::AudioDevice> {
-    if (!loggedSilent) {
-      loggedSilent = true;
-      engine::log::Warning("audio: no output device (" + why + "): sounds are silent");
-    }
-    return std::make_unique<engine::SilentAudioDevice>();
-  };
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
-  Mix_Init(MIX_INIT_OGG);
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::string why = Mix_GetError();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return silent(why);
+void SdlAudioDevice::Poll() {
+  const int state = shared_->state.load(std::memory_order_acquire);
+  if (state == AudioShared::Opening) return;
+  if (state == AudioShared::Failed && !shared_->failureLogged) {
+    shared_->failureLogged = true;
+    engine::log::Warning("audio: no output device (" + shared_->failure + "): sounds are silent");
   }
-  auto state = std::make_shared<MixerState>();
-  Mix_AllocateChannels(16);
-  return std::make_unique<SdlAudioDevice>(std::move(state));
+  // Binding removes each source from the list.
+  while (!shared_->waiting.empty()) {
+    SdlSource* source = *shared_->waiting.begin();
+    if (!source->Bind()) shared_->waiting.erase(source);
+  }
+}
+
+void SdlAudioDevice::WaitUntilSettled() {
+  {
+    std::unique_lock<std::mutex> lock(shared_->settledMutex);
+    shared_->settled.wait(lock, [&] { return shared_->state.load() != AudioShared::Opening; });
+  }
+  Poll();
+}
+
+bool SdlAudioDevice::IsOpen() const { return shared_->state.load() == AudioShared::Open; }
+bool SdlAudioDevice::HasFailed() const { return shared_->state.load() == AudioShared::Failed; }
+
+std::unique_ptr<SdlAudioDevice> OpenAudioDevice() {
+  auto shared = std::make_shared<AudioShared>();
+  // The thread only touches `shared` through a plain pointer: `shared` joins it when the
+  // last owner lets go, so it cannot end before the thread does.
+  shared->opener = std::thread([raw = shared.get()] { raw->OpenOnThisThread(); });
+  return std::make_unique<SdlAudioDevice>(std::move(shared));
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // The SDL2_mixer audio device on SDL's dummy output (no sound card needed), and its
-// silent fallback.
+// silent fallback. The device opens on a thread of its own; the tests wait for it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -56,8 +56,9 @@ TEST(SdlAudioTest, SourcesPlayPauseResumeAndStopOnTheirOwnChannels) {
   AudioAssets assets;
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   auto device = app::OpenAudioDevice();
+  device->WaitUntilSettled();
   ::unsetenv("SDL_AUDIODRIVER");
-  ASSERT_EQ(dynamic_cast<engine::SilentAudioDevice*>(device.get()), nullptr) << "the dummy output should open";
+  ASSERT_TRUE(device->IsOpen()) << "the dummy output should open";
 
   auto music = device->CreateSource("music");
   auto effects = device->CreateSource("effects");
@@ -107,14 +108,49 @@ TEST(SdlAudioTest, SourcesPlayPauseResumeAndStopOnTheirOwnChannels) {
   EXPECT_FALSE(music->IsPlaying());
 }
 
-TEST(SdlAudioTest, WithoutAnOutputTheDeviceIsSilent) {
+TEST(SdlAudioTest, WithoutAnOutputSourcesAreSilentAndRememberWhatTheyWereAsked) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   auto device = app::OpenAudioDevice();
-  ::unsetenv("SDL_AUDIODRIVER");
-  auto* silent = dynamic_cast<engine::SilentAudioDevice*>(device.get());
-  ASSERT_NE(silent, nullptr);
   auto src = device->CreateSource("effects");
   src->clip = engine::AssetClip("sounds/buttonClick.wav");
-  src->Play();
-  EXPECT_EQ(silent->Count("play", "sounds/buttonClick.wav"), 1u);
+  src->loop = true;
+  src->Play();  // most likely before the opening has failed: it must not matter
+  device->WaitUntilSettled();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(device->HasFailed());
+  EXPECT_TRUE(src->IsPlaying());
+  src->Pause();
+  EXPECT_FALSE(src->IsPlaying());
+  src->Resume();
+  EXPECT_TRUE(src->IsPlaying());
+  src->Stop();
+  EXPECT_FALSE(src->IsPlaying());
+  src->Pause();  // pausing what is not playing leaves it stopped
+  src->Resume();
+  EXPECT_FALSE(src->IsPlaying());
+}
+
+// Music started while the output is still opening (the menu starts it in its first
+// frame) plays once the output is open, paused if it was paused meanwhile.
+TEST(SdlAudioTest, SoundsAskedForWhileOpeningStartOnceTheOutputIsOpen) {
+  AudioAssets assets;
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto device = app::OpenAudioDevice();
+  auto music = device->CreateSource("music");
+  auto effects = device->CreateSource("effects");
+  music->clip = engine::AssetClip("sounds/long.wav");
+  music->loop = true;
+  music->SetVolume(0.5f);
+  music->Play();
+  effects->clip = engine::AssetClip("sounds/long.wav");
+  effects->Play();
+  effects->Pause();
+  device->WaitUntilSettled();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(device->IsOpen());
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_FLOAT_EQ(music->Volume(), 0.5f);
+  EXPECT_FALSE(effects->IsPlaying());
+  effects->Resume();
+  EXPECT_TRUE(effects->IsPlaying());
 }
