@@ -116,6 +116,9 @@ struct AudioShared {
         outcome = Open;
       }
     }
+    // SDL keeps per-thread data (its error text) that it frees itself only for threads it
+    // started.
+    SDL_TLSCleanup();
     {
       std::lock_guard<std::mutex> lock(settledMutex);
       state.store(outcome, std::memory_order_release);

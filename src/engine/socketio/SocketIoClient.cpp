@@ -179,11 +179,24 @@ struct SocketIoClient::Impl {
   }
   // Runs the network thread: after each wake-up every handler that is ready runs (every
   // frame already buffered is read), and only then is the burst handed over.
+  //
+  // After a burst that brought frames the thread pauses before reading again, so that
+  // the next read takes what arrived meanwhile in one piece. Woken for every packet, a
+  // reader makes the sender pay a wake-up per packet and contends with it for the socket;
+  // against a busy server that costs more than the whole client's work. Events wait for
+  // the main thread's next frame anyway, so a pause far shorter than a frame delays
+  // nothing that the game sees; a first event after a quiet spell wakes the thread at once.
+  static constexpr auto kGatherPause = std::chrono::milliseconds(3);
+  std::size_t burstFrames = 0;
   void Run() {
     while (ioc.run_one() > 0) {
-      while (ioc.poll_one() > 0) {
+      for (;;) {
+        while (ioc.poll_one() > 0) {
+        }
+        Flush();
+        if (std::exchange(burstFrames, 0) == 0 || ioc.stopped()) break;
+        std::this_thread::sleep_for(kGatherPause);
       }
-      Flush();
     }
     Flush();
   }
@@ -263,10 +276,84 @@ struct SocketIoClient::Impl {
 
 namespace {
 
+constexpr std::size_t kReadPiece = 64 * 1024;
+
+// A stream that reads `Next` in pieces of a fixed size and hands them out in the smaller
+// reads that its caller makes. Writes pass straight through.
+template <class Next>
+class ReadBuffered {
+ public:
+  using executor_type = typename Next::executor_type;
+  using next_layer_type = Next;
+
+  template <class... Args>
+  explicit ReadBuffered(std::size_t capacity, Args&&... args)
+      : next_(std::forward<Args>(args)...), buffer_(capacity) {}
+
+  executor_type get_executor() noexcept { return next_.get_executor(); }
+  Next& next_layer() noexcept { return next_; }
+  const Next& next_layer() const noexcept { return next_; }
+
+  template <class MutableBuffers, class Handler>
+  auto async_read_some(const MutableBuffers& buffers, Handler&& handler) {
+    return net::async_initiate<Handler, void(boost::system::error_code, std::size_t)>(
+        [this](auto done, const MutableBuffers& into) {
+          if (start_ < end_) {
+            // Completions never run inside the call that starts them.
+            const std::size_t n = net::buffer_copy(into, net::buffer(buffer_.data() + start_, end_ - start_));
+            start_ += n;
+            auto ex = net::get_associated_executor(done, get_executor());
+            net::post(ex, beast::bind_front_handler(std::move(done), boost::system::error_code{}, n));
+            return;
+          }
+          next_.async_read_some(net::buffer(buffer_),
+                                [this, done = std::move(done), into](boost::system::error_code ec,
+                                                                     std::size_t got) mutable {
+                                  start_ = 0;
+                                  end_ = ec ? 0 : got;
+                                  const std::size_t n =
+                                      net::buffer_copy(into, net::buffer(buffer_.data(), end_));
+                                  start_ = n;
+                                  std::move(done)(ec, n);
+                                });
+        },
+        handler, buffers);
+  }
+
+  template <class ConstBuffers, class Handler>
+  auto async_write_some(const ConstBuffers& buffers, Handler&& handler) {
+    return next_.async_write_some(buffers, std::forward<Handler>(handler));
+  }
+
+ private:
+  Next next_;
+  std::vector<char> buffer_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
+// The WebSocket layer closes its transport through these; the buffer has nothing of its
+// own to close.
+template <class Next>
+void teardown(beast::role_type role, ReadBuffered<Next>& stream, boost::system::error_code& ec) {
+  using beast::websocket::teardown;
+  teardown(role, stream.next_layer(), ec);
+}
+template <class Next, class Handler>
+void async_teardown(beast::role_type role, ReadBuffered<Next>& stream, Handler&& handler) {
+  using beast::websocket::async_teardown;
+  async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
 template <bool Tls>
 class WsSession final : public Session, public std::enable_shared_from_this<WsSession<Tls>> {
-  using Lowest = beast::tcp_stream;
-  using Next = std::conditional_t<Tls, beast::ssl_stream<Lowest>, Lowest>;
+  // The io_context's own executor rather than the type-erased default: every read goes
+  // through it, and erasing it costs a copy and a destruction per operation.
+  using Lowest = beast::basic_stream<tcp, net::io_context::executor_type>;
+  // The WebSocket layer reads 1536 bytes at a time; below it, plain TCP is read in large
+  // pieces, so a burst costs a system call per piece rather than per few frames. (TLS
+  // already reads whole records into a buffer of its own.)
+  using Next = std::conditional_t<Tls, beast::ssl_stream<Lowest>, ReadBuffered<Lowest>>;
   using Stream = websocket::stream<Next>;
 
  public:
@@ -301,9 +388,9 @@ class WsSession final : public Session, public std::enable_shared_from_this<WsSe
  private:
   static Stream MakeStream(SocketIoClient::Impl* owner) {
     if constexpr (Tls) {
-      return Stream(owner->ioc, *owner->tls);
+      return Stream(owner->ioc.get_executor(), *owner->tls);
     } else {
-      return Stream(owner->ioc);
+      return Stream(kReadPiece, owner->ioc.get_executor());
     }
   }
 
@@ -496,6 +583,7 @@ void SocketIoClient::Impl::SendNow(std::string frame) {
 
 void SocketIoClient::Impl::OnSessionFrame(std::uint64_t id, std::string_view frame) {
   if (id != sessionId || !session) return;
+  ++burstFrames;
   Incoming in = DecodeFrame(frame, config.limits);
   if (!engineOpen && in.kind != Incoming::Kind::Open) {
     log::Warning("Socket.IO: packet before the Engine.IO open ignored");
