@@ -12,7 +12,7 @@ namespace {
 void Usage() {
   std::cerr << "usage: tarquell [--headless [--drive]] [--practice] [--data-dir DIR] [--config FILE]\n"
                "                [--assets DIR] [--window WxH] [--seed N] [--ads house|none|failing]\n"
-               "                [--backend URL]\n"
+               "                [--backend URL] [--debug]\n"
                "                [--screenshot FILE [--after SECONDS] [--drive]]\n"
                "       tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n"
                "                         [--engine full|model]\n";
