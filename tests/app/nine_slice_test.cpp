@@ -112,30 +112,36 @@ TEST(NineSliceTest, PopupsPanelsAndButtonsShowNoSeamAtAnyWindowSize) {
   const struct {
     int w, h;
   } sizes[] = {{540, 960}, {720, 1280}, {1080, 1920}, {601, 1013}};
-  for (auto size : sizes) {
-    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-    CanvasScene s;
-    for (std::size_t i = 0; i < std::size(placed); ++i) {
-      const Placed& p = placed[i];
-      if (pictures[i]) {
-        auto* im = Place<engine::Image>(*s.canvas, p.what, p.pos, p.size);
-        im->sprite = engine::AssetSprite(pictures[i]);
-      } else {
-        auto* b = Place<engine::Button>(*s.canvas, p.what, p.pos, p.size);
-        b->pressed = std::string(p.what) == "pressed";
-        b->interactable = std::string(p.what) != "disabled";
+  // Both samplings: the window asks for linear filtering, off-screen pictures keep SDL's
+  // default (nearest).
+  for (const char* quality : {"0", "1"}) {
+    for (auto size : sizes) {
+      SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + " sampling " + quality);
+      SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality);
+      CanvasScene s;
+      for (std::size_t i = 0; i < std::size(placed); ++i) {
+        const Placed& p = placed[i];
+        if (pictures[i]) {
+          auto* im = Place<engine::Image>(*s.canvas, p.what, p.pos, p.size);
+          im->sprite = engine::AssetSprite(pictures[i]);
+        } else {
+          auto* b = Place<engine::Button>(*s.canvas, p.what, p.pos, p.size);
+          b->pressed = std::string(p.what) == "pressed";
+          b->interactable = std::string(p.what) != "disabled";
+        }
       }
+      Output out(size.w, size.h);
+      out.Draw(s);
+      bool clean = true;
+      for (const Placed& p : placed) {
+        std::string lines = StrayLines(out, p);
+        EXPECT_EQ(lines, "") << p.what << " has stray lines at" << lines;
+        clean = clean && lines.empty();
+      }
+      if (!clean && std::getenv("TARQUELL_TEST_PICTURES"))
+        out.Save(std::string(std::getenv("TARQUELL_TEST_PICTURES")) + "/nine_slice_" + std::to_string(size.w) + "x" +
+                 std::to_string(size.h) + "_" + quality + ".png");
     }
-    Output out(size.w, size.h);
-    out.Draw(s);
-    bool clean = true;
-    for (const Placed& p : placed) {
-      std::string lines = StrayLines(out, p);
-      EXPECT_EQ(lines, "") << p.what << " has stray lines at" << lines;
-      clean = clean && lines.empty();
-    }
-    if (!clean && std::getenv("TARQUELL_TEST_PICTURES"))
-      out.Save(std::string(std::getenv("TARQUELL_TEST_PICTURES")) + "/nine_slice_" + std::to_string(size.w) + "x" +
-               std::to_string(size.h) + ".png");
   }
+  SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
 }
