@@ -14,6 +14,7 @@
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/AdManager.h"
+#include "services/FirebaseNotificationManager.h"
 #include "services/Share.h"
 #include "services/SocialLogin.h"
 #include "services/WebViewManager.h"
@@ -89,6 +90,9 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   AdManager::Create(MakeAdProvider(options.ads));
   Share::Create();
   SocialLogin::Create();
+  // The stand-in backend is this desktop's push service; the manager is kept across scenes.
+  Halvorn_Notification_Module::FirebaseNotificationManager::Create(
+      std::make_shared<push::StandInPushService>(), {.destroyOnLoad = false, .datakey = "payload"});
   // A headless run never starts programs of the desktop: pages it would open are only
   // recorded (drive mode lists them), and a sign-in page of the development identity
   // provider is answered "Continue" as a player would.
