@@ -58,28 +58,70 @@ void AdManager::InitializeAdServices() {
   provider_->Initialize(Guard(GetNode()->GetHandle(), this, [] { DebugMessage::Log("Ads Initialised!!"); }));
 }
 
+// ---- Loading ------------------------------------------------------------------------------
+
+namespace {
+
+// The log lines of one ad kind's events; an empty line logs nothing.
+struct AdLines {
+  const char* paid;
+  const char* impression;
+  const char* clicked;
+  const char* opened;
+  const char* closed;
+  const char* failedToShow;
+};
+
+void AttachLogLines(ads::Ad& ad, const AdLines& lines) {
+  auto log = [](const char* line) -> std::function<void()> {
+    return [line] { DebugMessage::Log(line); };
+  };
+  ad.events.paid = [paid = lines.paid](const ads::AdValue& v) { DebugMessage::Log(paid + PaidText(v)); };
+  ad.events.impression = log(lines.impression);
+  ad.events.clicked = log(lines.clicked);
+  ad.events.opened = log(lines.opened);
+  ad.events.closed = log(lines.closed);
+  ad.events.failedToShow = [failed = lines.failedToShow](const std::string& why) {
+    if (*failed) DebugMessage::Log(failed + why);
+  };
+}
+
+}  // namespace
+
+void AdManager::Request(ads::AdFormat format, AdType type, unsigned& generation,
+                        std::function<void(const std::string&)> failed,
+                        std::function<void(std::shared_ptr<ads::Ad>)> keep) {
+  const unsigned mine = ++generation;
+  unsigned* current = &generation;
+  provider_->Load(format, UnitId(type), requestKeyword,
+                  Guard(GetNode()->GetHandle(), this,
+                        [current, mine, failed = std::move(failed), keep = std::move(keep)](
+                            std::shared_ptr<ads::Ad> ad, const std::string& error) {
+                          // An answer to a load that a later one replaced is dropped.
+                          if (mine != *current) {
+                            if (ad) ad->Destroy();
+                            return;
+                          }
+                          if (!ad) {
+                            failed(error);
+                            return;
+                          }
+                          keep(std::move(ad));
+                        }));
+}
+
 // ---- Interstitial -------------------------------------------------------------------------
 
 void AdManager::LoadInterstitalAd(std::function<void()> onAdSuccess) {
   DestroyInterstitialAd();
   onInterstitialClosed_ = std::move(onAdSuccess);
-  const unsigned generation = ++interstitialGeneration_;
   auto owner = GetNode()->GetHandle();
-  provider_->Load(
-      ads::AdFormat::Interstitial, UnitId(AdType::interstitial), requestKeyword,
-      Guard(owner, this, [this, owner, generation](std::shared_ptr<ads::Ad> ad, const std::string& error) {
-        if (generation != interstitialGeneration_) {
-          if (ad) ad->Destroy();
-          return;
-        }
-        if (!ad) {
-          DebugMessage::Log("Interstitial Ad failed to load::: " + error);
-          return;
-        }
-        ad->events.paid = [](const ads::AdValue& v) { DebugMessage::Log("Interstitial ad paid::: " + PaidText(v)); };
-        ad->events.impression = [] { DebugMessage::Log("Interstitail ad impression recorded:::"); };
-        ad->events.clicked = [] { DebugMessage::Log("Interstitial Ad clicked:::"); };
-        ad->events.opened = [] { DebugMessage::Log("Interstitial ad opened:::"); };
+  Request(
+      ads::AdFormat::Interstitial, AdType::interstitial, interstitialGeneration_,
+      [](const std::string& error) { DebugMessage::Log("Interstitial Ad failed to load::: " + error); },
+      [this, owner](std::shared_ptr<ads::Ad> ad) {
+        AttachLogLines(*ad, {"Interstitial ad paid::: ", "Interstitail ad impression recorded:::",
+                             "Interstitial Ad clicked:::", "Interstitial ad opened:::", "", ""});
         ad->events.closed = Guard(owner, this, [this] {
           DebugMessage::Log("Interstitital ad closed:::");
           FinishInterstitial();
@@ -91,7 +133,7 @@ void AdManager::LoadInterstitalAd(std::function<void()> onAdSuccess) {
           FinishInterstitial();
         });
         interstitialAd = std::move(ad);
-      }));
+      });
 }
 
 void AdManager::FinishInterstitial() {
@@ -131,28 +173,17 @@ void AdManager::DestroyInterstitialAd() {
 
 void AdManager::LoadBannerAd() {
   DestroyBannerAd();
-  const unsigned generation = ++bannerGeneration_;
-  auto owner = GetNode()->GetHandle();
-  provider_->Load(ads::AdFormat::Banner, UnitId(AdType::banner), requestKeyword,
-                  Guard(owner, this, [this, generation](std::shared_ptr<ads::Ad> ad, const std::string& error) {
-                    if (generation != bannerGeneration_) {
-                      if (ad) ad->Destroy();
-                      return;
-                    }
-                    if (!ad) {
-                      DebugMessage::LogError("Banner ad failed to load with error::: " + error);
-                      return;
-                    }
-                    ad->events.loaded = [] { DebugMessage::Log("Banner ad loaded:::"); };
-                    ad->events.paid = [](const ads::AdValue& v) { DebugMessage::Log("Banner ad paid::: " + PaidText(v)); };
-                    ad->events.impression = [] { DebugMessage::Log("Banner ad recorded an impression:::"); };
-                    ad->events.clicked = [] { DebugMessage::Log("Banner ad clicked:::"); };
-                    ad->events.opened = [] { DebugMessage::Log("Banner ad content is oppned:::"); };
-                    ad->events.closed = [] { DebugMessage::Log("Bannner ad content is closed:::"); };
-                    bannerView = std::move(ad);
-                    // The service shows a banner as soon as its content is there.
-                    bannerView->Show();
-                  }));
+  Request(
+      ads::AdFormat::Banner, AdType::banner, bannerGeneration_,
+      [](const std::string& error) { DebugMessage::LogError("Banner ad failed to load with error::: " + error); },
+      [this](std::shared_ptr<ads::Ad> ad) {
+        AttachLogLines(*ad, {"Banner ad paid::: ", "Banner ad recorded an impression:::", "Banner ad clicked:::",
+                             "Banner ad content is oppned:::", "Bannner ad content is closed:::", ""});
+        ad->events.loaded = [] { DebugMessage::Log("Banner ad loaded:::"); };
+        bannerView = std::move(ad);
+        // The service shows a banner as soon as its content is there.
+        bannerView->Show();
+      });
 }
 
 void AdManager::ShowBannerAd() {
@@ -168,29 +199,16 @@ void AdManager::DestroyBannerAd() {
 
 void AdManager::LoadRewardAd() {
   DestroyRewardAd();
-  const unsigned generation = ++rewardedGeneration_;
-  auto owner = GetNode()->GetHandle();
-  provider_->Load(ads::AdFormat::Rewarded, UnitId(AdType::rewarded), requestKeyword,
-                  Guard(owner, this, [this, generation](std::shared_ptr<ads::Ad> ad, const std::string& error) {
-                    if (generation != rewardedGeneration_) {
-                      if (ad) ad->Destroy();
-                      return;
-                    }
-                    if (!ad) {
-                      DebugMessage::Log("Rewarded ad failed to load::: " + error);
-                      return;
-                    }
-                    ad->events.paid = [](const ads::AdValue& v) { DebugMessage::Log("Rewarded ad paid::: " + PaidText(v)); };
-                    ad->events.impression = [] { DebugMessage::Log("Rewarded ad impression recorded:::"); };
-                    ad->events.clicked = [] { DebugMessage::Log("Rewarded ad clicked:::"); };
-                    ad->events.opened = [] { DebugMessage::Log("Rewarded ad opened:::"); };
-                    ad->events.closed = [] { DebugMessage::Log("Rewarded ad closed:::"); };
-                    ad->events.failedToShow = [](const std::string& why) {
-                      DebugMessage::Log("Rewarded ad failed to load with error::: " + why);
-                    };
-                    ad->events.rewarded = [] { DebugMessage::Log("Grant reward to player."); };
-                    rewardedAd = std::move(ad);
-                  }));
+  Request(
+      ads::AdFormat::Rewarded, AdType::rewarded, rewardedGeneration_,
+      [](const std::string& error) { DebugMessage::Log("Rewarded ad failed to load::: " + error); },
+      [this](std::shared_ptr<ads::Ad> ad) {
+        AttachLogLines(*ad, {"Rewarded ad paid::: ", "Rewarded ad impression recorded:::", "Rewarded ad clicked:::",
+                             "Rewarded ad opened:::", "Rewarded ad closed:::",
+                             "Rewarded ad failed to load with error::: "});
+        ad->events.rewarded = [] { DebugMessage::Log("Grant reward to player."); };
+        rewardedAd = std::move(ad);
+      });
 }
 
 void AdManager::ShowRewardAd() {

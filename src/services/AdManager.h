@@ -54,6 +54,9 @@ class AdManager : public engine::Component {
 
  private:
   std::string UnitId(AdType type) const;
+  // Requests one ad; `failed` gets the error of a load that brought none, `keep` the ad.
+  void Request(ads::AdFormat format, AdType type, unsigned& generation,
+               std::function<void(const std::string&)> failed, std::function<void(std::shared_ptr<ads::Ad>)> keep);
   void FinishInterstitial();
 
   std::shared_ptr<ads::AdProvider> provider_;
