@@ -1,0 +1,306 @@
+// The screen registry, navigation and the form rules of the menus, on the real menu scene
+// built headless on the manual clock.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/ScreenRegistry.h"
+#include "engine/Templates.h"
+#include "engine/http/ImageCodec.h"
+#include "menus/FormRules.h"
+#include "menus/MenuScene.h"
+#include "menus/UIManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+#include "shell/TextWidgets.h"
+
+namespace {
+
+struct MenuFixture : ::testing::Test {
+  std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
+  std::unique_ptr<engine::Engine> eng;
+  UIManager* ui = nullptr;
+
+  void SetUp() override {
+    eng = std::make_unique<engine::Engine>(time);
+    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
+    ASSERT_TRUE(load.library);
+    HelperUtil::Create(load.library);
+    shell::RegisterTemplateComponents();
+    PlayerState::Reset();
+    HelperUtil::screenToOpen = ScreenToOpen::home;
+    UIManager::strictRegistry = false;
+    menus::RegisterMenuScene(eng->Scenes());
+    eng->Scenes().LoadScene(SceneName::UI);
+    eng->Step();
+    ui = UIManager::instance;
+    ASSERT_NE(ui, nullptr);
+  }
+  void TearDown() override { eng.reset(); }
+  void Frames(int n = 2) {
+    for (int i = 0; i < n; ++i) {
+      time->Advance(1.0 / 60);
+      eng->Step();
+    }
+  }
+  bool Shown(const char* screen) {
+    auto* s = ui->registry.Screen(screen);
+    return s && s->ActiveInHierarchy();
+  }
+  std::string Popup() {
+    auto* p = Popups::MessagePopup();
+    if (!p || !p->ActiveSelf()) return {};
+    auto* t = p->FindByKeyAs<engine::Text>("messageTextmesh");
+    return t ? t->text : std::string();
+  }
+};
+
+engine::Node* Build(engine::Node& parent, const std::string& json) {
+  std::string error;
+  engine::Node* n = engine::Templates::BuildFromText(json, parent, &error);
+  EXPECT_NE(n, nullptr) << error;
+  return n;
+}
+
+}  // namespace
+
+TEST(ScreenRegistryTest, FilesWidgetsByScreenAndKindAndNamesEveryConflict) {
+  auto root = engine::Node::CreateRoot();
+  Build(*root, R"({"type":"Node","screen":"Home","children":[
+      {"type":"Button","key":"headToHead"},
+      {"type":"Node","key":"headToHead","screen":"HeadToHead","tag":"object","children":[
+         {"type":"Button","key":"close"}]},
+      {"type":"Text","key":"coins"},
+      {"type":"Node","key":"badges","tag":"badges","children":[
+         {"type":"Image","name":"gold"},{"type":"Image","name":"silver"}]}]})");
+  Build(*root, R"({"type":"Node","screen":"Login","children":[
+      {"type":"InputField","key":"email"},{"type":"InputField","key":"password"},{"type":"Text","key":"coins"}]})");
+  engine::ScreenRegistry reg;
+  std::vector<std::string> problems;
+  reg.Build(*root, &problems);
+  EXPECT_TRUE(problems.empty());
+  // The group inside Home is no screen of its own, and its overlay is a Home object.
+  EXPECT_EQ(reg.ScreenNames(), (std::vector<std::string>{"Home", "Login"}));
+  EXPECT_NE(reg.GetButton("Home", "headToHead"), nullptr);
+  EXPECT_NE(reg.GetGameObject("Home", "headToHead"), reg.GetButton("Home", "headToHead"));
+  EXPECT_NE(reg.GetButton("HeadToHead", "close"), nullptr);
+  EXPECT_NE(reg.GetText("Login", "coins"), reg.GetText("Home", "coins"));
+  EXPECT_EQ(reg.GetText("Home", "email"), nullptr);
+  EXPECT_EQ(reg.GetButton("Nowhere", "x"), nullptr);
+  ASSERT_NE(reg.GetBadges("Home", "badges"), nullptr);
+  EXPECT_EQ(reg.GetBadges("Home", "badges")->at(1).badgeId, "silver");
+  EXPECT_EQ(reg.InputFields("Login").size(), 2u);
+
+  // A screen twice and a key twice in one kind are problems; the first stays.
+  Build(*root, R"({"type":"Node","screen":"Login","children":[{"type":"Button","key":"x"}]})");
+  Build(*root, R"({"type":"Node","screen":"Shop","children":[{"type":"Button","key":"buy"},{"type":"Button","key":"buy"}]})");
+  std::vector<std::string> second;
+  reg.Build(*root, &second);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_NE(second[0].find("\"Login\" is registered twice"), std::string::npos) << second[0];
+  EXPECT_NE(second[1].find("two buttons keyed \"buy\""), std::string::npos) << second[1];
+
+  // A miss is reported to whoever asks (a test build fails on it).
+  std::vector<std::string> misses;
+  reg.onMiss = [&](const std::string& s, const std::string& k, engine::WidgetKind) { misses.push_back(s + "/" + k); };
+  EXPECT_EQ(reg.GetToggle("Login", "terms"), nullptr);
+  EXPECT_EQ(misses, (std::vector<std::string>{"Login/terms"}));
+}
+
+TEST(ScreenRegistryTest, TheMapIsBuiltAtTheFirstLookupAndAnOwnerBoundCallbackDiesWithItsNode) {
+  engine::UIItemReference<int> ref;
+  ref.uiItems = {{"a", 1}, {"b", 2}};
+  ASSERT_NE(ref.GetItem("a"), nullptr);
+  ref.uiItems.push_back({"c", 3});
+  EXPECT_EQ(ref.GetItem("c"), nullptr);  // later changes are not seen
+  EXPECT_EQ(ref.GetAll().size(), 3u);
+
+  auto root = engine::Node::CreateRoot();
+  engine::Node* owner = root->AddChild<engine::Node>("Screen");
+  int calls = 0;
+  auto callback = engine::BindToOwner(owner->GetHandle(), [&](int n) { calls += n; });
+  callback(2);
+  owner->Destroy();
+  callback(5);  // a REST answer after its screen is gone
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(MenuFixture, TheMenuSceneHoldsEveryWidgetTheCodeNamesAndStartsOnWelcome) {
+  EXPECT_TRUE(ui->registryProblems.empty()) << (ui->registryProblems.empty() ? "" : ui->registryProblems.front());
+  EXPECT_GE(menus::MenuScreenFiles().size(), 11u);
+  EXPECT_TRUE(Shown("Welcome"));
+  EXPECT_FALSE(Shown("Home"));
+  EXPECT_EQ(ui->currentPanel, "Welcome");
+}
+
+TEST_F(MenuFixture, ActivatePanelClearsFieldsClosesHomeOverlaysAndBackAlternates) {
+  ui->ActivatePanel("Login");
+  ui->GetInputField("Login", "email")->SetText("a@b.c");
+  ui->ActivatePanel("SignUp");
+  ui->ActivateLastPanel();
+  EXPECT_TRUE(Shown("Login"));
+  EXPECT_EQ(ui->GetInputField("Login", "email")->GetText(), "");
+  ui->ActivateLastPanel();
+  EXPECT_TRUE(Shown("SignUp"));
+  ui->ActivateLastPanel();
+  EXPECT_TRUE(Shown("Login"));
+  EXPECT_FALSE(Shown("SignUp"));
+
+  ui->ActivatePanel("Home");
+  ui->HeadToHead()->SetActive(true);
+  ui->ActivatePanel("Home");
+  EXPECT_FALSE(ui->HeadToHead()->ActiveSelf());
+  EXPECT_EQ(ui->lastPanel, "Home");
+
+  // An unknown screen hides everything and changes nothing else.
+  ui->ActivatePanel("NoSuchScreen");
+  EXPECT_FALSE(Shown("Home"));
+  EXPECT_EQ(ui->currentPanel, "Home");
+}
+
+TEST_F(MenuFixture, LanguageSwitchBadgesAndDisplayNames) {
+  ui->ChangeLanguage("Welcome", true);
+  EXPECT_EQ(PlayerState::gameLanguage(), GameLanguage::Swahili);
+  EXPECT_FALSE(ui->GetButton("Welcome", "swahili")->interactable);
+  EXPECT_TRUE(ui->GetButton("Welcome", "english")->interactable);
+  EXPECT_TRUE(ui->GetImage("Welcome", "swahili")->ActiveSelf());
+  EXPECT_FALSE(ui->GetImage("Welcome", "english")->ActiveSelf());
+  ui->ChangeLanguage("Welcome", true);
+  EXPECT_EQ(PlayerState::gameLanguage(), GameLanguage::English);
+
+  ui->UpdateBadge("Home", "badges", "gold");
+  auto* row = ui->registry.GetBadges("Home", "badges");
+  ASSERT_NE(row, nullptr);
+  int shown = 0;
+  for (auto& b : *row) shown += b.badge->ActiveSelf() ? 1 : 0;
+  EXPECT_EQ(shown, 1);
+  ui->UpdateBadge("Home", "badges", "unknownBadge");
+  for (auto& b : *row) EXPECT_FALSE(b.badge->ActiveSelf());
+}
+
+TEST_F(MenuFixture, DateOfBirthDayListFollowsMonthAndYear) {
+  struct Case {
+    int day, month, year;
+    bool valid;
+  };
+  for (const Case& c : {Case{31, 12, 1800, true}, Case{1, 1, 1799, false}, Case{31, 4, 2000, false},
+                        Case{29, 2, 2024, true}, Case{29, 2, 2023, false}, Case{29, 2, 1900, false},
+                        Case{29, 2, 2000, true}, Case{0, 5, 2000, false}, Case{1, 13, 2000, false}}) {
+    SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + "." + std::to_string(c.year));
+    EXPECT_EQ(UIManager::IsValidDate(c.day, c.month, c.year), c.valid);
+  }
+  ui->SetYearsToDropDown("CompleteProfile", "year", 2026);
+  auto* year = ui->GetDropDown("CompleteProfile", "year");
+  auto* month = ui->GetDropDown("CompleteProfile", "month");
+  auto* day = ui->GetDropDown("CompleteProfile", "day");
+  ASSERT_EQ(year->options.size(), 2026u - 13 - 1950 + 2);
+  EXPECT_EQ(year->options[1], "2013");
+  EXPECT_EQ(year->options.back(), "1950");
+  auto pick = [&](const std::string& y) {
+    for (std::size_t i = 0; i < year->options.size(); ++i)
+      if (year->options[i] == y) year->SetValue(static_cast<int>(i));
+  };
+  month->SetValue(2);
+  pick("2004");
+  ASSERT_EQ(day->options.size(), 30u);
+  EXPECT_EQ(day->options[1], "01");
+  EXPECT_EQ(day->options[29], "29");
+  pick("2003");
+  EXPECT_EQ(day->options.size(), 29u);
+  // A chosen day survives a change between two 31-day months and resets otherwise.
+  month->SetValue(1);
+  day->SetValue(31);
+  month->SetValue(3);
+  EXPECT_EQ(day->Value(), 31);
+  month->SetValue(4);
+  EXPECT_EQ(day->Value(), 0);
+  EXPECT_EQ(day->options.size(), 31u);
+}
+
+TEST_F(MenuFixture, OtpEntryFillsTheBoxesAndADeletionClearsTheLastOne) {
+  auto* input = ui->GetInputField("OtpPanel", "InputField1");
+  auto digits = [&] {
+    std::string s;
+    for (auto& d : ui->otpInputFields) s += d->text.empty() ? "_" : d->text;
+    return s;
+  };
+  input->SetText("1");
+  input->SetText("12");
+  input->SetText("123");
+  EXPECT_EQ(digits(), "123_");
+  input->SetText("12");
+  EXPECT_EQ(digits(), "12__");
+  input->SetText("1234");
+  EXPECT_EQ(digits(), "1234");
+  ui->ShowOverlay("OtpPanel", "otpPopup", true);
+  ui->otpInputFields[3]->text.clear();
+  ui->VerifyOtp();
+  EXPECT_EQ(Popup(), "OTP must contain 4 characters.");
+}
+
+TEST_F(MenuFixture, FormRulesBeforeAnythingIsSent) {
+  using menus::CharacterCount;
+  EXPECT_EQ(CharacterCount("J\xC3\xBCrgen"), 6u);
+  EXPECT_EQ(menus::FieldText("  a b \t"), "a b");
+  EXPECT_TRUE(menus::IsUserName("Kib"));
+  EXPECT_FALSE(menus::IsUserName("Ki"));
+  EXPECT_FALSE(menus::IsUserName(std::string("Ki\x01") + "bo"));
+  EXPECT_TRUE(menus::IsUserName("J\xC3\xBCrgen_7"));
+  EXPECT_FALSE(menus::IsEmailAddress(std::string(250, 'a') + "@x.org"));
+  // The profile form stops at the first failing check.
+  ui->ActivatePanel("CompleteProfile");
+  ui->GetInputField("CompleteProfile", "name")->SetText("Neo");
+  ui->GetInputField("CompleteProfile", "userName")->SetText("ab");
+  ui->CompleteProfile();
+  EXPECT_EQ(Popup(), "Game username must contain at least 3 characters.");
+  ui->GetInputField("CompleteProfile", "userName")->SetText("abc");
+  ui->CompleteProfile();
+  EXPECT_EQ(Popup(), "Please select month.");
+  // The reset form (reached only through an OTP) checks like the others.
+  ui->ActivatePanel("ResetPassword");
+  ui->GetInputField("ResetPassword", "newPassword")->SetText("Sunrise#2025");
+  ui->GetInputField("ResetPassword", "confirmPassword")->SetText("Sunrise#2026");
+  ui->UpdatePassword();
+  EXPECT_EQ(Popup(), "New password and confirm new password should be same.");
+  ui->GetInputField("ResetPassword", "newPassword")->SetText("Sun rise#2025");
+  EXPECT_EQ(ui->GetInputField("ResetPassword", "newPassword")->GetText(), "Sunrise#2025");
+}
+
+TEST_F(MenuFixture, ThePictureChooserTakesAFileFromAFolderAndExplainsWhatItCannotUse) {
+  const std::string dir = ::testing::TempDir() + "/tq_pictures_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  engine::Picture pic;
+  pic.width = 4;
+  pic.height = 2;
+  pic.rgba.assign(4 * 2 * 4, 200);
+  auto png = engine::EncodePng(pic);
+  std::ofstream(dir + "/me.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  std::ofstream(dir + "/broken.jpg") << "not a picture";
+  std::ofstream(dir + "/notes.txt") << "ignored";
+
+  ui->ActivatePanel("CompleteProfile");
+  ui->OnSelectAvatar("avatar2");
+  EXPECT_EQ(ui->avatarId, "avatar2");
+  ui->OpenPictureFolder(dir);
+  auto* list = ui->GetScrollRect("selectProfile", "galleryList")->Content();
+  ASSERT_EQ(list->ChildCount(), 2u);  // the two picture files, in name order
+  EXPECT_EQ(list->Child(0)->name, "broken.jpg");
+  ui->ChoosePicture(dir + "/broken.jpg");
+  EXPECT_EQ(Popup(), "This file could not be read as a PNG or JPEG picture of at most 2 MB.");
+  EXPECT_EQ(ui->avatarId, "avatar2");
+  ui->ChoosePicture(dir + "/me.png");
+  ASSERT_TRUE(ui->userProfile.has_value());
+  EXPECT_EQ(ui->avatarId, "");
+  EXPECT_EQ(ui->GetImage("CompleteProfile", "profilePicture")->sprite->width, 4);
+  ui->OnSelectAvatar("avatar5");
+  EXPECT_FALSE(ui->userProfile.has_value());
+  ui->OpenPictureFolder(dir + "/nowhere");
+  EXPECT_EQ(Popup(), "No folder or picture file was found at that path.");
+  std::filesystem::remove_all(dir);
+}
