@@ -50,67 +50,28 @@ void GameplayUIManager::OnDestroy() {
 
 bool GameplayUIManager::Practice() { return GameInfo::gameMode == GameMode::practice; }
 
-template <typename T>
-T* GameplayUIManager::Lookup(const Registry<T>& reg, const std::string& screen, const std::string& item) {
-  auto s = reg.find(screen);
-  if (s == reg.end()) return nullptr;
-  auto i = s->second.find(item);
-  return i == s->second.end() ? nullptr : i->second.Get();
-}
-
 void GameplayUIManager::BuildRegistries(engine::Node& root) {
   if (!instance) instance = this;
-  objects_.clear();
-  buttons_.clear();
-  texts_.clear();
-  images_.clear();
-  toggles_.clear();
-  badges_.clear();
-  // Walks every screen of the scene; the first item of a key within a kind wins.
-  auto walk = [&](auto&& self, engine::Node& node, const std::string& screen) -> void {
-    const std::string& here = node.screen.empty() ? screen : node.screen;
-    if (!here.empty() && !node.key.empty()) {
-      if (node.tag == "object") {
-        objects_[here].try_emplace(node.key, node.GetHandle());
-      } else if (node.tag == "badges") {
-        auto& list = badges_[here][node.key];
-        if (list.empty())
-          for (auto& child : node.Children()) list.push_back({child->name, child->GetHandle()});
-      } else if (auto* b = dynamic_cast<engine::Button*>(&node)) {
-        buttons_[here].try_emplace(node.key, b->GetHandle<engine::Button>());
-      } else if (auto* t = dynamic_cast<engine::Toggle*>(&node)) {
-        toggles_[here].try_emplace(node.key, t->GetHandle<engine::Toggle>());
-      } else if (auto* tx = dynamic_cast<engine::Text*>(&node)) {
-        texts_[here].try_emplace(node.key, tx->GetHandle<engine::Text>());
-      } else if (auto* im = dynamic_cast<engine::Image*>(&node)) {
-        images_[here].try_emplace(node.key, im->GetHandle<engine::Image>());
-      } else {
-        objects_[here].try_emplace(node.key, node.GetHandle());
-      }
-    }
-    for (auto& child : node.Children()) self(self, *child, here);
-  };
-  walk(walk, root, std::string());
+  // The match screen is split over several roots (the board and the canvas) that share
+  // its name, so the second root is a repeat of the screen, not a fault.
+  registry_.Build(root);
 }
 
-engine::Text* GameplayUIManager::GetText(const std::string& s, const std::string& i) const { return Lookup(texts_, s, i); }
+engine::Text* GameplayUIManager::GetText(const std::string& s, const std::string& i) const { return registry_.GetText(s, i); }
 engine::Button* GameplayUIManager::GetButton(const std::string& s, const std::string& i) const {
-  return Lookup(buttons_, s, i);
+  return registry_.GetButton(s, i);
 }
 engine::Toggle* GameplayUIManager::GetToggle(const std::string& s, const std::string& i) const {
-  return Lookup(toggles_, s, i);
+  return registry_.GetToggle(s, i);
 }
 engine::Image* GameplayUIManager::GetImage(const std::string& s, const std::string& i) const {
-  return Lookup(images_, s, i);
+  return registry_.GetImage(s, i);
 }
 engine::Node* GameplayUIManager::GetObject(const std::string& s, const std::string& i) const {
-  return Lookup(objects_, s, i);
+  return registry_.GetGameObject(s, i);
 }
 const std::vector<BadgeData>* GameplayUIManager::GetBadges(const std::string& s, const std::string& i) const {
-  auto sc = badges_.find(s);
-  if (sc == badges_.end()) return nullptr;
-  auto it = sc->second.find(i);
-  return it == sc->second.end() ? nullptr : &it->second;
+  return registry_.GetBadges(s, i);
 }
 
 void GameplayUIManager::SetText(const std::string& screenName, const std::string& textName, const std::string& textToSet) {

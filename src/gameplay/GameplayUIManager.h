@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/ScreenRegistry.h"
 #include "engine/Widgets.h"
 #include "shell/Enums.h"
 
@@ -15,10 +16,8 @@ namespace GameplayScreen {
 inline constexpr const char* Name = "GamePlay";
 }
 
-struct BadgeData {
-  std::string badgeId;
-  engine::Handle<engine::Node> badge;
-};
+// The registry's badge record: the same rows serve the menus and the match screen.
+using BadgeData = engine::BadgeData;
 
 class GameplayUIManager : public engine::Component {
  public:
@@ -79,11 +78,6 @@ class GameplayUIManager : public engine::Component {
       openWebPage;
 
  private:
-  template <typename T>
-  using Registry = std::unordered_map<std::string, std::unordered_map<std::string, engine::Handle<T>>>;
-  template <typename T>
-  static T* Lookup(const Registry<T>& reg, const std::string& screen, const std::string& item);
-
   void WireButtons();
   void OnButton(const std::string& key);
   void ChipAnimation(engine::Node* chipGroup, bool mine);
@@ -92,10 +86,5 @@ class GameplayUIManager : public engine::Component {
   static void StopMatchSounds();
   static bool Practice();
 
-  Registry<engine::Node> objects_;
-  Registry<engine::Button> buttons_;
-  Registry<engine::Text> texts_;
-  Registry<engine::Image> images_;
-  Registry<engine::Toggle> toggles_;
-  std::unordered_map<std::string, std::unordered_map<std::string, std::vector<BadgeData>>> badges_;
+  engine::ScreenRegistry registry_;
 };
