@@ -204,3 +204,34 @@ TEST(SocketIoPackets, AddressesAreParsedWithTheEngineVersionInTheQuery) {
 }
 
 }  // namespace
+
+namespace {
+// The hand-over between the threads: a batch keeps each event's name and body apart
+// however the batches are joined, including empty bodies and names.
+TEST(SocketIoPackets, EventBatchesKeepNamesAndBodiesApartWhenJoined) {
+  using engine::SocketEventBatch;
+  using engine::SocketEventSource;
+  SocketEventBatch ready;
+  SocketEventBatch filling;
+  ready.Add("gameTurn", R"({"turn":"u1"})", SocketEventSource::Server);
+  filling.Add("open", "", SocketEventSource::Client);
+  filling.Add("", "{}", SocketEventSource::Server);
+  filling.Add("deckCard", R"({"card":"dA"})", SocketEventSource::Server);
+  ready.Append(filling);
+  EXPECT_TRUE(filling.Empty());
+  ASSERT_EQ(ready.entries.size(), 4u);
+  const std::pair<std::string, std::string> expected[] = {
+      {"gameTurn", R"({"turn":"u1"})"}, {"open", ""}, {"", "{}"}, {"deckCard", R"({"card":"dA"})"}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ready.Name(ready.entries[i]), expected[i].first);
+    EXPECT_EQ(ready.Body(ready.entries[i]), expected[i].second);
+  }
+  EXPECT_EQ(ready.entries[1].source, SocketEventSource::Client);
+  // Cleared storage is reused, not given up: the next burst allocates nothing.
+  const std::size_t capacity = ready.text.capacity();
+  ready.Clear();
+  ready.Add("gameTurn", R"({"turn":"u2"})", SocketEventSource::Server);
+  EXPECT_EQ(ready.text.capacity(), capacity);
+}
+}  // namespace
