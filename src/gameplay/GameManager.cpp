@@ -240,6 +240,8 @@ void GameManager::InitCards() {
     slots_.push_back(card);
   }
   match_ = gameplay::Match(lib.cardsPerPlayer);
+  catalogue_ = faces;
+  collected_.clear();
   match_.SetDeck(std::move(faces));
   trickHistory.clear();
   SyncLists();
@@ -248,7 +250,10 @@ void GameManager::InitCards() {
 
 void GameManager::DistributeCards() {
   cardDistributed = false;
-  if (GameInfo::gameMode != GameMode::practice) return;  // the online deal follows the server's record
+  if (GameInfo::gameMode != GameMode::practice) {
+    if (auto* socket = socketInstance()) DealOnline(socket->gameStartResponse);
+    return;
+  }
   if (!myCardsParent.Get()) return;
   MatchEvents dealt = match_.Deal(engine::Rng());
   SyncLists();
@@ -324,10 +329,10 @@ void GameManager::HideBidPopUp() {
   if (auto* popup = bidPopUpNode.Get()) popup->SetActive(false);
 }
 
-void GameManager::ShowBidPopUp(float /*time*/, const std::string& /*turnUser*/) {
+void GameManager::ShowBidPopUp(float time, const std::string& turnUser) {
   HideBidPopUp();
   if (isGameEnd) return;
-  if (GameInfo::gameMode != GameMode::practice) return;  // the online question runs on the server's clock
+  if (GameInfo::gameMode != GameMode::practice) return ShowBidPopUpOnline(time, turnUser);
   auto* popupNode = bidPopUpNode.Get();
   if (!popupNode || !bidPopUp) return;
   if (auto* t = bidPopUp->messageTextmesh.Get()) t->text = L(GameMessagesKey::Bid);
@@ -364,9 +369,7 @@ Card* GameManager::GetBidCard(const std::string& cardId) {
 }
 
 void GameManager::BidWinner(const std::string& winner, const std::string& cardId) {
-  if (GameInfo::gameMode != GameMode::practice) return;  // the online result names its winner
-  (void)winner;
-  (void)cardId;
+  if (GameInfo::gameMode != GameMode::practice) return BidWinnerOnline(winner, cardId);
   SetHandLayout(false);
   cardDistributed = false;
   Card* mine = myPlayedCard;
@@ -534,7 +537,10 @@ void GameManager::CheckStuck(std::function<void(bool)> stuckStatus) {
 void GameManager::PlayCard(Card* cardToPlay, TurnHandler cardPlayedBy, bool canPlaySound) {
   (void)canPlaySound;
   if (!cardToPlay) return;
-  if (GameInfo::gameMode != GameMode::practice) return;  // online cards move on the server's echo
+  if (GameInfo::gameMode != GameMode::practice) {
+    OnlinePlayCard(cardPlayedBy == TurnHandler::myTurn ? PlayerState::Id : std::string(), cardToPlay->cardid);
+    return;
+  }
   // Every source of a move (tap, timeout move, opponent) comes through here: the side
   // whose clock runs may play once, and the match checks the card.
   if (cardPlayedBy != awaitingSide_ || cardPlayedBy == TurnHandler::none) return;

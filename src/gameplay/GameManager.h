@@ -15,6 +15,7 @@
 #include "gameplay/Card.h"
 #include "gameplay/Match.h"
 #include "gameplay/Rules.h"
+#include "online/responses/match.h"
 #include "shell/Enums.h"
 
 class MessagePopUP;
@@ -107,9 +108,33 @@ class GameManager : public engine::Component {
   static inline std::function<void(const std::string& url, engine::Handle<engine::Image> image)> remotePicture;
 
   // ---- Online mirror entry points -----------------------------------------------------
-  // Kept here so the socket handlers have one engine to call; their bodies belong to the
-  // online mirror and do nothing in practice builds without it.
+  // The socket handlers call these with what the server decided; the match model follows
+  // and the screen animates it. The server tells this client only what it may see: the
+  // deck and the opponent's hand are backs until a card is played or turned by the bid,
+  // so the model's deck online is every card whose place is not known.
   void SendCard(Card* card);
+  // Deals the stored start record (the match scene's start calls it through DistributeCards).
+  void DealOnline(const halvorn::socket::responses::GameStartResponse& start);
+  // A turn named by the server; `bid` for the bid card turn.
+  void OnlineTurn(const std::string& turnUser, float seconds, bool localTime = true);
+  // A card the server says `turnUser` played; false when the mirror cannot place it (it
+  // then asks the server for the state).
+  bool OnlinePlayCard(const std::string& turnUser, const std::string& cardId);
+  // The bid ended without a revealed card: the server drew this suit.
+  void OnlineDominant(CardSuite suit);
+  void SetWinner(TurnHandler winner, int points, int deckCount, const std::string& effect);
+  void DistributeSingleCardMultiplayer(const std::string& myCard, const std::string& opponentCard);
+  // The deck's size as the server counts it (the hidden deck of a record).
+  void SetServerDeckCount(int count);
+  int ServerDeckCount() const { return serverDeckCount_; }
+  // Replaces the mirrored match with the server's snapshot and shows it.
+  void RestoreOnline(const halvorn::socket::responses::MatchDetails& details);
+  // Asks the server for the whole state once the mirror and the server disagree; at most
+  // once a second.
+  void RequestState(const std::string& why);
+  int StateRequests() const { return stateRequests_; }
+  // Places every card where the model holds it (deck, hands, table, piles), no animation.
+  void SettleOnline();
 
  private:
   friend class GameManagerTestAccess;
@@ -131,6 +156,36 @@ class GameManager : public engine::Component {
   void SetHandLayout(bool on);
   void Map(const std::vector<gameplay::CardFace>& from, std::vector<Card*>& to) const;
   std::vector<Card*>& AiCards();
+
+  // Online.
+  engine::Task OnlinePlayedFlow(Card* card, TurnHandler side);
+  engine::Task OnlineCollectFlow(TurnHandler winner, Card* mine, Card* theirs);
+  engine::Task OnlineBidFlow(Card* revealed, gameplay::BidOutcome outcome);
+  engine::Task BidPopUpCheck();
+  void AnswerBidOnline(bool accept);
+  void ShowBidPopUpOnline(float time, const std::string& turnUser);
+  void BidWinnerOnline(const std::string& winner, const std::string& cardId);
+  // Rewrites the model's state through its snapshot (what the server told that no move
+  // of the model expresses: a hidden draw, a drawn suit, a face learnt late).
+  template <typename F>
+  void Amend(F&& change) {
+    gameplay::MatchSnapshot s = match_.Snapshot();
+    change(s);
+    match_.Restore(s);
+  }
+  // The model's deck := every card of the catalogue whose place is not known.
+  void ReconcilePool(gameplay::MatchSnapshot& s) const;
+  gameplay::CardFace CatalogueFace(const std::string& id) const;
+  TurnHandler SideOf(const std::string& userId) const;
+  void ShowDeckCount();
+
+  std::vector<gameplay::CardFace> catalogue_;
+  std::vector<std::string> collected_;  // ids taken by tricks
+  int serverDeckCount_ = 0;
+  int stateRequests_ = 0;
+  double lastStateRequest_ = -1e9;
+  double bidShownAt_ = -1;  // real time of the open bid question; -1: none
+  bool bidCheckRunning_ = false;
 
   gameplay::Match match_;
   std::vector<Card*> slots_;  // the match's card nodes, by CardFace::slot

@@ -93,6 +93,7 @@ void WireRemotePictures() {
 void RegisterGameScene(engine::SceneManager& scenes) {
   RegisterCardComponent();
   WireRemotePictures();
+  InstallOnlineMirror();
   scenes.Register(SceneName::Game, [](engine::Node& root) { BuildGameScene(root); });
 }
 

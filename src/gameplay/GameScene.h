@@ -43,6 +43,9 @@ struct SimulationResult {
   std::vector<std::string> violations;  // the first few, for the log
 };
 
+// Gives the socket handlers the match scene's engine (the online mirror).
+void InstallOnlineMirror();
+
 // Plays whole practice matches on a manual clock through the real scene, engine and turn
 // clock, in an engine of its own; or, with `modelOnly`, on the match model alone.
 SimulationResult Simulate(const SimulationOptions& options);

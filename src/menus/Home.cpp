@@ -47,6 +47,7 @@ void UIManager::BindHome() {
   HomeButton("shop", true, open(UIGroupName::Shop));
   HomeButton("invite", true, later);
   HomeButton("rateUs", false, later);
+  BindMatchmaking();
   BindRemainingWaysBack();
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/Node.h"
 #include "engine/ScreenRegistry.h"
+#include "engine/Tasks.h"
 #include "engine/Widgets.h"
 #include "menus/UIGroupName.h"
 #include "shell/Enums.h"
@@ -157,6 +158,24 @@ class UIManager : public engine::Component {
   // A button of Home: the guest gate first when the feature needs an account.
   void HomeButton(const std::string& key, bool guestGate, std::function<void()> action);
 
+  // ---- head to head and matchmaking -----------------------------------------------------
+  int coinsToPlay = 0;
+  float time = 0;
+  bool stopTimer = false;
+  double timerStartTime = 0;
+  engine::TaskHandle waitingTimer;
+  // The stake screen for random play (true) or for a friend.
+  void OpenSelectAmount(bool random);
+  void AddNextButtonFunctionality(std::function<void()> onClick);
+  void UpdateSelectAmountButtons(const std::string& buttonName);
+  void ConfirmRandomMatch();
+  void StartWaitingTimer(float startTime);
+  void StopWaitingTimer();
+  void SetOpponentWaitingScreenData(const std::string& userName, const std::string& profileImage,
+                                    const std::string& avatarId, const std::string& badge);
+  // The player's own side of MatchMaking and the unknown opponent.
+  void ShowSelfOnMatchMaking();
+
   // Wraps a callback so that it does nothing once this controller's scene is gone.
   template <typename F>
   auto Owned(F fn) {
@@ -168,6 +187,7 @@ class UIManager : public engine::Component {
   void BindAccounts();
   void BindProfileForm();
   void BindHome();
+  void BindMatchmaking();
   // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a
   // group inside Home), so that no screen is a dead end.
   void BindRemainingWaysBack();

@@ -109,7 +109,8 @@ void SocketController::Disable() {
 #undef TQ_UNSUBSCRIBE
   subscriptions_.clear();
   if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
-  pump_ = 0;
+  if (auto* eng = engine::Engine::Current(); eng && pause_) eng->applicationPause.Remove(pause_);
+  pump_ = pause_ = 0;
 }
 
 void SocketController::Start() {
@@ -123,6 +124,9 @@ void SocketController::Start() {
       },
       [] { return !session::GetAuthToken().empty(); });
   SetupEvents();
+  pause_ = eng.applicationPause.Add([self](bool paused) {
+    if (self && instance) instance->OnApplicationPause(paused);
+  });
   pump_ = eng.AddPump([self] {
     if (self && instance && instance->client_) instance->client_->Poll();
   });

@@ -1,6 +1,7 @@
 #pragma once
 // The one event channel to the game server. SocketSystem holds the event table and one
 // slot per received event; SocketController adds the handlers and the session state.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/socketio/SocketIoClient.h"
+#include "online/MatchPorts.h"
 #include "online/SocketEvents.h"
 #include "online/responses/match.h"
 
@@ -88,10 +90,24 @@ class SocketController : public SocketSystem {
   halvorn::socket::responses::GameStartResponse gameStartResponse;
   bool isTournamentMatchEnd = false;
 
+  // The app went to the background (true) or came back: an online match is kept or
+  // given up, matchmaking asks for the state.
+  void OnApplicationPause(bool pause);
+
+  // Installed by the layers above (see online/MatchPorts.h).
+  static inline online::MatchMirror* mirror = nullptr;
+  static inline online::MatchmakingScreens* menus = nullptr;
+  // The player is matching (queued, waiting for a friend, or between tournament matches).
+  static inline bool isMatchMaking = false;
+  // The interstitial advertisement is up (the advertising service installs these).
+  static inline std::function<bool()> watchingAd;
+  static inline std::function<void()> clearWatchingAd;
+
  private:
   void Enable();
   void Disable();
   void Start();
   std::vector<engine::ListenerId> subscriptions_;
   engine::ListenerId pump_ = 0;
+  engine::ListenerId pause_ = 0;
 };

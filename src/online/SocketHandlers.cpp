@@ -1,28 +1,354 @@
 // Handlers of match, matchmaking and tournament events. The dispatcher has already logged
-// each body; the handlers that the online match needs are filled in here as they are built.
-#include "online/SocketController.h"
+// each body. A body that is not a JSON object is logged and dropped; a field that is
+// missing or of the wrong kind keeps its default (the records' reading rules), and a
+// record the mirror cannot place asks the server for the whole state.
+#include <algorithm>
 
-void SocketController::OnFindMatchSuccess(const std::string&) {}
-void SocketController::OnGameRequest(const std::string&) {}
-void SocketController::OnFindMatchStatus(const std::string&) {}
-void SocketController::OnGameStart(const std::string&) {}
-void SocketController::OnPlayBidCard(const std::string&) {}
-void SocketController::OnPlayBidTurn(const std::string&) {}
-void SocketController::OnUpdatedMatchDetails(const std::string&) {}
-void SocketController::OnPlayCard(const std::string&) {}
-void SocketController::OnGameTurn(const std::string&) {}
-void SocketController::OnRoundWinner(const std::string&) {}
-void SocketController::OnDeckCard(const std::string&) {}
-void SocketController::OnSelfExit(const std::string&) {}
-void SocketController::OnGameWin(const std::string&) {}
-void SocketController::OnChatMessage(const std::string&) {}
-void SocketController::OnCoinsUpdated(const std::string&) {}
-void SocketController::OnSelfMatchDetails(const std::string&) {}
-void SocketController::OnLanguageChange(const std::string&) {}
+#include "engine/Engine.h"
+#include "engine/json/Record.h"
+#include "online/SocketController.h"
+#include "online/responses/account.h"
+#include "online/responses/matchmaking.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace rec = halvorn::socket::responses;
+
+namespace {
+bool InMatch() { return GameState::CurrentScene() == GameScene::GamePlay; }
+bool InMenu() { return GameState::CurrentScene() == GameScene::UI_Scene; }
+online::MatchMirror* Mirror() {
+  auto* m = SocketController::mirror;
+  return m && m->Ready() && InMatch() ? m : nullptr;
+}
+online::MatchmakingScreens* Menus() {
+  auto* m = SocketController::menus;
+  return m && m->Ready() && InMenu() ? m : nullptr;
+}
+float TurnSeconds() { return static_cast<float>(HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().turnTime : 30); }
+
+// Reads `text` into a fresh record; false (and logged) when it is no JSON object.
+template <class R>
+bool Read(const std::string& text, R& record, const char* event) {
+  if (engine::json::ReadOverText(text, record)) return true;
+  DebugMessage::LogError(std::string("ignored, the body is not a JSON object: ") + event);
+  return false;
+}
+
+void EndMatchmakingHome(const std::string& message) {
+  SocketController::isMatchMaking = false;
+  HelperUtil::screenToOpen = ScreenToOpen::home;
+  if (auto* m = Menus()) {
+    m->StopWaitingTimer();
+    m->ShowHome(message);
+  }
+}
+}  // namespace
+
+// ---- matchmaking ----------------------------------------------------------------------
+
+void SocketController::OnFindMatchSuccess(const std::string&) {
+  if (auto* m = Menus()) {
+    isMatchMaking = true;
+    GameInfo::myBadge = PlayerState::badge;
+    HelperUtil::HideSecondaryMessage();
+    m->ShowQueued();
+  }
+  HelperUtil::HideLoading();
+}
+
+void SocketController::OnFindMatchStatus(const std::string& data) {
+  rec::FindMatchStatusResponse body;
+  if (!Read(data, body, FindMatchStatus_RE)) return;
+  HelperUtil::screenToOpen = ScreenToOpen::tournamentMatchmaking;
+  if (InMatch()) HelperUtil::LoadScene(SceneName::UI);
+  HelperUtil::CallAfterCondition(
+      [body] {
+        auto* m = Menus();
+        if (!m) return;
+        m->StopWaitingTimer();
+        if (body.status) {
+          isMatchMaking = true;
+          HelperUtil::HideSecondaryMessage();
+          m->ShowOpponent(body);
+          HelperUtil::HideLoading();
+        } else {
+          EndMatchmakingHome(body.message);
+        }
+      },
+      [] { return Menus() != nullptr && HelperUtil::screenToOpen == ScreenToOpen::tournamentMatchmaking; },
+      [] { return HelperUtil::screenToOpen == ScreenToOpen::home; });
+}
+
+void SocketController::OnGameRequest(const std::string& data) {
+  rec::GameRequestResponse body;
+  if (!Read(data, body, GameRequest_RE)) return;
+  if (body.roomId.empty()) {
+    DebugMessage::LogError("ignored, a game request without its room");
+    return;
+  }
+  if (InMenu() && isMatchMaking) return;  // already matching: dropped without an answer
+  if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
+  HelperUtil::CallAfterCondition(
+      [body] {
+        // Matchmaking that began while this waited wins: the popup would lead nowhere.
+        if (isMatchMaking) return;
+        MessageActionData actions(
+            "reject", "accept",
+            [roomId = body.roomId] {
+              if (instance) instance->Emit(RequestStatus_SE, rec::RequestStatusRequest{roomId, false});
+              isMatchMaking = false;
+            },
+            [roomId = body.roomId] {
+              isMatchMaking = true;
+              HelperUtil::ShowLoading(true, "loading", false, 3);
+              GameInfo::gameMode = GameMode::multiplayer;
+              GameInfo::gameType = GameType::playWithFriends;
+              if (auto* m = Menus()) m->ShowWaitingForFriend();
+              if (instance) instance->Emit(RequestStatus_SE, rec::RequestStatusRequest{roomId, true});
+            });
+        HelperUtil::ShowSecondaryMessage(body.message, &actions, false, false, true, true);
+      },
+      [] { return Menus() != nullptr; });
+}
+
+void SocketController::OnLastGameStatus(const std::string& data) {
+  rec::LastGameStatusResponse body;
+  if (!Read(data, body, LastGameStatus_RE)) return;
+  if (watchingAd && watchingAd()) {
+    if (clearWatchingAd) clearWatchingAd();
+    return;
+  }
+  if (InMatch()) {
+    HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
+    HelperUtil::screenToOpen = ScreenToOpen::home;
+    HelperUtil::LoadScene(SceneName::UI);
+    return;
+  }
+  if (auto* m = Menus()) {
+    MessageActionData actions("continue", "", [] { EndMatchmakingHome(""); }, nullptr);
+    HelperUtil::ShowSecondaryMessage(body.message, &actions, true, false, false, true);
+    if (m->CurrentScreen() == "TournamentFixture") EndMatchmakingHome("");
+  }
+}
+
+void SocketController::OnRejoinGame(const std::string& data) {
+  rec::RejoinResponse body;
+  if (!Read(data, body, RejoinGame_RE)) return;
+  // Inside a running match (an automatic reconnect) the match is already ours: a popup
+  // whose "no" forfeits it would be a trap. The state is all that is missing.
+  if (auto* mirror = Mirror(); mirror && !mirror->IsGameEnd()) {
+    mirror->RequestState("rejoin offered inside the match");
+    return;
+  }
+  HelperUtil::ShowRejoinPopUp(
+      static_cast<float>(std::max(0, body.joinLeftTime)),
+      [body] {
+        GameInfo::matchID = body.matchId;
+        GameInfo::TournamentID = body.tournamentId;
+        GameInfo::gameMode = GameMode::multiplayer;
+        GameInfo::gameType = body.isTournament ? GameType::tournament : GameType::random;
+        if (instance) instance->Emit(GameState_SE);
+      },
+      [] {
+        if (instance) instance->Emit(SelfExit_SE);
+      });
+}
+
+// ---- the match ------------------------------------------------------------------------
+
+void SocketController::OnGameStart(const std::string& data) {
+  if (!gameStartResponse.ReadOver(data)) {
+    DebugMessage::LogError("ignored, the body is not a JSON object: gameStart");
+    return;
+  }
+  GameInfo::matchID = gameStartResponse.matchId;
+  GameInfo::gameMode = GameMode::multiplayer;
+  if (GameInfo::gameType == GameType::none) GameInfo::gameType = GameType::random;
+  if (GameInfo::gameType == GameType::tournament && InMatch()) {
+    if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
+    HelperUtil::LoadScene(SceneName::Game);
+    return;
+  }
+  if (InMenu()) {
+    isMatchMaking = false;
+    // A resume during matchmaking set it; this start is a fresh deal, not a rejoin.
+    if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
+    if (auto* m = Menus()) m->StopWaitingTimer();
+    HelperUtil::LoadScene(SceneName::Game);
+  }
+}
+
+void SocketController::OnPlayBidCard(const std::string& data) {
+  rec::PlayBidResponse body;
+  if (!Read(data, body, PlayBidCard_RE)) return;
+  if (auto* m = Mirror()) m->BidCardTurn(body.turn, TurnSeconds());
+}
+
+void SocketController::OnPlayBidTurn(const std::string& data) {
+  rec::PlayBidTurnResponse body;
+  if (!Read(data, body, PlayBidTurn_RE)) return;
+  if (auto* m = Mirror()) m->BidQuestion(body.playBidTurn, body.turn, TurnSeconds());
+}
+
+void SocketController::OnUpdatedMatchDetails(const std::string& data) {
+  rec::UpdatedMatchDetails body;
+  if (!Read(data, body, UpdatedMatchDetails_RE)) return;
+  if (auto* m = Mirror()) m->BidResult(body);
+}
+
+void SocketController::OnPlayCard(const std::string& data) {
+  rec::PlayCardResponse body;
+  if (!Read(data, body, PlayCard_RE)) return;
+  auto* m = Mirror();
+  if (!m) return;
+  if (body.turn.empty()) {
+    DebugMessage::Log("Turn is empty:::");
+    return;
+  }
+  m->PlayedCard(body);
+}
+
+void SocketController::OnGameTurn(const std::string& data) {
+  rec::GameTurnResponse body;
+  if (!Read(data, body, GameTurn_RE)) return;
+  if (auto* m = Mirror()) m->Turn(body.turn, TurnSeconds());
+}
+
+void SocketController::OnRoundWinner(const std::string& data) {
+  rec::RoundEndResponse body;
+  if (!Read(data, body, RoundWinner_RE)) return;
+  if (auto* m = Mirror()) {
+    m->TrickResult(body);
+    return;
+  }
+  if (InMenu()) {
+    isTournamentMatchEnd = body.tournamentEnd;
+    // Only a tournament match is followed by more matchmaking (its next fixture).
+    if (GameInfo::gameType == GameType::tournament) isMatchMaking = !body.tournamentEnd;
+  }
+}
+
+void SocketController::OnDeckCard(const std::string& data) {
+  rec::DeckCardResponse body;
+  if (!Read(data, body, DeckCard_RE)) return;
+  if (auto* m = Mirror()) m->Draw(body);
+}
+
+void SocketController::OnSelfExit(const std::string&) {
+  HelperUtil::screenToOpen = ScreenToOpen::home;
+  HelperUtil::HideSecondaryLoading();
+  if (InMatch()) {
+    HelperUtil::LoadScene(SceneName::UI);
+    return;
+  }
+  EndMatchmakingHome("");
+}
+
+void SocketController::OnGameWin(const std::string& data) {
+  rec::GameWinResponse body;
+  const bool read = Read(data, body, GameWin_RE);
+  HelperUtil::HideSecondaryMessage();
+  if (auto* m = Mirror()) {
+    if (read) m->GameWin(body);
+  } else if (InMenu()) {
+    EndMatchmakingHome("");
+    HelperUtil::ShowSecondaryMessage("otherPlayerLeftWon", nullptr, true, false, false, false);
+  }
+  Emit(GameWinSuccess_SE);  // once per gameWin, whatever the scene
+}
+
+void SocketController::OnChatMessage(const std::string& data) {
+  rec::ChatResponse body;
+  if (!Read(data, body, ChatMessage_RE)) return;
+  if (auto* m = Mirror()) m->Chat(body.imageUrl);
+}
+
+void SocketController::OnCoinsUpdated(const std::string& data) {
+  rec::CoinsUpdateResponse body;
+  if (!Read(data, body, CoinsUpdate_RE)) return;
+  PlayerState::badge = body.badge;
+  if (auto* m = Menus()) m->SetCoins(body.coins, body.badge);
+}
+
+void SocketController::OnSelfMatchDetails(const std::string& data) {
+  rec::SelfMatchDetailsResponse body;
+  if (!Read(data, body, SelfMatchDetails_RE)) return;
+  if (auto* m = Mirror()) {
+    if (body.isGameEnd || m->IsGameEnd()) {
+      isTournamentMatchEnd = true;
+      HelperUtil::screenToOpen = ScreenToOpen::home;
+      HelperUtil::LoadScene(SceneName::UI);
+      return;
+    }
+    m->Restore(body);
+    return;
+  }
+  if (!InMenu()) return;
+  if (body.isGameEnd) {
+    if (isMatchMaking) EndMatchmakingHome("");
+    return;
+  }
+  if (HelperUtil::instance) HelperUtil::instance->isReconnecting = true;
+  GameInfo::gameMode = GameMode::multiplayer;
+  HelperUtil::LoadScene(SceneName::Game);
+  HelperUtil::CallAfterCondition(
+      [body] {
+        if (auto* m = Mirror()) m->Restore(body);
+      },
+      [] { return Mirror() != nullptr; });
+}
+
+void SocketController::OnLanguageChange(const std::string& data) {
+  rec::LanguageResponse body;
+  if (!Read(data, body, SetLanguageSuccess_RE)) return;
+  if (body.language != "en" && body.language != "sw") {
+    DebugMessage::LogError("ignored, an unknown language: " + body.language);
+    return;
+  }
+  if (auto* m = Menus()) m->ApplyLanguage(body.language);
+}
+
+// ---- tournaments ----------------------------------------------------------------------
+
 void SocketController::OnUsersRegistered(const std::string&) {}
 void SocketController::OnTournamentStart(const std::string&) {}
 void SocketController::OnScreenRefresh(const std::string&) {}
 void SocketController::OnTournamentFixture(const std::string&) {}
 void SocketController::OnTournamentResult(const std::string&) {}
-void SocketController::OnLastGameStatus(const std::string&) {}
-void SocketController::OnRejoinGame(const std::string&) {}
+
+// ---- background and return ------------------------------------------------------------
+
+void SocketController::OnApplicationPause(bool pause) {
+  DebugMessage::Log(std::string("Application pause status::: ") + (pause ? "True" : "False"));
+  auto* helper = HelperUtil::instance;
+  const double now = engine::Engine::Get().GetClock().UtcSeconds();
+  const bool online = GameInfo::gameMode == GameMode::multiplayer;
+  if (pause) {
+    if (online && helper) helper->minimizeDateTime = now;
+    if (auto* m = Mirror()) m->ApplicationPause(true);
+    return;
+  }
+  if (InMatch() && online) {
+    if (helper) helper->maximizeDateTime = now;
+    if (helper && now - helper->minimizeDateTime > 60.0) {
+      Emit(SelfExit_SE);
+      HelperUtil::ShowSecondaryMessage("loseMessage", nullptr, true, false, false, false);
+      if (auto* m = Mirror()) m->ApplicationPause(false);
+      return;
+    }
+    HelperUtil::ShowLoading(true, "loading", false);
+    if (auto* m = Mirror()) m->ApplicationPause(false);
+    Emit(GameState_SE);
+    return;
+  }
+  if (auto* m = Menus(); m && (isMatchMaking || m->CurrentScreen() == "TournamentFixture")) {
+    if (helper) helper->isReconnecting = true;
+    Emit(GameState_SE);
+    return;
+  }
+  if (auto* m = SocketController::mirror; m && m->Ready() && InMatch()) m->ApplicationPause(false);
+}

@@ -1,0 +1,627 @@
+// The online branches of the match engine: the server referees and this mirrors it. Each
+// entry point first brings the match model in step with what the server said, then
+// animates the change; whatever became of the animation, the screen ends on the model
+// (SettleOnline). The server shows this client only its own cards and the faces played
+// or turned by the bid, so the model's deck online holds every card whose place is not
+// known, and the opponent's unseen cards are backs.
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "gameplay/EffectsHandler.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/GameplayUIManager.h"
+#include "gameplay/TurnManager.h"
+#include "online/SocketController.h"
+#include "shell/AudioManager.h"
+#include "shell/DebugMessage.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace records = halvorn::socket::responses;
+using gameplay::CardFace;
+using gameplay::MatchEvent;
+using gameplay::MatchEventKind;
+using gameplay::MatchPhase;
+
+namespace {
+std::string Text(const std::string& key) {
+  if (!HelperUtil::HasGameLibrary()) return {};
+  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(std::string());
+}
+TurnManager* Clock() { return TurnManager::instance; }
+GameplayUIManager* Screen() { return GameplayUIManager::instance; }
+engine::Vec2 At(engine::Node* n) { return n ? n->WorldPosition() : engine::Vec2{}; }
+double RealNow() { return engine::Engine::Get().GetClock().RealTime(); }
+constexpr double kPlay = 0.25, kCollect = 0.5, kDraw = 0.3, kBidShow = 2.0, kBidTextKeep = 1.5;
+constexpr double kBidQuestionLimit = 32.0;
+
+// The turn clock's skip action online: the player may no longer play; the server moves.
+void ClearMyTurn() {
+  if (auto* tm = Clock()) tm->IsMyTurn = false;
+}
+}  // namespace
+
+TurnHandler GameManager::SideOf(const std::string& userId) const {
+  return !userId.empty() && userId == PlayerState::Id ? TurnHandler::myTurn : TurnHandler::opponentTurn;
+}
+
+CardFace GameManager::CatalogueFace(const std::string& id) const {
+  for (const CardFace& f : catalogue_)
+    if (f.id == id) return f;
+  return {};
+}
+
+void GameManager::ReconcilePool(gameplay::MatchSnapshot& s) const {
+  auto placed = [&](const std::string& id) {
+    auto in = [&](const std::vector<CardFace>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const CardFace& c) { return c.id == id; });
+    };
+    if (in(s.myHand) || in(s.opponentHand)) return true;
+    if (std::any_of(s.table.begin(), s.table.end(), [&](const gameplay::PlayedCard& p) { return p.card.id == id; })) return true;
+    return std::find(collected_.begin(), collected_.end(), id) != collected_.end();
+  };
+  s.deck.clear();
+  for (const CardFace& f : catalogue_)
+    if (!placed(f.id)) s.deck.push_back(f);
+  // A face learnt from its id alone gets the catalogue's points and its card node.
+  for (auto* hand : {&s.myHand, &s.opponentHand})
+    for (CardFace& c : *hand)
+      if (c.Known() && c.slot < 0) c = CatalogueFace(c.id).Known() ? CatalogueFace(c.id) : c;
+  for (auto& p : s.table)
+    if (p.card.slot < 0 && CatalogueFace(p.card.id).Known()) p.card = CatalogueFace(p.card.id);
+}
+
+void GameManager::SetServerDeckCount(int count) {
+  serverDeckCount_ = std::max(0, count);
+  ShowDeckCount();
+}
+
+void GameManager::ShowDeckCount() {
+  if (auto* ui = Screen()) ui->SetDeckCount(serverDeckCount_);
+}
+
+void GameManager::RequestState(const std::string& why) {
+  DebugMessage::Log("Match out of step, asking for the state::: " + why);
+  const double now = RealNow();
+  if (now - lastStateRequest_ < 1.0) return;
+  lastStateRequest_ = now;
+  ++stateRequests_;
+  if (auto* socket = socketInstance()) socket->Emit(SocketSystem::GameState_SE);
+}
+
+// ---- Deal ---------------------------------------------------------------------------------
+
+void GameManager::DealOnline(const records::GameStartResponse& start) {
+  cardDistributed = false;
+  if (HelperUtil::instance && HelperUtil::instance->isReconnecting) return;  // the snapshot rebuilds the cards
+  std::vector<CardFace> mine, theirs;
+  bool unknown = false;
+  for (const auto& c : start.cards) {
+    CardFace f = CatalogueFace(c.value);
+    if (!f.Known()) {
+      unknown = true;
+      continue;
+    }
+    mine.push_back(f);
+  }
+  for (const auto& c : start.opponentCards) theirs.push_back(c.value.empty() ? CardFace{} : CatalogueFace(c.value));
+  match_.DealFrom(mine, theirs, start.bidRound);
+  Amend([this](gameplay::MatchSnapshot& s) { ReconcilePool(s); });
+  isBidRound = start.bidRound;
+  serverDeckCount_ = static_cast<int>(start.deck.size());
+  if (unknown) RequestState("a dealt card is not in the catalogue");
+
+  auto deal = [](GameManager* gm) -> engine::Task {
+    engine::Sequence seq;
+    seq.SetOwner(gm->GetNode());
+    auto* hand = gm->myCardsParent.Get();
+    gm->SetHandLayout(false);
+    const engine::Vec2 handPos = At(hand);
+    const float step = screenAspect < 0.5f ? 0.65f : 0.75f;
+    gm->SyncLists();
+    int k = 0;
+    for (Card* c : gm->playerCards) {
+      c->GetNode()->SetActive(true);
+      c->ChangeSprite(true);
+      gm->Reparent(c, hand);
+      const float x = handPos.x + step * static_cast<float>(k - static_cast<int>(gm->playerCards.size()) / 2);
+      seq.Move(c->GetNode(), {x, handPos.y}, 0.3).Then([gm] { gm->PlayDistributeSound(); });
+      ++k;
+    }
+    co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
+    gm->SettleOnline();
+    gm->StopDistributeSound();
+    gm->cardDistributed = true;
+  };
+  Run(deal(this));
+}
+
+// ---- Bid question -------------------------------------------------------------------------
+
+void GameManager::ShowBidPopUpOnline(float time, const std::string& turnUser) {
+  const TurnHandler side = SideOf(turnUser);
+  if (auto* tm = Clock()) {
+    tm->StopTurn();
+    tm->StartTurn(time, side, [this] {
+      ClearMyTurn();
+      HideBidPopUp();
+    }, true);
+  }
+  if (side != TurnHandler::myTurn) return;
+  auto* popupNode = bidPopUpNode.Get();
+  if (!popupNode || !bidPopUp) return;
+  if (auto* t = bidPopUp->messageTextmesh.Get()) t->text = Text(GameMessagesKey::Bid);
+  if (auto* t = bidPopUp->messageText.Get()) t->text = Text(GameMessagesKey::Bid);
+  if (auto* t = bidPopUp->primaryButtonText.Get()) t->text = Text("yes");
+  if (auto* t = bidPopUp->secondaryButtonText.Get()) t->text = Text("no");
+  for (auto [button, accept] : {std::pair{bidPopUp->primaryButton.Get(), true}, std::pair{bidPopUp->secondaryButton.Get(), false}}) {
+    if (!button) continue;
+    button->onClick.RemoveAll();
+    button->onClick.Add([this, accept] {
+      if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
+      AnswerBidOnline(accept);
+    });
+  }
+  popupNode->SetActive(true);
+  bidShownAt_ = RealNow();
+  // One check for the whole match scene, whatever the number of questions.
+  if (!bidCheckRunning_) {
+    bidCheckRunning_ = true;
+    Run(BidPopUpCheck());
+  }
+}
+
+engine::Task GameManager::BidPopUpCheck() {
+  while (true) {
+    co_await engine::WaitRealSeconds(1.0);
+    if (bidShownAt_ >= 0 && RealNow() - bidShownAt_ > kBidQuestionLimit) {
+      HideBidPopUp();
+      bidShownAt_ = -1;
+    }
+  }
+}
+
+void GameManager::AnswerBidOnline(bool accept) {
+  HideBidPopUp();
+  bidShownAt_ = -1;
+  if (accept && opponentPlayedCard)
+    for (Card* c : playerCards)
+      if (c->cardSuite == opponentPlayedCard->cardSuite) c->ColorTiltCard(175);
+  if (auto* tm = Clock()) tm->StopTurn();
+  if (auto* socket = socketInstance()) socket->Emit(SocketSystem::BidRound_SE, records::BidRoundRequest{accept});
+  cardDistributed = true;
+}
+
+// ---- Turns and played cards ---------------------------------------------------------------
+
+void GameManager::OnlineTurn(const std::string& turnUser, float seconds, bool localTime) {
+  const TurnHandler side = SideOf(turnUser);
+  match_.ApplyTurn(side);
+  if (auto* tm = Clock()) {
+    tm->StopTurn();
+    tm->StartTurn(seconds, side, [] { ClearMyTurn(); }, localTime);
+  }
+}
+
+bool GameManager::OnlinePlayCard(const std::string& turnUser, const std::string& cardId) {
+  const TurnHandler side = SideOf(turnUser);
+  if (cardId.empty()) return false;
+  const auto& hand = match_.Hand(side);
+  const bool held = std::any_of(hand.begin(), hand.end(), [&](const CardFace& c) { return c.id == cardId; });
+  const bool back = std::any_of(hand.begin(), hand.end(), [](const CardFace& c) { return !c.Known(); });
+  // The player's own cards are all known: an id not in the hand is a fault somewhere.
+  if (!held && (side == TurnHandler::myTurn || !back || !CatalogueFace(cardId).Known())) {
+    RequestState("played card not in that hand: " + cardId);
+    return false;
+  }
+  // The server named the mover: a turn the mirror missed must not refuse the card.
+  if (match_.Awaiting() != side) match_.ApplyTurn(side);
+  if (match_.Play(side, cardId).empty()) {
+    RequestState("played card refused: " + cardId);
+    return false;
+  }
+  Amend([this](gameplay::MatchSnapshot& s) { ReconcilePool(s); });
+  SyncLists();
+  Card* card = CardNode(cardId);
+  if (!card) return false;
+  if (auto* tm = Clock()) {
+    tm->IsMyTurn = false;
+    tm->StopTurn();
+  }
+  card->enabled = false;
+  card->ResetPresentation();
+  card->ChangeSprite(false);
+  card->GetNode()->SetActive(true);
+  if (side == TurnHandler::myTurn) {
+    myPlayedCard = card;
+  } else {
+    opponentPlayedCard = card;
+    // An unseen card leaves the opponent's hand: it starts from there.
+    if (card->GetNode()->Parent() != opponentCardsParent.Get()) {
+      Reparent(card, opponentCardsParent.Get());
+      card->GetNode()->SetWorldPosition(At(opponentCardsParent.Get()));
+    }
+    // The answer to a bid card may not share its suit: those cards dim.
+    if (isBidRound)
+      for (Card* c : playerCards)
+        if (c->cardSuite == card->cardSuite) c->ColorTiltCard(175);
+  }
+  Run(OnlinePlayedFlow(card, side));
+  return true;
+}
+
+engine::Task GameManager::OnlinePlayedFlow(Card* card, TurnHandler side) {
+  const bool mine = side == TurnHandler::myTurn;
+  engine::Node* node = card->GetNode();
+  if (mine) SetHandLayout(false);
+  engine::Sequence seq;
+  seq.SetOwner(GetNode());
+  seq.Move(node, At((mine ? myCardPosition : opponentCardPosition).Get()), kPlay).JoinScale(node, {1.25f, 1.25f}, kPlay).Then([this] {
+    PlayDistributeSound();
+  });
+  co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
+  Reparent(card, table.Get());
+  if (mine) SetHandLayout(true);
+  UpdateOpponentHand();
+}
+
+void GameManager::OnlineDominant(CardSuite suit) {
+  Amend([suit](gameplay::MatchSnapshot& s) {
+    s.dominant = suit;
+    if (s.phase == MatchPhase::bidPlay || s.phase == MatchPhase::bidResolve || s.phase == MatchPhase::bidQuestion)
+      s.phase = MatchPhase::trick;
+    s.awaiting = TurnHandler::none;
+  });
+  if (suit != CardSuite::none) GetDominantIcon(suit);
+}
+
+// ---- Bid result ---------------------------------------------------------------------------
+
+void GameManager::BidWinnerOnline(const std::string& winner, const std::string& cardId) {
+  SetHandLayout(false);
+  cardDistributed = false;
+  const TurnHandler side = winner.empty() ? TurnHandler::none : SideOf(winner);
+  const auto& events = match_.ApplyBidResult(side, cardId);
+  Card* revealed = nullptr;
+  gameplay::BidOutcome outcome = gameplay::BidOutcome::none;
+  for (const MatchEvent& e : events)
+    if (e.kind == MatchEventKind::bidExchanged) {
+      revealed = CardNode(e.card.id);
+      outcome = e.bid;
+    }
+  if (!revealed) {
+    DebugMessage::Log("Bid card not found:::");
+    RequestState("bid card not found: " + cardId);
+    return;
+  }
+  Amend([this](gameplay::MatchSnapshot& s) {
+    ReconcilePool(s);
+    if (s.phase != MatchPhase::over) s.phase = MatchPhase::trick;
+  });
+  revealed->ChangeSprite(false);
+  revealed->GetNode()->SetActive(true);
+  GetDominantIcon(match_.Dominant());
+  Run(OnlineBidFlow(revealed, outcome));
+}
+
+engine::Task GameManager::OnlineBidFlow(Card* revealed, gameplay::BidOutcome outcome) {
+  (void)revealed;
+  co_await engine::WaitSeconds(kBidShow);
+  if (stopAnimation || GameState::CurrentScene() != GameScene::GamePlay) co_return;
+  const char* key = outcome == gameplay::BidOutcome::playerTakes ? GameMessagesKey::BidWon : GameMessagesKey::BidLose;
+  if (auto* ui = Screen()) ui->SetText(GameplayScreen::Name, "bidWinner", Text(key));
+  SettleOnline();
+  for (Card* c : playerCards) c->ColorTiltCard(255);
+  cardDistributed = true;
+  StopDistributeSound();
+  co_await engine::WaitSeconds(kBidTextKeep);
+  if (auto* ui = Screen()) ui->SetText(GameplayScreen::Name, "bidWinner", "");
+}
+
+// ---- Tricks and draws ---------------------------------------------------------------------
+
+void GameManager::SetWinner(TurnHandler winner, int points, int /*deckCount*/, const std::string& effect) {
+  if (winner == TurnHandler::none) return;
+  if (auto* audio = AudioManager::instance) audio->SetMovementAudioSource(AudioClipName::DistributeCard, true);
+  isRoundEnd = false;
+  Card* m = myPlayedCard;
+  Card* o = opponentPlayedCard;
+  for (const auto& p : match_.Table()) collected_.push_back(p.card.id);
+  const auto& events = match_.ApplyTrickResult(winner, points);
+  for (const MatchEvent& e : events)
+    if (e.kind == MatchEventKind::trickDecided) trickHistory.push_back(match_.Tricks().back());
+  myPlayedCard = opponentPlayedCard = nullptr;
+  if (!effect.empty()) {
+    if (auto* fx = EffectsHandler::instance) fx->ShowEffects(effect, winner == TurnHandler::myTurn);
+  }
+  if (auto* ui = Screen()) ui->SetPoints(winner, points);
+  Run(OnlineCollectFlow(winner, m, o));
+}
+
+engine::Task GameManager::OnlineCollectFlow(TurnHandler winner, Card* m, Card* o) {
+  engine::Node* pile = (winner == TurnHandler::myTurn ? myWinnerTransform : opponentWinnerTransform).Get();
+  engine::Sequence seq;
+  seq.SetOwner(GetNode());
+  bool any = false;
+  for (Card* c : {m, o}) {
+    if (!c) continue;
+    if (any)
+      seq.JoinMove(c->GetNode(), At(pile), kCollect);
+    else
+      seq.Move(c->GetNode(), At(pile), kCollect);
+    any = true;
+  }
+  if (any) co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
+  for (Card* c : {m, o}) {
+    if (!c) continue;
+    c->GetNode()->SetActive(false);
+    Reparent(c, pile);
+  }
+  if (auto* audio = AudioManager::instance) audio->StopMovementAudioSource(true);
+  isRoundEnd = true;
+}
+
+void GameManager::DistributeSingleCardMultiplayer(const std::string& myCard, const std::string& opponentCard) {
+  // Cards are drawn only after a trick: a draw at any other time means a missed event.
+  if (match_.Phase() != MatchPhase::drawing) {
+    RequestState("a draw outside the draw");
+    return;
+  }
+  cardDistributed = false;
+  // Who drew is told by the deck: the trick's winner first, then the other while it lasts.
+  const TurnHandler winner = match_.LastWinner();
+  const int before = serverDeckCount_;
+  const bool opponentDraws = !opponentCard.empty() || before >= 2 || (before == 1 && winner == TurnHandler::opponentTurn);
+  const bool iDraw = !myCard.empty();
+  if (iDraw && !CatalogueFace(myCard).Known()) RequestState("drawn card not in the catalogue: " + myCard);
+  const auto& events = match_.ApplyDraw(CatalogueFace(myCard).Known() ? myCard : std::string(), opponentCard);
+  const bool iDrew = std::any_of(events.begin(), events.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn && e.side == TurnHandler::myTurn; });
+  const bool theyDrewKnown = std::any_of(events.begin(), events.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn && e.side == TurnHandler::opponentTurn; });
+  Amend([&](gameplay::MatchSnapshot& s) {
+    if (opponentDraws && !theyDrewKnown) s.opponentHand.push_back(CardFace{});
+    // A card the pool does not hold (a face learnt elsewhere) is still the player's.
+    if (iDraw && !iDrew && CatalogueFace(myCard).Known()) s.myHand.push_back(CatalogueFace(myCard));
+    ReconcilePool(s);
+    if (s.phase == MatchPhase::drawing) s.phase = MatchPhase::trick;
+  });
+  serverDeckCount_ = std::max(0, before - (iDraw ? 1 : 0) - (opponentDraws ? 1 : 0));
+  auto draw = [](GameManager* gm, std::string id) -> engine::Task {
+    gm->SyncLists();
+    if (Card* c = id.empty() ? nullptr : gm->CardNode(id)) {
+      auto* hand = gm->myCardsParent.Get();
+      gm->SetHandLayout(false);
+      c->GetNode()->SetActive(true);
+      c->ChangeSprite(false);
+      gm->Reparent(c, hand);
+      const float delta = screenAspect < 0.5f ? 1.63f : 1.9f;
+      engine::Sequence seq;
+      seq.SetOwner(gm->GetNode());
+      seq.Move(c->GetNode(), {At(hand).x + delta, At(hand).y}, kDraw).Then([gm] { gm->PlayDistributeSound(); });
+      co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
+    }
+    gm->SettleOnline();
+    gm->cardDistributed = true;
+  };
+  Run(draw(this, iDraw ? myCard : std::string()));
+}
+
+// ---- Restoring snapshot -------------------------------------------------------------------
+
+void GameManager::RestoreOnline(const records::MatchDetails& d) {
+  gameplay::MatchSnapshot s;
+  auto face = [this](const std::string& id) { return id.empty() ? CardFace{} : CatalogueFace(id); };
+  bool unknown = false;
+  for (const auto& c : d.cards) {
+    CardFace f = face(c.value);
+    if (!f.Known()) {
+      unknown = true;
+      continue;
+    }
+    s.myHand.push_back(f);
+  }
+  for (const auto& c : d.opponentCards) s.opponentHand.push_back(face(c.value));
+  if (!d.myCardPlayed.value.empty() && face(d.myCardPlayed.value).Known())
+    s.table.push_back({TurnHandler::myTurn, face(d.myCardPlayed.value)});
+  if (!d.opponentCardPlayed.value.empty() && face(d.opponentCardPlayed.value).Known())
+    s.table.push_back({TurnHandler::opponentTurn, face(d.opponentCardPlayed.value)});
+  s.dominant = d.dominantSuite.empty() ? CardSuite::none : CardEssentials::GetCardSuite(d.dominantSuite.substr(0, 1));
+  s.myScore = d.myPoints;
+  s.opponentScore = d.opponentPoints;
+  s.myTricks = match_.TricksTaken(TurnHandler::myTurn);
+  s.opponentTricks = match_.TricksTaken(TurnHandler::opponentTurn);
+  s.awaiting = d.turn.empty() ? TurnHandler::none : SideOf(d.turn);
+  if (d.bidRound)
+    s.phase = s.table.size() >= 2 ? MatchPhase::bidResolve : MatchPhase::bidPlay;
+  else
+    s.phase = s.table.size() >= 2 ? MatchPhase::trickComplete : MatchPhase::trick;
+  // Whatever is neither in a hand, on the table nor in the deck has been collected.
+  collected_.clear();
+  const auto deckLeft = d.deck.size();
+  std::vector<std::string> placed;
+  for (const auto& f : s.myHand) placed.push_back(f.id);
+  for (const auto& f : s.opponentHand)
+    if (f.Known()) placed.push_back(f.id);
+  for (const auto& p : s.table) placed.push_back(p.card.id);
+  const std::size_t unseen = s.opponentHand.size() - static_cast<std::size_t>(std::count_if(s.opponentHand.begin(), s.opponentHand.end(), [](const CardFace& c) { return c.Known(); }));
+  // The pool keeps as many unplaced cards as the deck and the unseen hand hold; the rest
+  // (which ones the server does not say) count as collected, so the pool's size is right.
+  std::vector<std::string> unplaced;
+  for (const auto& f : catalogue_)
+    if (std::find(placed.begin(), placed.end(), f.id) == placed.end()) unplaced.push_back(f.id);
+  const std::size_t keep = deckLeft + unseen;
+  for (std::size_t i = keep; i < unplaced.size(); ++i) collected_.push_back(unplaced[i]);
+  ReconcilePool(s);
+  match_.Restore(s);
+  isBidRound = d.bidRound;
+  serverDeckCount_ = static_cast<int>(deckLeft);
+  if (unknown) RequestState("a card of the snapshot is not in the catalogue");
+
+  // Every collected card lies hidden on a pile.
+  for (const auto& id : collected_)
+    if (Card* c = CardNode(id)) {
+      c->GetNode()->SetActive(false);
+      if (c->GetNode()->Parent() != myWinnerTransform.Get() && c->GetNode()->Parent() != opponentWinnerTransform.Get())
+        Reparent(c, myWinnerTransform.Get());
+    }
+  myPlayedCard = opponentPlayedCard = nullptr;
+  SettleOnline();
+  cardsInitialized = true;
+  if (s.dominant == CardSuite::none)
+    HideDominantIcon();
+  else
+    GetDominantIcon(s.dominant);
+  if (d.bidRound && d.bidStatus && opponentPlayedCard)
+    for (Card* c : playerCards)
+      if (c->cardSuite == opponentPlayedCard->cardSuite) c->ColorTiltCard(175);
+  if (auto* ui = Screen()) ui->SetPoints(d.myPoints, d.opponentPoints);
+  UpdateOpponentHand();
+}
+
+// ---- Settling -----------------------------------------------------------------------------
+
+void GameManager::SettleOnline() {
+  auto* box = deckBox.Get();
+  auto* hand = myCardsParent.Get();
+  auto* opp = opponentCardsParent.Get();
+  auto* tbl = table.Get();
+  if (!box || !hand || !opp || !tbl) return;
+  SyncLists();
+  for (Card* c : deck) {
+    if (c->GetNode()->Parent() != box) Reparent(c, box);
+    c->ChangeSprite(true);
+    c->GetNode()->SetActive(false);
+    c->GetNode()->localScale = {1, 1};
+    c->enabled = true;
+  }
+  int index = 0;
+  for (Card* c : playerCards) {
+    if (c->GetNode()->Parent() != hand) Reparent(c, hand);
+    c->GetNode()->SetSiblingIndex(index++);
+    c->GetNode()->SetActive(true);
+    c->GetNode()->localScale = {1, 1};
+    c->ChangeSprite(false);
+    c->enabled = true;
+  }
+  for (Card* c : opponentCards) {
+    if (c->GetNode()->Parent() != opp) Reparent(c, opp);
+    c->GetNode()->SetActive(false);
+    c->GetNode()->localScale = {1, 1};
+  }
+  myPlayedCard = opponentPlayedCard = nullptr;
+  for (const auto& p : match_.Table()) {
+    Card* c = CardNode(p.card);
+    if (!c) continue;
+    const bool mine = p.side == TurnHandler::myTurn;
+    if (c->GetNode()->Parent() != tbl) Reparent(c, tbl);
+    c->GetNode()->SetWorldPosition(At((mine ? myCardPosition : opponentCardPosition).Get()));
+    c->GetNode()->localScale = {1.25f, 1.25f};
+    c->GetNode()->SetActive(true);
+    c->ChangeSprite(false);
+    c->enabled = false;
+    (mine ? myPlayedCard : opponentPlayedCard) = c;
+  }
+  SetHandLayout(true);
+  UpdateOpponentHand();
+  ShowDeckCount();
+}
+
+// ---- The socket handlers' view of the match scene -----------------------------------------
+
+namespace {
+class Mirror final : public online::MatchMirror {
+ public:
+  bool Ready() const override { return GameManager::instance != nullptr; }
+  bool IsGameEnd() const override { return Gm()->isGameEnd; }
+
+  void BidCardTurn(const std::string& turn, float seconds) override { Gm()->OnlineTurn(turn, seconds); }
+  void BidQuestion(bool bidRound, const std::string& turn, float seconds) override {
+    Gm()->isBidRound = bidRound;
+    Gm()->ShowBidPopUp(seconds, turn);
+  }
+  void BidResult(const records::UpdatedMatchDetails& body) override {
+    auto* gm = Gm();
+    gm->stopAnimation = false;
+    if (auto* tm = Clock()) tm->StopTurn();
+    gm->HideBidPopUp();
+    gm->SetServerDeckCount(static_cast<int>(body.deck.size()));
+    if (body.randomCardFromDeck.value.empty())
+      gm->OnlineDominant(body.dominantSuite.empty() ? CardSuite::none : CardEssentials::GetCardSuite(body.dominantSuite.substr(0, 1)));
+    else
+      gm->BidWinner(body.bidWinner, body.randomCardFromDeck.value);
+    gm->isBidRound = body.bidRound;
+    // The record names the player's whole hand: a mirror that disagrees asks for the state.
+    const auto& hand = gm->Model().Hand(TurnHandler::myTurn);
+    bool same = hand.size() == body.cards.size();
+    for (const auto& c : body.cards)
+      same = same && std::any_of(hand.begin(), hand.end(), [&](const CardFace& f) { return f.id == c.value; });
+    if (!same) gm->RequestState("the hand after the bid differs");
+  }
+  void Turn(const std::string& turn, float seconds) override { Gm()->OnlineTurn(turn, seconds); }
+  void PlayedCard(const records::PlayCardResponse& body) override { Gm()->OnlinePlayCard(body.turn, body.card); }
+  void TrickResult(const records::RoundEndResponse& body) override {
+    auto* gm = Gm();
+    if (gm->Model().Table().size() != 2) gm->RequestState("a trick result without both cards");
+    gm->SetWinner(body.winner ? TurnHandler::myTurn : TurnHandler::opponentTurn, body.points, 0, body.specialMove);
+    gm->SetServerDeckCount(static_cast<int>(body.deck.size()));
+    if (!body.gameComplete) return;
+    gm->HideBidPopUp();
+    if (auto* tm = Clock()) tm->StopTurn();
+    const auto& m = gm->Model();
+    gm->MutableModel().End(body.gameDraw ? gameplay::MatchResult::draw
+                                         : gameplay::ResultOf(m.Score(TurnHandler::myTurn), m.Score(TurnHandler::opponentTurn)));
+    if (auto* ui = Screen()) ui->SetResultPopUp(body.gameDraw ? std::string() : body.gameWinner, body.tournamentEnd);
+  }
+  void Draw(const records::DeckCardResponse& body) override { Gm()->DistributeSingleCardMultiplayer(body.card, body.opponentCard); }
+  bool GameWin(const records::GameWinResponse& body) override {
+    auto* gm = Gm();
+    if (gm->isGameEnd) return false;
+    gm->isGameEnd = true;
+    gm->CompleteAllTweens(false);
+    if (auto* tm = Clock()) tm->StopTurn();
+    gm->HideBidPopUp();
+    if (auto* ui = Screen()) ui->SetResultPopUp(body.winnerId, false);
+    return true;
+  }
+  void Chat(const std::string& imageUrl) override { DebugMessage::Log("Emoji received::: " + imageUrl); }
+  void Restore(const records::SelfMatchDetailsResponse& body) override {
+    auto* gm = Gm();
+    const auto& d = body.matchDetails;
+    gm->stopAnimation = true;
+    gm->isBidRound = d.bidRound;
+    gm->HideBidPopUp();
+    gm->CompleteAllTweens(true);
+    gm->RestoreOnline(d);
+    if (auto* ui = Screen()) ui->SetOpponentDetails(d.opponent.userName, d.opponent.profileImage, d.opponent.avatar, d.opponent.badge);
+    const float left = std::max(0.0f, d.turnleftTime);
+    if (d.bidRound && !d.bidStatus && !d.turn.empty()) {
+      gm->ShowBidPopUp(left, d.turn);
+    } else if (!d.turn.empty()) {
+      gm->OnlineTurn(d.turn, left, false);
+    } else if (auto* tm = Clock()) {
+      tm->StopTurn();
+    }
+    HelperUtil::HideLoading();
+    HelperUtil::HideSecondaryLoading();
+  }
+  void RequestState(const std::string& why) override { Gm()->RequestState(why); }
+  void ApplicationPause(bool paused) override {
+    if (GameInfo::gameMode == GameMode::practice) {
+      if (auto* tm = Clock()) paused ? tm->PauseTimer() : tm->ResumeTimer();
+      return;
+    }
+    if (paused) Gm()->stopAnimation = true;
+  }
+
+ private:
+  static GameManager* Gm() { return GameManager::instance; }
+};
+}  // namespace
+
+void gameplay::InstallOnlineMirror() {
+  static Mirror mirror;
+  SocketController::mirror = &mirror;
+}
