@@ -305,6 +305,8 @@ void UIManager::Start(engine::Node& sceneRoot) {
   BindHome();
   // Only the phone builds have these platform buttons.
   if (auto* apple = GetButton(UIGroupName::Welcome, "loginWithApple")) apple->SetActive(false);
+  if (registry.Has(UIGroupName::Settings, "delete", WidgetKind::Button))
+    if (auto* del = GetButton(UIGroupName::Settings, "delete")) del->SetActive(false);
   AddCountries(UIGroupName::CompleteProfile, "country");
   // The edit form belongs to the profile screens, which may come later.
   if (registry.Has(UIGroupName::EditProfile, "country", WidgetKind::Dropdown))
