@@ -10,6 +10,7 @@
 #include "engine/Random.h"
 #include "backend/RestAPIManager.h"
 #include "gameplay/GameScene.h"
+#include "gameplay/GameplayUIManager.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
@@ -91,8 +92,15 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   Share::Create();
   SocialLogin::Create();
   // The stand-in backend is this desktop's push service; the manager is kept across scenes.
-  Halvorn_Notification_Module::FirebaseNotificationManager::Create(
-      std::make_shared<push::StandInPushService>(), {.destroyOnLoad = false, .datakey = "payload"});
+  using Halvorn_Notification_Module::FirebaseNotificationManager;
+  FirebaseNotificationManager::Create(std::make_shared<push::StandInPushService>(),
+                                      {.destroyOnLoad = false, .datakey = "payload"});
+  FirebaseNotificationManager::routes.matchNotification = [](const std::string& payload) {
+    if (GameplayUIManager::instance) GameplayUIManager::instance->OnNotificationRecieved(payload);
+  };
+  FirebaseNotificationManager::routes.notificationScreenOpen = [] {
+    return UIManager::instance && UIManager::instance->currentPanel == UIGroupName::Notifications;
+  };
   // A headless run never starts programs of the desktop: pages it would open are only
   // recorded (drive mode lists them), and a sign-in page of the development identity
   // provider is answered "Continue" as a player would.
