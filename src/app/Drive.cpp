@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "services/Share.h"
+#include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
 
 namespace app {
@@ -168,7 +169,7 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     if (quit) *quit = true;
     return ok.dump();
   }
-  if (name != "tap" && name != "type" && name != "select" && name != "get")
+  if (name != "tap" && name != "type" && name != "select" && name != "get" && name != "tapLink")
     return Error(name.empty() ? "missing cmd" : "unknown cmd: " + name);
 
   const std::string path = str("path");
@@ -180,6 +181,12 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
   }
   if (!node->ActiveInHierarchy()) return Error("node is not active: " + path);
 
+  if (name == "tapLink") {
+    auto* opener = node->GetComponent<TextMeshLinkOpener>();
+    if (!opener) return Error("no links in the text at: " + path);
+    if (!opener->TapLink(str("link"))) return Error("no link \"" + str("link") + "\" in: " + path);
+    return ok.dump();
+  }
   if (name == "tap") {
     if (auto* b = dynamic_cast<engine::Button*>(node); b && !b->interactable) return Error("not interactable: " + path);
     if (auto* t = dynamic_cast<engine::Toggle*>(node); t && !t->interactable) return Error("not interactable: " + path);

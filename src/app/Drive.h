@@ -8,6 +8,7 @@
 //   {"cmd":"select","path":"EditProfile/month","index":3}
 //   {"cmd":"get","path":"GamePlay/deckCount"}  active, text, interactable, sprite, value,
 //                                              children
+//   {"cmd":"tapLink","path":"SignUp/terms","link":"privacy"}   a link of a rich text
 //   {"cmd":"scene"}                            active scene and the visible screens
 //   {"cmd":"quit"}
 //

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "services/TextMeshLinkOpener.h"
 
 namespace app {
 namespace {
@@ -256,9 +257,12 @@ void InputRouter::PointerUp(Vec2 p) {
   if (!target || HitTest(roots_(), p).node != target) return;
   // The router may be gone when the step runs the tap: capture nothing of it. A field
   // that the tap focuses, or a list that it opens, is found in the tree afterwards.
-  Post([handle] {
+  Post([handle, p] {
     Node* n = handle.Get();
-    if (!n || !n->ActiveInHierarchy() || !n->TakesTaps()) return;
+    if (!n || !n->ActiveInHierarchy()) return;
+    // A rich text with links takes the tap where it landed.
+    if (auto* links = n->GetComponent<TextMeshLinkOpener>()) return links->OnTapAt(p);
+    if (!n->TakesTaps()) return;
     n->Tap();
   });
 }

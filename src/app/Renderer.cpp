@@ -120,7 +120,8 @@ bool ParseHexColour(const std::string& s, SDL_Color& out) {
 }
 
 // The rich-text subset: <b>..</b>, <color=#rrggbb[aa]>..</color>, line breaks (a newline,
-// "<br>" or a written "\n"). Other tags of the usual markup are dropped; anything that
+// "<br>" or a written "\n"); <link="id">..</link> is drawn as its text (TextMeshLinkOpener
+// finds it under a tap). Other tags of the usual markup are dropped; anything that
 // is not a tag stays text.
 std::vector<Run> ParseRuns(const std::string& text, bool rich, bool bold, SDL_Color base) {
   std::vector<Run> runs;
@@ -173,7 +174,7 @@ std::vector<Run> ParseRuns(const std::string& text, bool rich, bool bold, SDL_Co
         } else if (lower == "br") {
           flush(true);
         } else if (lower == "i" || lower == "/i" || lower == "u" || lower == "/u" || lower.rfind("size=", 0) == 0 ||
-                   lower == "/size") {
+                   lower == "/size" || lower.rfind("link=", 0) == 0 || lower == "/link") {
           // Drawn plain.
         } else {
           known = false;
