@@ -71,12 +71,16 @@ TEST_F(Screen, EqualPracticeScoresShowTheDraw) {
 
 TEST_F(Screen, PracticeOpponentAndBadges) {
   EXPECT_EQ(Ui().GetImage(GameplayScreen::Name, "aiImage")->sprite, HelperUtil::GameLibrary().GetAvatar("avatar5"));
-  Ui().UpdateBadge(GameplayScreen::Name, "myBadges", "badge_gold");
   const auto* badges = Ui().GetBadges(GameplayScreen::Name, "myBadges");
   ASSERT_NE(badges, nullptr);
-  int shown = 0;
-  for (auto& b : *badges) shown += b.badge->ActiveSelf() ? 1 : 0;
-  EXPECT_EQ(shown, 1);
+  // The names the backend sends: each shows exactly its own badge.
+  for (const char* name : {"bronze", "silver", "gold", "platinum", "diamond"}) {
+    SCOPED_TRACE(name);
+    Ui().UpdateBadge(GameplayScreen::Name, "myBadges", name);
+    int shown = 0;
+    for (auto& b : *badges) shown += b.badge->ActiveSelf() && b.badgeId == name ? 1 : b.badge->ActiveSelf() ? 100 : 0;
+    EXPECT_EQ(shown, 1);
+  }
   Ui().UpdateBadge(GameplayScreen::Name, "myBadges", "no such badge");
   for (auto& b : *badges) EXPECT_FALSE(b.badge->ActiveSelf());
   EXPECT_EQ(Ui().GetText("NoSuchScreen", "deckCount"), nullptr);
