@@ -25,6 +25,7 @@
 #include "shell/GameInitManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
+#include "shell/InternetConnection.h"
 #include "shell/DeveloperHelper.h"
 #include "shell/Popups.h"
 #include "shell/State.h"
@@ -119,6 +120,10 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   GameInitManager::skipVersionCheck = options.practice;
   ForceUpdateChecker::isReachable = [] { return RestAPIManager::IsConnectedToInternet(); };
   ForceUpdateChecker::openStore = [](const std::string& address) { WebViewManager::OpenStore(address); };
+  ConnectivityHooks::sendGameState = [] {
+    if (SocketController::instance) SocketController::instance->Emit(SocketSystem::GameState_SE);
+  };
+  HelperUtil::StartInternetWatch();
   eng.Scenes().LoadScene(SceneName::Launch);
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/App.h"
 #include "engine/Engine.h"
+#include "engine/Network.h"
 #include "engine/Widgets.h"
 #include "services/Share.h"
 #include "services/TextMeshLinkOpener.h"
@@ -163,6 +164,14 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     if (auto* recorded = dynamic_cast<web::RecordingBrowser*>(WebViewManager::Browser().get()))
       for (const auto& p : recorded->opened) pages.push_back({{"url", p.url}, {"title", p.title}});
     ok["pages"] = pages;
+    return ok.dump();
+  }
+  if (name == "network") {
+    // The device's network as a whole: probes, REST calls and the socket all see it.
+    auto it = cmd.find("up");
+    if (it == cmd.end() || !it->is_boolean()) return Error("network needs a boolean up");
+    engine::network::SetUp(it->get<bool>());
+    ok["up"] = engine::network::IsUp();
     return ok.dump();
   }
   if (name == "quit") {

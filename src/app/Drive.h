@@ -10,6 +10,7 @@
 //                                              children
 //   {"cmd":"tapLink","path":"SignUp/terms","link":"privacy"}   a link of a rich text
 //   {"cmd":"scene"}                            active scene and the visible screens
+//   {"cmd":"network","up":false}               cut (false) or restore (true) the network
 //   {"cmd":"quit"}
 //
 // A path is "Screen/key" (a screen name, then a widget key below it) or node names from

@@ -10,6 +10,7 @@
 
 #include "backend/response/Answer.h"
 #include "engine/Engine.h"
+#include "engine/Network.h"
 #include "engine/Services.h"
 #include "engine/json/Record.h"
 #include "shell/DebugMessage.h"
@@ -209,6 +210,7 @@ void RestAPIManager::SetAuthToken(const std::string& value) { session::SetAuthTo
 
 bool RestAPIManager::IsConnectedToInternet() {
   if (reachabilityOverride) return reachabilityOverride();
+  if (!engine::network::IsUp()) return false;
   // The stand-in backend runs on this machine: no network is needed to reach it.
   if (IsLoopbackHost(BASE_URL())) return true;
   return HasNetworkInterface();

@@ -338,6 +338,7 @@ void ReadAll(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& 
   r.Read(root, "waitingScreenRandomTime", "waitingScreenRandomTime", lib.waitingScreenRandomTime);
   r.ReadEnum(root, "aiDifficultyLevel", "aiDifficultyLevel", lib.aiDifficultyLevel, 2);
   r.Read(root, "liveAPIHost", "liveAPIHost", lib.liveAPIHost);
+  r.Read(root, "internetProbeUrl", "internetProbeUrl", lib.internetProbeUrl);
 }
 
 // Pictures and sounds are drawn from the asset folder only.

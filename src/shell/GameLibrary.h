@@ -95,6 +95,9 @@ class GameLibrary {
   // which the secure socket address of live builds is made.
   AIDifficultyLevel aiDifficultyLevel = AIDifficultyLevel::hard;
   std::string liveAPIHost;
+  // Where the connectivity watch sends its probe (an http address answering HEAD with
+  // 200); empty probes the backend's own base address.
+  std::string internetProbeUrl;
 
   // Folder that picture and sound paths are relative to; empty means the engine's root.
   std::string assetRoot;

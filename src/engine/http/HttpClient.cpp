@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/Network.h"
 #include "engine/http/ImageCodec.h"
 
 namespace engine {
@@ -215,6 +216,10 @@ struct HttpClient::Impl {
   void Start(std::unique_ptr<Job> job) {
     const HttpRequestId id = job->id;
     const HttpRequest& req = job->request;
+    if (!network::IsUp()) {
+      Fail(id, network::kDownReason);
+      return;
+    }
     for (const auto& [name, value] : req.headers) {
       if (!HeaderIsSafe(name, value)) {
         Fail(id, "refused: a request header name or value holds a line break or is malformed");
@@ -439,7 +444,9 @@ struct HttpClient::Impl {
     Finished done;
     done.id = id;
     HttpResponse& r = done.response;
-    if (job->pictureTooLarge) {
+    if (!network::IsUp()) {
+      r.error = network::kDownReason;  // whatever came through before the network went
+    } else if (job->pictureTooLarge) {
       r.error = "refused: a picture of more than " + std::to_string(kMaxPicturePixels) + " pixels";
     } else if (job->cutOff || result == CURLE_FILESIZE_EXCEEDED) {
       r.cutOff = true;

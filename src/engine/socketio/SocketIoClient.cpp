@@ -21,6 +21,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include "engine/Log.h"
+#include "engine/Network.h"
 
 namespace engine {
 
@@ -260,6 +261,18 @@ struct SocketIoClient::Impl {
     }
   }
 
+  // The network switch: going down ends the transport as a drop would; coming back
+  // retries at once instead of waiting out the backoff.
+  void OnNetwork(bool up) {
+    if (!up) {
+      if (session) EndTransport(network::kDownReason, true);
+    } else if (wanted && reconnectPending) {
+      reconnectTimer.cancel();
+      attempts = 0;
+      StartSession();
+    }
+  }
+
   void Shutdown() {
     wanted = false;
     reconnectPending = false;
@@ -471,6 +484,7 @@ class WsSession final : public Session, public std::enable_shared_from_this<WsSe
 
   void OnRead(boost::system::error_code ec) {
     if (ended_) return;
+    if (!network::IsUp()) return Fail(network::kDownReason);
     if (ec) {
       if (ec == websocket::error::message_too_big) {
         log::Warning("Socket.IO: refused a frame larger than " +
@@ -527,6 +541,11 @@ void SocketIoClient::Impl::StartSession() {
   if (!wanted || session) return;
   if (!url) {
     Deliver(kError, "unusable address");
+    return;
+  }
+  if (!network::IsUp()) {
+    Deliver(kError, network::kDownReason);
+    ScheduleReconnect();
     return;
   }
   ++sessionId;
@@ -688,9 +707,13 @@ SocketIoClient::SocketIoClient(SocketIoConfig config)
     : impl_(std::make_shared<Impl>(std::move(config))) {
   impl_->work.emplace(net::make_work_guard(impl_->ioc));
   impl_->thread = std::thread([impl = impl_.get()] { impl->Run(); });
+  networkWatch_ = network::Watch([impl = impl_.get()](bool up) {
+    net::post(impl->ioc, [impl, up] { impl->OnNetwork(up); });
+  });
 }
 
 SocketIoClient::~SocketIoClient() {
+  network::Unwatch(networkWatch_);
   Impl* impl = impl_.get();
   net::post(impl->ioc, [impl] { impl->Shutdown(); });
   if (impl->thread.joinable()) impl->thread.join();

@@ -10,6 +10,7 @@
 // on the network.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,6 +150,7 @@ class SocketIoClient {
   SocketEvent current_;
   bool open_ = false;
   bool polling_ = false;
+  std::uint64_t networkWatch_ = 0;
 };
 
 }  // namespace engine

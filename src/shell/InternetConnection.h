@@ -1,0 +1,56 @@
+#pragma once
+// The connectivity watch: a probe every `refreshRateInSeconds` of real time for the whole
+// run, raising OnConnected or OnDisconneted only when the answer changes. The shell object
+// hosts the probe and reacts to both (HelperUtil::OnInternetConnected / Disconnected).
+#include <functional>
+#include <string>
+
+#include "engine/Event.h"
+#include "engine/Node.h"
+
+namespace engine {
+struct HttpResponse;
+}
+
+class InternetConnection {
+ public:
+  static inline float refreshRateInSeconds = 2;
+  // The result of the last probe; false until one has succeeded.
+  static inline bool isConnected = false;
+  static inline engine::Event<> OnConnected;
+  // Spelled as the rest of the client knows it.
+  static inline engine::Event<> OnDisconneted;
+
+  static constexpr double kProbeTimeoutSeconds = 5;
+
+  // Stores the host and starts the probe loop on it; the loop ends with the host. A
+  // second call moves the loop to the new host.
+  static void Init(engine::Node* host);
+
+  // One probe: `done(reachable)` later, on the main thread. Unset, a HEAD request goes to
+  // ProbeAddress(). Tests set their own.
+  static inline std::function<void(std::function<void(bool reachable)> done)> probe;
+
+  // The configured probe address, or the backend's base address when none is set; read at
+  // every probe, so a backend chosen after start is the one probed.
+  static std::string ProbeAddress();
+  // A probe's answer counts only as a transfer that ended with status 200.
+  static bool IsReachable(const engine::HttpResponse& response);
+
+  // Back to the state of a fresh process (tests).
+  static void Reset();
+};
+
+// What the connectivity handlers need of the menus and the socket channel, which are
+// built on top of the shell; each installs its part. A part not installed is skipped.
+struct ConnectivityHooks {
+  static inline std::function<bool()> isMatchMaking;
+  // The menu has finished loading the player's data (unset counts as finished).
+  static inline std::function<bool()> isDataSetupCompleted;
+  // The menu's current screen name.
+  static inline std::function<std::string()> currentScreen;
+  // Loads the player's profile again (the menu's SetUserProfile).
+  static inline std::function<void()> setUserProfile;
+  // Asks the game server for the state of the player's game ("gameState").
+  static inline std::function<void()> sendGameState;
+};

@@ -1,0 +1,241 @@
+// The connectivity watch on the manual clock: a scripted probe answers each round, so the
+// loop's timing and its events are seen without a network.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "engine/Widgets.h"
+#include "engine/http/HttpClient.h"
+#include "shell/InternetConnection.h"
+#include "shell/Popups.h"
+
+namespace {
+struct ConnectivityTest : ShellFixture {
+  std::vector<std::function<void(bool)>> asked;  // probes not answered yet
+  int connected = 0, disconnected = 0;
+
+  void SetUp() override {
+    ShellFixture::SetUp();
+    InternetConnection::Reset();
+    ConnectivityHooks::isMatchMaking = nullptr;
+    ConnectivityHooks::isDataSetupCompleted = nullptr;
+    ConnectivityHooks::currentScreen = nullptr;
+    ConnectivityHooks::setUserProfile = nullptr;
+    ConnectivityHooks::sendGameState = nullptr;
+    GameInfo::gameMode = GameMode::none;
+    InternetConnection::probe = [this](std::function<void(bool)> done) { asked.push_back(std::move(done)); };
+    for (const char* scene : {"UI_Scene", "Game"}) eng->Scenes().Register(scene, nullptr);
+  }
+  void TearDown() override {
+    InternetConnection::Reset();
+    ConnectivityHooks::sendGameState = nullptr;
+    ConnectivityHooks::isMatchMaking = nullptr;
+    ConnectivityHooks::currentScreen = nullptr;
+    ConnectivityHooks::isDataSetupCompleted = nullptr;
+    ConnectivityHooks::setUserProfile = nullptr;
+    GameInfo::gameMode = GameMode::none;
+    ShellFixture::TearDown();
+  }
+  void Count() {
+    InternetConnection::OnConnected.Add([this] { ++connected; });
+    InternetConnection::OnDisconneted.Add([this] { ++disconnected; });
+  }
+  // Answers the waiting probe and lets the loop see it and wait out its pause.
+  void Answer(bool reachable) {
+    ASSERT_EQ(asked.size(), 1u) << "exactly one probe is out at a time";
+    auto done = std::move(asked.front());
+    asked.clear();
+    done(reachable);
+    Frame();
+    Frame(InternetConnection::refreshRateInSeconds);
+  }
+  void Enter(const char* scene) {
+    eng->Scenes().LoadScene(scene);
+    Frame();
+  }
+  bool NoticeShown() {
+    engine::Node* p = Popups::MessagePopup();
+    return p && p->ActiveInHierarchy();
+  }
+};
+}  // namespace
+
+TEST_F(ConnectivityTest, EventsAreRaisedOnlyWhenTheAnswerChanges) {
+  struct Case {
+    const char* what;
+    std::vector<bool> answers;
+    int connected, disconnected;
+  };
+  const Case cases[] = {
+      {"a start without internet raises nothing", {false, false}, 0, 0},
+      {"the first success raises connected", {false, true}, 1, 0},
+      {"two successes in a row raise once", {true, true}, 1, 0},
+      {"a loss after a success raises disconnected", {true, false, false}, 1, 1},
+      {"every change is raised", {true, false, true, false}, 2, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    InternetConnection::Reset();
+    InternetConnection::probe = [this](std::function<void(bool)> done) { asked.push_back(std::move(done)); };
+    asked.clear();
+    connected = disconnected = 0;
+    Count();
+    InternetConnection::Init(HelperUtil::instance->GetNode());
+    for (bool a : k.answers) Answer(a);
+    EXPECT_EQ(connected, k.connected);
+    EXPECT_EQ(disconnected, k.disconnected);
+    EXPECT_EQ(InternetConnection::isConnected, k.answers.back());
+  }
+}
+
+TEST_F(ConnectivityTest, OnlyAStatusOf200CountsAsReachable) {
+  struct Case {
+    long status;
+    std::string error;
+    bool reachable;
+  };
+  const Case cases[] = {{200, "", true},          {204, "", false}, {301, "", false}, {404, "", false},
+                        {500, "", false},         {0, "Couldn't connect to server", false},
+                        {200, "Timeout was reached", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.status) + " " + k.error);
+    engine::HttpResponse r;
+    r.status = k.status;
+    r.error = k.error;
+    EXPECT_EQ(InternetConnection::IsReachable(r), k.reachable);
+  }
+}
+
+TEST_F(ConnectivityTest, ProbesRunTwoRealSecondsApartWhateverTheTimeScale) {
+  InternetConnection::Init(HelperUtil::instance->GetNode());
+  ASSERT_EQ(asked.size(), 1u) << "the first probe goes out at once";
+  eng->GetClock().SetTimeScale(0);  // a paused match must not stop the watch
+  Frame(5);
+  EXPECT_EQ(asked.size(), 1u) << "no second probe while the first is unanswered";
+  auto done = std::move(asked.front());
+  asked.clear();
+  done(true);
+  Frame();  // the loop sees the answer and starts its pause
+  Frame(InternetConnection::refreshRateInSeconds - 0.05);
+  EXPECT_TRUE(asked.empty()) << "just before the pause ends";
+  Frame(0.05);
+  EXPECT_EQ(asked.size(), 1u) << "at the end of the pause";
+}
+
+TEST_F(ConnectivityTest, TheLoopEndsWithItsHost) {
+  auto* host = eng->Scenes().PersistentRoot()->AddChild<engine::Node>("host");
+  InternetConnection::Init(host);
+  Answer(true);
+  ASSERT_EQ(asked.size(), 1u);
+  asked.front()(false);  // answered after the host is gone: nothing may run
+  host->Destroy();
+  Count();
+  asked.clear();
+  Frame();
+  Frame(10);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(disconnected, 0);
+}
+
+TEST_F(ConnectivityTest, ThePracticeExceptionHoldsOnlyDuringThePracticeMatch) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    GameMode mode;
+    bool notice;
+  };
+  const Case cases[] = {
+      {"in a practice match", "Game", GameMode::practice, false},
+      {"in the menus after a practice match", "UI_Scene", GameMode::practice, true},
+      {"in an online match", "Game", GameMode::multiplayer, true},
+      {"in the menus", "UI_Scene", GameMode::none, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Enter(k.scene);
+    GameInfo::gameMode = k.mode;
+    HelperUtil::HideMessage();
+    HelperUtil::OnInternetDisconnected();
+    EXPECT_EQ(NoticeShown(), k.notice);
+    if (!k.notice) continue;
+    engine::Node* p = Popups::MessagePopup();
+    EXPECT_EQ(p->FindByKeyAs<engine::Text>("messageTextmesh")->text,
+              HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), "checkInternetConnection"));
+    EXPECT_FALSE(p->FindByKeyAs<engine::Button>("primaryButton")->ActiveSelf()) << "the player cannot close it";
+    EXPECT_FALSE(p->FindByKeyAs<engine::Button>("secondaryButton")->ActiveSelf());
+  }
+}
+
+TEST_F(ConnectivityTest, ReturningAsksForTheStateOnlyWhereAGameIsGoingOn) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    GameMode mode;
+    bool matchMaking;
+    std::string screen;
+    bool sent;
+    bool overlay;  // the busy overlay waits for the snapshot
+  };
+  const Case cases[] = {
+      {"on Home", "UI_Scene", GameMode::none, false, "Home", false, false},
+      {"while matchmaking", "UI_Scene", GameMode::none, true, "MatchMaking", true, false},
+      {"on the fixture", "UI_Scene", GameMode::multiplayer, false, "TournamentFixture", true, false},
+      {"in an online match", "Game", GameMode::multiplayer, false, "", true, true},
+      {"in a practice match", "Game", GameMode::practice, false, "", false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    int sent = 0;
+    ConnectivityHooks::sendGameState = [&] { ++sent; };
+    ConnectivityHooks::isMatchMaking = [&] { return k.matchMaking; };
+    ConnectivityHooks::currentScreen = [&] { return k.screen; };
+    Enter(k.scene);
+    GameInfo::gameMode = k.mode;
+    HelperUtil::OnInternetDisconnected();
+    HelperUtil::ShowLoading(true, "loading", false, 3);
+    HelperUtil::OnInternetConnected();
+    EXPECT_FALSE(NoticeShown()) << "the notice goes with the network's return";
+    EXPECT_EQ(sent, k.sent ? 1 : 0);
+    engine::Node* overlay = Popups::LoadingScreen();
+    EXPECT_EQ(overlay && overlay->ActiveInHierarchy(), k.overlay);
+  }
+}
+
+TEST_F(ConnectivityTest, AProfileStillLoadingIsAskedForAgain) {
+  int loads = 0;
+  bool dataReady = false;
+  ConnectivityHooks::setUserProfile = [&] { ++loads; };
+  ConnectivityHooks::isDataSetupCompleted = [&] { return dataReady; };
+  Enter("UI_Scene");
+  HelperUtil::OnInternetConnected();
+  EXPECT_EQ(loads, 0) << "nothing is loading";
+  HelperUtil::ShowSecondaryLoading();
+  HelperUtil::OnInternetConnected();
+  EXPECT_EQ(loads, 1);
+  dataReady = true;
+  HelperUtil::OnInternetConnected();
+  EXPECT_EQ(loads, 1) << "the profile arrived already";
+  Enter("Game");
+  dataReady = false;
+  HelperUtil::OnInternetConnected();
+  EXPECT_EQ(loads, 1) << "only in the menus";
+}
+
+TEST_F(ConnectivityTest, TheProbeGoesToTheConfiguredAddressOrTheBackend) {
+  library->internetProbeUrl.clear();
+  EXPECT_EQ(InternetConnection::ProbeAddress(), library->GetRestAPIURL());
+  library->internetProbeUrl = "http://probe.example/";
+  EXPECT_EQ(InternetConnection::ProbeAddress(), "http://probe.example/");
+}
+
+TEST_F(ConnectivityTest, TheShellObjectRaisesTheNoticeThroughTheWatch) {
+  Enter("UI_Scene");
+  HelperUtil::StartInternetWatch();
+  Answer(true);
+  EXPECT_FALSE(NoticeShown());
+  Answer(false);
+  EXPECT_TRUE(NoticeShown());
+  Answer(true);
+  EXPECT_FALSE(NoticeShown());
+}
