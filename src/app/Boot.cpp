@@ -123,7 +123,14 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   ConnectivityHooks::sendGameState = [] {
     if (SocketController::instance) SocketController::instance->Emit(SocketSystem::GameState_SE);
   };
-  HelperUtil::StartInternetWatch();
+  // The watch starts with the game itself, once the version gate has let it go on: the
+  // gate's question is the first thing a start sends.
+  auto watchStart = std::make_shared<engine::ListenerId>(0);
+  *watchStart = eng.Scenes().activeSceneChanged.Add([watchStart](const std::string&, const std::string& next) {
+    if (next == SceneName::Launch) return;
+    engine::Engine::Get().Scenes().activeSceneChanged.Remove(*watchStart);
+    HelperUtil::StartInternetWatch();
+  });
   eng.Scenes().LoadScene(SceneName::Launch);
   return true;
 }
