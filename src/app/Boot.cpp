@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/Network.h"
 #include "engine/Random.h"
 #include "backend/RestAPIManager.h"
 #include "gameplay/GameScene.h"
@@ -111,8 +112,10 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   menus::RegisterMenuScene(eng.Scenes());
   // The device's network state: a run told it is offline behaves as a phone without a
   // network (no version check, the saved profile instead of the backend's).
-  if (const char* offline = std::getenv("TARQUELL_OFFLINE"); offline && std::string(offline) == "1")
+  if (const char* offline = std::getenv("TARQUELL_OFFLINE"); offline && std::string(offline) == "1") {
     RestAPIManager::reachabilityOverride = [] { return false; };
+    engine::network::SetUp(false);
+  }
   // Test runs ask for the menu scene's contract to be enforced at load.
   if (const char* strict = std::getenv("TARQUELL_STRICT_SCREENS"); strict && std::string(strict) == "1")
     UIManager::strictRegistry = true;
@@ -120,6 +123,13 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   GameInitManager::skipVersionCheck = options.practice;
   ForceUpdateChecker::isReachable = [] { return RestAPIManager::IsConnectedToInternet(); };
   ForceUpdateChecker::openStore = [](const std::string& address) { WebViewManager::OpenStore(address); };
+  // The menu's side of the connectivity handlers; the matchmaking flag is not there yet,
+  // so a return of the network while matchmaking only refreshes the fixture screen.
+  ConnectivityHooks::isDataSetupCompleted = [] { return !UIManager::instance || UIManager::instance->isDataSetupCompleted; };
+  ConnectivityHooks::currentScreen = [] { return UIManager::instance ? UIManager::instance->currentPanel : std::string(); };
+  ConnectivityHooks::setUserProfile = [] {
+    if (UIManager::instance) UIManager::instance->SetUserProfile();
+  };
   ConnectivityHooks::sendGameState = [] {
     if (SocketController::instance) SocketController::instance->Emit(SocketSystem::GameState_SE);
   };

@@ -62,6 +62,7 @@ engine::Task ProbeLoop(engine::Handle<engine::Node> host) {
     // The request is only awaited; its answer arrives in a frame's network step.
     while (!answer->has_value()) co_await engine::WaitNextFrame();
     InternetConnection::isConnected = **answer;
+    if (!InternetConnection::isConnected) InternetConnection::anyProbeFailed = true;
     if (InternetConnection::isConnected != previous) {
       if (InternetConnection::isConnected) {
         InternetConnection::OnConnected.Invoke();
@@ -94,6 +95,7 @@ bool InternetConnection::IsReachable(const engine::HttpResponse& response) {
 void InternetConnection::Reset() {
   Loop().Stop();
   isConnected = false;
+  anyProbeFailed = false;
   refreshRateInSeconds = 2;
   OnConnected.RemoveAll();
   OnDisconneted.RemoveAll();
@@ -116,7 +118,11 @@ void HelperUtil::OnInternetConnected() {
   const GameScene scene = GameState::CurrentScene();
   if (scene == GameScene::UI_Scene) {
     const bool dataReady = !ConnectivityHooks::isDataSetupCompleted || ConnectivityHooks::isDataSetupCompleted();
-    if (IsSecondaryLoadingActive() && !dataReady && ConnectivityHooks::setUserProfile)
+    // The first connection of a run finds the menu's own first load under way: asking
+    // again would load the profile twice (and a second answer can undo what the player
+    // did since). Only a load that may have failed for want of a network is repeated.
+    if (InternetConnection::anyProbeFailed && IsSecondaryLoadingActive() && !dataReady &&
+        ConnectivityHooks::setUserProfile)
       ConnectivityHooks::setUserProfile();
     const bool matchMaking = ConnectivityHooks::isMatchMaking && ConnectivityHooks::isMatchMaking();
     const bool onFixture =

@@ -17,6 +17,9 @@ class InternetConnection {
   static inline float refreshRateInSeconds = 2;
   // The result of the last probe; false until one has succeeded.
   static inline bool isConnected = false;
+  // Whether any probe of this run has failed: until one has, a connection is the first of
+  // the run, while the menus are still loading the player's data themselves.
+  static inline bool anyProbeFailed = false;
   static inline engine::Event<> OnConnected;
   // Spelled as the rest of the client knows it.
   static inline engine::Event<> OnDisconneted;

@@ -208,6 +208,11 @@ TEST_F(ConnectivityTest, AProfileStillLoadingIsAskedForAgain) {
   ConnectivityHooks::setUserProfile = [&] { ++loads; };
   ConnectivityHooks::isDataSetupCompleted = [&] { return dataReady; };
   Enter("UI_Scene");
+  HelperUtil::ShowSecondaryLoading();
+  HelperUtil::OnInternetConnected();
+  EXPECT_EQ(loads, 0) << "the first connection of the run finds the menu's own load under way";
+  InternetConnection::anyProbeFailed = true;
+  HelperUtil::HideSecondaryLoading();
   HelperUtil::OnInternetConnected();
   EXPECT_EQ(loads, 0) << "nothing is loading";
   HelperUtil::ShowSecondaryLoading();
