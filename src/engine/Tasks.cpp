@@ -165,7 +165,12 @@ void Scheduler::Tick() {
   RunDue(real_, clock_.RealTime(), false);
 }
 
-void Scheduler::EndOfFrame() { RunDue(endOfFrame_, 0, true); }
+void Scheduler::EndOfFrame() {
+  RunDue(endOfFrame_, 0, true);
+  // What ended in this frame's tween step (or in the waits just run) is awaited now, so a
+  // flow goes on in the frame its move ended instead of holding the screen a frame longer.
+  RunDue(ready_, 0, true);
+}
 
 void Scheduler::Sweep() {
   // Frames of tasks whose owner went away are freed now rather than at their deadline.
