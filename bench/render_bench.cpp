@@ -9,6 +9,12 @@
 // 20 texts, one of them a ticking clock and one card sliding every frame. Reports the
 // median and the 99th percentile of the frame time.
 //
+// BM_GameSceneFrame: the same at 540x960, but of the shipped match scene itself (the
+// configuration asset and assets/scenes/Game.json under the asset root, or --assets DIR):
+// a practice match dealt, the bid declined, and the player's first playable card tapped
+// on each of the player's turns, so the clock, the flights, the tricks and every
+// presenter of the screen run as in play.
+//
 // Then the desktop program itself (under xvfb-run when there is no display): the time
 // from start to the first drawn frame, and its peak memory (getrusage of the child).
 #include <SDL.h>
@@ -37,6 +43,17 @@
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "engine/Random.h"
+#include "engine/Services.h"
+#include "gameplay/AIHandler.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameScene.h"
+#include "gameplay/TurnManager.h"
+#include "shell/AudioManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
 
 namespace {
 
@@ -194,6 +211,86 @@ void BM_MatchFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+struct GameSceneRun {
+  std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
+  std::unique_ptr<engine::Engine> eng;
+  std::shared_ptr<GameLibrary> library;
+  bool ok = false;
+  GameSceneRun() {
+    engine::Services services;
+    services.audio = std::make_unique<engine::SilentAudioDevice>();
+    eng = std::make_unique<engine::Engine>(time, std::move(services));
+    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
+    if (!load.ok()) return;
+    library = load.library;
+    engine::Rng().Seed(7);
+    HelperUtil::Create(library);
+    AudioManager::Create();
+    gameplay::RegisterGameScene(eng->Scenes());
+    eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
+    GameInfo::gameMode = GameMode::practice;
+    eng->Scenes().LoadScene(SceneName::Game);
+    eng->Step();
+    ok = GameManager::instance != nullptr;
+  }
+  ~GameSceneRun() {
+    eng.reset();
+    GameInfo::gameMode = GameMode::none;
+  }
+  void Advance() {
+    time->Advance(1.0 / 60);
+    eng->Step();
+    auto* gm = GameManager::instance;
+    if (!gm) return;
+    if (auto* popup = gm->bidPopUpNode.Get(); popup && popup->ActiveSelf() && gm->bidPopUp &&
+                                              gm->bidPopUp->secondaryButton)
+      gm->bidPopUp->secondaryButton->Tap();
+    auto* tm = TurnManager::instance;
+    if (tm && tm->IsMyTurn && gm->cardDistributed && !gm->playerCards.empty() && ++wait_ > 45) {
+      wait_ = 0;
+      gm->playerCards.front()->OnTap();
+    }
+  }
+  int wait_ = 0;
+};
+
+void BM_GameSceneFrame(benchmark::State& state) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+  std::vector<double> ms;
+  {
+    GameSceneRun run;
+    if (!run.ok) {
+      state.SkipWithError("the match scene did not load");
+    } else {
+      app::Renderer renderer(sdl);
+      app::InputRouter router(*run.eng);
+      int frame = 0;
+      for (; frame < 30; ++frame) {
+        run.Advance();
+        auto roots = run.eng->RenderRoots();
+        app::ApplyLayouts(roots);
+        renderer.DrawFrame(roots, &router, frame / 60.0);
+      }
+      for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        run.Advance();
+        auto roots = run.eng->RenderRoots();
+        app::ApplyLayouts(roots);
+        renderer.DrawFrame(roots, &router, frame / 60.0);
+        SDL_RenderFlush(sdl);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ++frame;
+      }
+    }
+  }
+  state.counters["p50_ms"] = Percentile(ms, 0.50);
+  state.counters["p99_ms"] = Percentile(ms, 0.99);
+  SDL_DestroyRenderer(sdl);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_GameSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 // ---- the desktop program ------------------------------------------------------------
 
 std::string Slurp(const std::string& path) {
@@ -263,6 +360,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--no-desktop") == 0) {
       desktop = false;
+    } else if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
+      engine::SetAssetRoot(argv[++i]);
     } else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
       // The benchmark's scene as a picture, to see what is being measured.
       MatchScene scene;
