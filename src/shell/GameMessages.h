@@ -71,39 +71,39 @@ class GameMessages {
       "Please accept our privacy policy, terms and conditions to continue.";
   static constexpr const char* ResetPassword = "Your password reset successfully.";
   static constexpr const char* CorrectpasswordFormat =
-      "Password must contain at least one uppercase letter, one lowercase letter,one number and one special "
-      "character(!, @, #, $, %, &, *, ?)";
+      "Password must contain at least one uppercase letter, one lowercase letter, one number and one special "
+      "character (!, @, #, $, %, &, *, ?)";
   static constexpr const char* InternetConnection = "Please check your internet connection.";
   static constexpr const char* GuestLoginCheck =
       "You have logged in as a guest, please create an account to use this feature.";
   static constexpr const char* ProgressLost =
-      "If you click CONTINUE your all progress will be lost. Do you want to continue?";
-  static constexpr const char* GivePermission = "Please allow media permission to select a image.";
-  static constexpr const char* ConfirmGame = "Are you sure, you want to play a random game ?";
+      "If you tap CONTINUE, all your progress will be lost. Do you want to continue?";
+  static constexpr const char* GivePermission = "Please allow media permission to select an image.";
+  static constexpr const char* ConfirmGame = "Are you sure you want to play a random game?";
   static constexpr const char* RandomMatch = "Random Match";
   static constexpr const char* PlayWithFriends = "Play With Friend";
   static constexpr const char* FindingPlayers = "Finding Players...";
   static constexpr const char* PlayerFound = "Player Found";
-  static constexpr const char* SendRequest = "Are you sure, you want to send the challenge request?";
-  static constexpr const char* AcceptRequest = "Are you sure, you want to accept the challenge request?";
+  static constexpr const char* SendRequest = "Are you sure you want to send the challenge request?";
+  static constexpr const char* AcceptRequest = "Are you sure you want to accept the challenge request?";
   static constexpr const char* WaitingForFriend = "Waiting for Friend to accept the request...";
   static constexpr const char* RequestAccepted = "Request Accepted";
   static constexpr const char* BidWon = "You won the bid";
-  static constexpr const char* BidLose = "You lose the bid";
+  static constexpr const char* BidLose = "You lost the bid";
   static constexpr const char* QuitGame = "Do you want to quit the game?";
   static constexpr const char* SelectAmount = "Please select amount to play.";
   static constexpr const char* LostDueToInternet = "You lost the game due to internet disconnection.";
   static constexpr const char* OTPSent =
       "An OTP has been sent to your registered email, please enter the OTP and create a new password.";
-  static constexpr const char* CanNotPlayCard = "You can not play this card!";
+  static constexpr const char* CanNotPlayCard = "You cannot play this card!";
   static constexpr const char* WonMessage = "You have won this game!";
-  static constexpr const char* LoseMessage = "You have lose this game!";
+  static constexpr const char* LoseMessage = "You have lost this game!";
   static constexpr const char* DrawMessage = "Match Draw";
   static constexpr const char* WelcomeBonus = "<b>Congratulations!</b>\n\nYou got 100 coins to start with the game.";
   static constexpr const char* InDevelopment = "This feature is in development.";
-  static constexpr const char* OtherPlayerLeftWon = "You won the match as other player left the game.";
+  static constexpr const char* OtherPlayerLeftWon = "You won the match because the other player left the game.";
   static constexpr const char* TournamentRules = "Please accept the tournament rules to enter.";
-  static constexpr const char* DeleteAccount = "Are you sure, you want to delete your account?";
+  static constexpr const char* DeleteAccount = "Are you sure you want to delete your account?";
   static constexpr const char* SocialSignInFailed = "Social login failed.";
 
   // Where the current language and the asset come from. By default: the player's stored
