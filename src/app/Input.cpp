@@ -40,6 +40,37 @@ bool HitNode(Node& n, Vec2 p, engine::ScrollView* scroll, Hit& hit) {
   return false;
 }
 
+Node* LastActiveTagged(Node& n, const std::string& tag) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
+  Node* found = n.tag == tag ? &n : nullptr;
+  for (auto& c : n.Children())
+    if (Node* f = LastActiveTagged(*c, tag)) found = f;
+  return found;
+}
+
+bool HoldsInput(Node& n) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return false;
+  if (n.raycastTarget) return true;
+  for (auto& c : n.Children())
+    if (HoldsInput(*c)) return true;
+  return false;
+}
+
+// The point of a drag in the node's own units: the nearest space that names its scale.
+float UnitsPerCanvasPixel(const Node& n) {
+  for (const Node* p = &n; p; p = p->Parent())
+    if (p->pixelsPerUnit > 0) return 1.0f / p->pixelsPerUnit;
+  return 1.0f;
+}
+
+Node* DropTargetAt(Node& n, Vec2 p) {
+  if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
+  if (n.tag == "dropTarget" && NodeRect(n).Contains(p)) return &n;
+  for (auto& c : n.Children())
+    if (Node* f = DropTargetAt(*c, p)) return f;
+  return nullptr;
+}
+
 Node* FirstActiveByKey(Node& n, const std::string& key) {
   if (!n.ActiveSelf() || n.IsDestroyed()) return nullptr;
   if (n.key == key) return &n;
@@ -85,11 +116,23 @@ Node* FromTopmostScreen(const std::vector<Node*>& roots, const std::function<Nod
 }
 
 Node* BackTarget(const std::vector<Node*>& roots) {
-  return FromTopmostScreen(roots, [](Node& screen) -> Node* {
-    // An overlay without a back button closes with its close button.
+  std::vector<Node*> screens;
+  for (Node* r : roots)
+    if (r) VisibleScreens(*r, screens);
+  for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+    Node& screen = **it;
+    if (screen.tag == "tools") continue;
+    // A panel open over its screen says which of its buttons goes back ("back" tag);
+    // otherwise the screen's back button, and an overlay without one its close button.
+    if (Node* tagged = LastActiveTagged(screen, "back")) return tagged;
     if (Node* back = FirstActiveByKey(screen, "back")) return back;
-    return FirstActiveByKey(screen, "close");
-  });
+    if (Node* close = FirstActiveByKey(screen, "close")) return close;
+    // A screen that holds the input or covers the canvas ends the search; a small one that
+    // only floats over the others is looked through.
+    const bool covers = screen.size.x >= kCanvasWidth && screen.size.y >= kCanvasHeight;
+    if (covers || HoldsInput(screen)) return nullptr;
+  }
+  return nullptr;
 }
 
 Node* SubmitTarget(const std::vector<Node*>& roots) {
@@ -197,6 +240,12 @@ void InputRouter::PointerDown(Vec2 p) {
   }
   mode_ = Mode::Press;
   scroll_ = hit.scroll ? hit.scroll->GetHandle<engine::ScrollView>() : engine::Handle<engine::ScrollView>();
+  drag_ = {};
+  if (auto* im = dynamic_cast<engine::Image*>(hit.node); im && im->draggable && im->TakesTaps()) {
+    drag_ = im->GetHandle<engine::Image>();
+    dragFrom_ = im->localPosition;
+    dragScale_ = UnitsPerCanvasPixel(*im);
+  }
   if (hit.node) {
     pressed_ = hit.node->GetHandle();
     if (auto* b = dynamic_cast<engine::Button*>(hit.node); b && b->interactable) b->pressed = true;
@@ -209,7 +258,11 @@ void InputRouter::PointerMove(Vec2 p) {
       DragSlider(p);
       break;
     case Mode::Press:
-      if (scroll_ && Distance(p, downAt_) > kDragThreshold) {
+      if (drag_ && Distance(p, downAt_) > kDragThreshold) {
+        // The press picks the picture up: no tap on release, a drop instead.
+        ReleasePress();
+        mode_ = Mode::Drag;
+      } else if (scroll_ && Distance(p, downAt_) > kDragThreshold) {
         // The press turns into a drag of the list: the button under it is not tapped.
         ReleasePress();
         mode_ = Mode::Scroll;
@@ -217,6 +270,12 @@ void InputRouter::PointerMove(Vec2 p) {
       break;
     default:
       break;
+  }
+  if (mode_ == Mode::Drag) {
+    const Vec2 to = dragFrom_ + (p - downAt_) * dragScale_;
+    Post([h = drag_, to] {
+      if (auto* im = h.Get()) im->localPosition = to;
+    });
   }
   if (mode_ == Mode::Scroll) {
     if (engine::ScrollView* v = scroll_.Get()) {
@@ -249,6 +308,21 @@ void InputRouter::PointerUp(Vec2 p) {
       });
     return;
   }
+  if (mode == Mode::Drag) {
+    Node* drop = nullptr;
+    for (Node* r : roots_())
+      if (r && !drop) drop = DropTargetAt(*r, p);
+    // Back to where it was lifted from either way; a drop on the table is the picture's tap.
+    Post([h = drag_, from = dragFrom_, dropped = drop != nullptr] {
+      auto* im = h.Get();
+      if (!im) return;
+      im->localPosition = from;
+      if (dropped && im->ActiveInHierarchy() && im->TakesTaps()) im->Tap();
+    });
+    drag_ = {};
+    return;
+  }
+  drag_ = {};
   if (mode != Mode::Press) return;
   Node* target = pressed_.Get();
   engine::Handle<> handle = pressed_;

@@ -15,6 +15,7 @@ namespace engine {
 class Engine;
 class Button;
 class Dropdown;
+class Image;
 class InputField;
 class ScrollView;
 class Slider;
@@ -34,9 +35,11 @@ struct Hit {
 // backwards; only active nodes count, and a scroll view hides what lies outside its rect.
 Hit HitTest(const std::vector<engine::Node*>& roots, engine::Vec2 canvasPoint);
 
-// What the phone's back button taps: the active node keyed "back" (else "close") in the
-// topmost visible screen (the last active node with a non-empty `screen` in drawing
-// order), or null when that screen has none.
+// What the phone's back button taps, from the topmost visible screen (the last active node
+// with a non-empty `screen` in drawing order) down: in a screen, the last active node
+// tagged "back" (a panel open over it), else the first keyed "back", else "close". A
+// screen without one ends the search when it covers the canvas or holds the input, and is
+// looked through when it only floats over the rest (the developer buttons).
 engine::Node* BackTarget(const std::vector<engine::Node*>& roots);
 
 // What Enter taps after ending the edit: the active node tagged "submit" in the topmost
@@ -75,13 +78,14 @@ class InputRouter {
   // The first row shown of a drop-down's open list.
   int DropdownFirstRow(const engine::Dropdown& dropdown) const;
 
-  // Pointer travel (canvas pixels) after which a press on a scroll view becomes a drag.
+  // Pointer travel (canvas pixels) after which a press on a scroll view or a draggable
+  // picture becomes a drag.
   static constexpr float kDragThreshold = 24;
   // Canvas pixels one wheel notch scrolls.
   static constexpr float kWheelStep = 120;
 
  private:
-  enum class Mode { None, Press, Slider, Scroll, DropdownRow };
+  enum class Mode { None, Press, Slider, Scroll, DropdownRow, Drag };
   void Post(std::function<void()> fn) { post_(std::move(fn)); }
   void ReleasePress();
   void FocusOnTap(engine::Node* tapped);
@@ -95,6 +99,9 @@ class InputRouter {
   engine::Handle<> pressed_;
   engine::Handle<engine::ScrollView> scroll_;
   engine::Handle<engine::Slider> slider_;
+  engine::Handle<engine::Image> drag_;  // a draggable picture under the press
+  engine::Vec2 dragFrom_;
+  float dragScale_ = 1;
   engine::Handle<engine::Dropdown> list_;  // the drop-down whose list is open
   int listFirstRow_ = 0;
   int listRow_ = -1;  // the option pressed in the open list

@@ -49,6 +49,9 @@ class Image : public Graphic {
   bool preserveAspect = false;
   // Taps on the picture itself (cards); a button uses onClick instead.
   Event<> onTap;
+  // The pointer may carry the picture away; released over a node tagged "dropTarget" the
+  // drag counts as a tap, released anywhere else the picture goes back.
+  bool draggable = false;
 
   void SetFillAmount(float f) { fillAmount = f < 0 ? 0 : f > 1 ? 1 : f; }
   bool TakesTaps() const override { return onTap.Count() > 0; }

@@ -8,10 +8,12 @@
 #include "engine/Templates.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Rules.h"
+#include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
+#include "shell/TextWidgets.h"
 
 CardSuite CardEssentials::GetCardSuite(const std::string& id) { return gameplay::SuiteOfId(id); }
 
@@ -23,6 +25,7 @@ void Card::Bind(engine::Node& root) {
   if (auto* img = cardSprite.Get()) {
     img->onTap.RemoveAll();
     img->onTap.Add([this] { OnTap(); });
+    img->draggable = true;
   }
 }
 
@@ -74,7 +77,12 @@ void Card::OnTap() {
   if (!enabled) return;
   auto* gm = GameManager::instance;
   auto* tm = TurnManager::instance;
-  if (!gm || !tm || !gm->cardDistributed || !tm->IsMyTurn) return;
+  if (!gm || !tm) return;
+  if (!gm->cardDistributed || !tm->IsMyTurn) {
+    // Silence would read as a broken screen: the card shakes and the cue says why.
+    if (inHandRow && TablePresenter::instance) TablePresenter::instance->RefusedTap(this);
+    return;
+  }
   switch (GameInfo::gameMode) {
     case GameMode::multiplayer:
       gm->SendCard(this);
@@ -89,6 +97,8 @@ void Card::OnTap() {
 
 namespace gameplay {
 void RegisterCardComponent() {
+  // The match scene's texts come from the localization, whichever program builds it.
+  shell::RegisterTemplateComponents();
   engine::Templates::RegisterComponent("Card", [](engine::Node& node, const nlohmann::json&) {
     node.AddComponent<Card>()->Bind(node);
   });

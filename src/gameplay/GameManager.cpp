@@ -8,6 +8,7 @@
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
 #include "online/responses/match.h"
@@ -195,6 +196,7 @@ void GameManager::StartPracticeTurn(TurnHandler side) {
   // and an automatic card for the player must never land in the opponent's turn.
   if (side == TurnHandler::myTurn)
     onSkip = [] {
+      if (TablePresenter::instance) TablePresenter::instance->TimeRanOut();
       if (AIHandler::instance) AIHandler::instance->PlayPlayerCard();
     };
   tm->StartTurn(static_cast<float>(TurnTime()), side, std::move(onSkip), true);
@@ -317,6 +319,8 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
   if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(match_.Deck().size()));
   ShowFaces(AiCards());
   ShowFaces(playerCards);
+  // The dealt hand rests in the row, so it can be kept in order from the start.
+  SetHandLayout(true);
   cardDistributed = true;
   StopDistributeSound();
   co_await engine::WaitSeconds(1.0);

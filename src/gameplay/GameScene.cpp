@@ -11,6 +11,7 @@
 #include "gameplay/EffectsHandler.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
@@ -64,16 +65,19 @@ void BuildGameScene(engine::Node& root) {
   auto* ai = Host(root, "AIHandler")->AddComponent<AIHandler>();
   auto* effects = Host(root, "EffectsHandler")->AddComponent<EffectsHandler>();
   auto* gm = Host(root, "GameManager")->AddComponent<GameManager>();
+  auto* table = Host(root, "TablePresenter")->AddComponent<TablePresenter>();
   if (!AIHandler::instance) AIHandler::instance = ai;
 
   ui->BuildRegistries(root);
   turns->Bind(root);
   effects->Bind(root);
   gm->Bind(root);
+  table->Bind(root);
   if (HelperUtil::HasGameLibrary()) ai->aIDifficulty = HelperUtil::GameLibrary().aiDifficultyLevel;
 
   auto& eng = engine::Engine::Get();
   eng.AddUpdate(gm->GetNode()->GetHandle(), [](double) { UpdateHand(); });
+  eng.AddUpdate(table->GetNode()->GetHandle(), [table](double) { table->Update(); });
 
   // Keep this order: the deal writes to the screen and starts the clock.
   ui->Start();

@@ -1,9 +1,12 @@
 #include "gameplay/GameplayUIManager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
 #include "services/AdManager.h"
@@ -197,7 +200,7 @@ void GameplayUIManager::OnButton(const std::string& key) {
 }
 
 void GameplayUIManager::SetDeckCount(int count) {
-  if (auto* t = GetText(GameplayScreen::Name, "deckCount")) t->text = L("deck") + ":" + std::to_string(count);
+  if (auto* t = GetText(GameplayScreen::Name, "deckCount")) t->text = L("deck") + ": " + std::to_string(count);
 }
 
 void GameplayUIManager::SetOpponentCardsImage(int cardsCount) {
@@ -247,13 +250,16 @@ void GameplayUIManager::AddPoints(TurnHandler winner, int myCardPoints, int oppo
   if (winner == TurnHandler::none) return;
   const bool mine = winner == TurnHandler::myTurn;
   (mine ? myPoints : opponentPoints) += myCardPoints + opponentCardPoints;
+  if (auto* table = TablePresenter::instance) table->TrickGain(winner, myCardPoints + opponentCardPoints);
   ChipAnimation(mine ? myChip() : opponenetChip(), mine);
 }
 
 void GameplayUIManager::SetPoints(TurnHandler winner, int points) {
   if (winner == TurnHandler::none) return;
   const bool mine = winner == TurnHandler::myTurn;
-  (mine ? myPoints : opponentPoints) = points;
+  int& shown = mine ? myPoints : opponentPoints;
+  if (auto* table = TablePresenter::instance) table->TrickGain(winner, std::max(points - shown, 0));
+  shown = points;
   ChipAnimation(mine ? myChip() : opponenetChip(), mine);
 }
 
@@ -297,6 +303,7 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
   SetText(GameplayScreen::Name, "resultText", L(message));
   if (auto* image = GetImage(GameplayScreen::Name, "resultImage")) image->sprite = Sprite(picture);
   SetText(GameplayScreen::Name, "myPoints", std::to_string(myPoints));
+  if (auto* table = TablePresenter::instance) table->FillResult(myPoints, opponentPoints);
   PopUpAnimation();
 }
 
@@ -325,7 +332,8 @@ void GameplayUIManager::SetPicture(engine::Image* image, const std::string& prof
 }
 
 void GameplayUIManager::SetMyInfo() {
-  SetText(GameplayScreen::Name, "gamePlayUserName", PlayerState::userName);
+  // A player without a name (a fresh guest, a practice start) is "You", never a blank.
+  SetText(GameplayScreen::Name, "gamePlayUserName", PlayerState::userName.empty() ? L("you") : PlayerState::userName);
   UpdateBadge(GameplayScreen::Name, "myBadges", GameInfo::myBadge);
   SetPicture(GetImage(GameplayScreen::Name, "userImage"), PlayerState::profilePicture, PlayerState::avatarId);
 }
@@ -333,6 +341,7 @@ void GameplayUIManager::SetMyInfo() {
 void GameplayUIManager::SetAiInfo() {
   if (auto* image = GetImage(GameplayScreen::Name, "aiImage"); image && HelperUtil::HasGameLibrary())
     image->sprite = HelperUtil::GameLibrary().GetAvatar("avatar5");
+  SetText(GameplayScreen::Name, "opponentUsername", L("computer"));
   UpdateBadge(GameplayScreen::Name, "opponentBadges", "");
 }
 

@@ -69,3 +69,8 @@ bool Settings::IsFourColourDeck() {
   return eng && eng->Prefs().GetInt(SavePointsKey::FourColourDeck, 0) == 1;
 }
 void Settings::SetFourColourDeck(bool on) { Prefs().SetInt(SavePointsKey::FourColourDeck, on ? 1 : 0); }
+bool Settings::IsHandSorted() {
+  auto* eng = engine::Engine::Current();
+  return !eng || eng->Prefs().GetInt(SavePointsKey::SortHand, 1) != 0;
+}
+void Settings::SetHandSorted(bool on) { Prefs().SetInt(SavePointsKey::SortHand, on ? 1 : 0); }

@@ -32,6 +32,7 @@ struct SavePointsKey {
   static constexpr const char* EffectsVolume = "effectsVolume";
   static constexpr const char* MovementVolume = "movementVolume";
   static constexpr const char* FourColourDeck = "fourColourDeck";
+  static constexpr const char* SortHand = "sortHand";
 };
 
 struct EmojiEntry {
@@ -89,4 +90,8 @@ struct Settings {
   // stored value is 1; a display choice of the device, so it stays across sign-out.
   static bool IsFourColourDeck();
   static void SetFourColourDeck(bool on);
+  // The hand kept in order of suit and rank. On unless the stored value is 0; a display
+  // choice of the device like the one above.
+  static bool IsHandSorted();
+  static void SetHandSorted(bool on);
 };

@@ -18,26 +18,27 @@ bool Contains(const std::vector<Card*>& list, const Card* c) {
 }
 
 TEST_F(MatchFlow, DealAlternatesFromThePlayerAndFansOutFromTheCentre) {
+  Settings::SetHandSorted(false);  // the row in the order of the deal
   LoadGame();
   auto& lib = HelperUtil::GameLibrary();
-  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:40");
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck: 40");
   // Each card takes 0.3 s, one after another, the player's first; the counter follows the
   // cards as they land, while the match holds both hands from the start.
   EXPECT_EQ(Gm().playerCards.size(), static_cast<std::size_t>(lib.cardsPerPlayer));
   Step(0.125), Step(0.125);
-  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:40");
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck: 40");
   Step(0.125);  // 0.375 s: the first card has arrived
-  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:39");
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck: 39");
   EXPECT_FALSE(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf());
   Run(0.25);  // 0.625 s
   EXPECT_TRUE(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf());
-  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:38");
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck: 38");
 
   ASSERT_TRUE(RunUntil([&] { return Gm().cardDistributed; }));
   ASSERT_EQ(Gm().playerCards.size(), static_cast<std::size_t>(lib.cardsPerPlayer));
   ASSERT_EQ(AiCards().size(), static_cast<std::size_t>(lib.cardsPerPlayer));
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text,
-            "Deck:" + std::to_string(lib.totalCardsInDeck - 2 * lib.cardsPerPlayer));
+            "Deck: " + std::to_string(lib.totalCardsInDeck - 2 * lib.cardsPerPlayer));
   const float hx = Gm().myCardsParent->WorldPosition().x;
   const float s = 0.75f;  // the reference canvas is wider than half its height
   const float expected[] = {hx, hx + s, hx - s, hx + 2 * s, hx - 2 * s};
@@ -73,7 +74,7 @@ TEST_F(MatchFlow, DealCompletedWithoutCallbacksKeepsEveryCard) {
   ASSERT_TRUE(RunUntil([&] { return Gm().cardDistributed; }, 3.5));
   for (Card* c : AiCards()) EXPECT_FALSE(c->GetNode()->ActiveSelf());
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text,
-            "Deck:" + std::to_string(lib.totalCardsInDeck - 2 * lib.cardsPerPlayer));
+            "Deck: " + std::to_string(lib.totalCardsInDeck - 2 * lib.cardsPerPlayer));
   EXPECT_EQ(Ui().GetImage(GameplayScreen::Name, "aiCards")->ActiveSelf(), true);
   ASSERT_TRUE(RunUntil([&] { return BidQuestionShown(); }, 1.2));
 }
@@ -279,7 +280,7 @@ TEST_F(MatchFlow, TrickGoesToTheWinnerWhoDrawsSecondAndLeadsNext) {
   EXPECT_EQ(Gm().deck.size(), static_cast<std::size_t>(deckBefore - 2));
   EXPECT_EQ(Gm().playerCards.size(), 5u);
   EXPECT_EQ(AiCards().size(), 5u);
-  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck:" + std::to_string(Gm().deck.size()));
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "deckCount")->text, "Deck: " + std::to_string(Gm().deck.size()));
   // Both cards lie hidden on the winner's pile.
   auto* pile = (t.winner == TurnHandler::myTurn ? Gm().myWinnerTransform : Gm().opponentWinnerTransform).Get();
   EXPECT_EQ(m->GetNode()->Parent(), pile);

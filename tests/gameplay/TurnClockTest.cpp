@@ -119,27 +119,36 @@ TEST_F(TurnClock, WarningSoundsOncePerOwnTurnOnly) {
   EXPECT_EQ(audio->Count("play", "sounds/timer.ogg"), 2u);
 }
 
-TEST_F(TurnClock, PracticeOpponentMovesAfterTwoToFourWholeSeconds) {
-  ASSERT_EQ(HelperUtil::GameLibrary().maxTurnTimeForAI, 5);
+TEST_F(TurnClock, PracticeOpponentMovesAfterWholeSecondsFromTwoToBelowItsLimit) {
+  // The shipped limit keeps the opponent at the shortest thinking time; the rule holds for any.
+  auto& lib = HelperUtil::GameLibrary();
+  ASSERT_EQ(lib.maxTurnTimeForAI, 3);
+  const int shipped = lib.maxTurnTimeForAI;
   GameInfo::gameMode = GameMode::practice;
   root->AddComponent<AIHandler>();  // an empty hand: the move itself is a no-op
   AIHandler::instance = root->GetComponent<AIHandler>();
-  std::set<double> moves;
-  for (std::uint64_t s = 1; s <= 40; ++s) {
-    engine::Rng().Seed(s);
-    clock->StopTurn();
-    clock->StartTurn(30, TurnHandler::opponentTurn, nullptr, true);
-    double t = 0;
-    while (clock->ClockRunning() && t < 10) {
-      Step();
-      t += 0.125;
+  const std::pair<int, std::set<double>> cases[] = {{3, {2.125}}, {5, {2.125, 3.125, 4.125}}};
+  for (const auto& [limit, expected] : cases) {
+    SCOPED_TRACE(limit);
+    lib.maxTurnTimeForAI = limit;
+    std::set<double> moves;
+    for (std::uint64_t s = 1; s <= 40; ++s) {
+      engine::Rng().Seed(s);
+      clock->StopTurn();
+      clock->StartTurn(30, TurnHandler::opponentTurn, nullptr, true);
+      double t = 0;
+      while (clock->ClockRunning() && t < 10) {
+        Step();
+        t += 0.125;
+      }
+      moves.insert(t);
+      // The opponent's clock stays on show until the played card stops it.
+      EXPECT_TRUE(root->FindByKey("opponentTimerHolder")->ActiveSelf());
     }
-    moves.insert(t);
-    // The opponent's clock stays on show until the played card stops it.
-    EXPECT_TRUE(root->FindByKey("opponentTimerHolder")->ActiveSelf());
+    // The first tick after r whole seconds, r in [2, limit).
+    EXPECT_EQ(moves, expected);
   }
-  // The first tick after r whole seconds, r in {2, 3, 4}.
-  EXPECT_EQ(moves, (std::set<double>{2.125, 3.125, 4.125}));
+  lib.maxTurnTimeForAI = shipped;
   AIHandler::instance = nullptr;
 }
 

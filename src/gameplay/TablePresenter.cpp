@@ -1,0 +1,311 @@
+#include "gameplay/TablePresenter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "gameplay/Card.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameplayUIManager.h"
+#include "gameplay/Rules.h"
+#include "gameplay/TurnManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace {
+std::string L(const std::string& key) {
+  if (!HelperUtil::HasGameLibrary()) return {};
+  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(std::string());
+}
+
+double Now() { return engine::Engine::Get().GetClock().GameTime(); }
+
+constexpr double kTurnCueSeconds = 1.4, kHintSeconds = 1.1, kGainSeconds = 0.9;
+constexpr float kShake = 0.07f;  // world units
+
+int SuitOrder(CardSuite s) {
+  switch (s) {
+    case CardSuite::spades: return 0;
+    case CardSuite::hearts: return 1;
+    case CardSuite::club: return 2;
+    case CardSuite::diamond: return 3;
+    default: return 4;
+  }
+}
+
+int CardsUnder(engine::Node* pile) {
+  if (!pile) return 0;
+  int n = 0;
+  for (auto& c : pile->Children())
+    if (c->GetComponent<Card>()) ++n;
+  return n;
+}
+
+gameplay::CardFace FaceOf(const Card& c) { return {c.cardSuite, c.cardPoints, c.cardValue, c.cardid, -1}; }
+}  // namespace
+
+TablePresenter::~TablePresenter() {
+  if (instance == this) instance = nullptr;
+}
+
+void TablePresenter::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+RingPhase TablePresenter::PhaseOf(float shown, int warning) {
+  if (shown <= static_cast<float>(warning)) return RingPhase::red;
+  if (shown <= 2.0f * static_cast<float>(warning)) return RingPhase::amber;
+  return RingPhase::calm;
+}
+
+engine::Color TablePresenter::ColourOf(RingPhase phase) {
+  switch (phase) {
+    case RingPhase::red: return {0.93f, 0.22f, 0.2f, 1};
+    case RingPhase::amber: return {1.0f, 0.72f, 0.15f, 1};
+    default: return {0.55f, 0.9f, 0.55f, 1};
+  }
+}
+
+int TablePresenter::PointsToWin() {
+  if (!HelperUtil::HasGameLibrary()) return 61;
+  auto& lib = HelperUtil::GameLibrary();
+  const auto& catalogue = lib.GetCardData();
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(lib.totalCardsInDeck, 0)), catalogue.size());
+  int total = 0;
+  for (std::size_t i = 0; i < count; ++i) total += catalogue[i].cardPoints;
+  return total / 2 + 1;
+}
+
+bool TablePresenter::SortsBefore(const Card& a, const Card& b) {
+  if (SuitOrder(a.cardSuite) != SuitOrder(b.cardSuite)) return SuitOrder(a.cardSuite) < SuitOrder(b.cardSuite);
+  if (a.cardPoints != b.cardPoints) return a.cardPoints > b.cardPoints;
+  if (a.cardValue != b.cardValue) return a.cardValue > b.cardValue;
+  return a.cardid < b.cardid;
+}
+
+void TablePresenter::Bind(engine::Node& root) {
+  if (!instance) instance = this;
+  root_ = root.GetHandle();
+  turnCue_ = root.KeyHandle("turnCue");
+  turnCueText_ = root.KeyHandle<engine::Text>("turnCueText");
+  bidBanner_ = root.KeyHandle("bidBanner");
+  bidText_ = root.KeyHandle<engine::Text>("bidWinner");
+  trickGain_ = root.KeyHandle<engine::Text>("trickGain");
+  myPileCount_ = root.KeyHandle<engine::Text>("myPileCount");
+  opponentPileCount_ = root.KeyHandle<engine::Text>("opponentPileCount");
+  soundState_ = root.KeyHandle<engine::Text>("soundState");
+  sortState_ = root.KeyHandle<engine::Text>("sortHandState");
+  sound_ = root.KeyHandle<engine::Toggle>("sound");
+  sortHand_ = root.KeyHandle<engine::Toggle>("sortHand");
+  if (auto* deckImage = root.FindByKey("deckImage"); deckImage && deckImage->Parent())
+    if (auto* shadow = deckImage->Parent()->FindByKey("deckShadow")) deckShadow_ = shadow->GetHandle();
+  if (auto* box = root.FindByKey("deckBox"))
+    for (auto& c : box->Children())
+      if (c->name == "DeckShadow") deckShadow_ = c->GetHandle();
+
+  if (auto* goal = root.FindByKeyAs<engine::Text>("toWin")) {
+    std::string text = L("toWin");
+    if (auto at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, std::to_string(PointsToWin()));
+    goal->text = text;
+  }
+  if (auto* sort = sortHand_.Get()) {
+    sort->SetIsOnWithoutNotify(Settings::IsHandSorted());
+    sort->onValueChanged.RemoveAll();
+    sort->onValueChanged.Add([](bool on) { Settings::SetHandSorted(on); });
+  }
+  if (auto* cue = turnCue_.Get()) cue->SetActive(false);
+}
+
+void TablePresenter::Update() {
+  const double now = Now();
+  UpdateRings();
+  UpdateTurnCue(now);
+  UpdateDeckAndPiles();
+  UpdateWinnerMark();
+  UpdateHandOrder();
+  UpdateSettingsStates();
+  if (auto* banner = bidBanner_.Get()) {
+    const bool shown = bidText_.Get() && !bidText_->text.empty();
+    if (banner->ActiveSelf() != shown) banner->SetActive(shown);
+  }
+}
+
+void TablePresenter::UpdateRings() {
+  auto* tm = TurnManager::instance;
+  if (!tm) return;
+  const int warning = HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().warningTimeForTurn : 5;
+  const engine::Color colour = ColourOf(PhaseOf(tm->time, warning));
+  for (auto& [side, data] : tm->playerTurnDataDictionary) {
+    if (side != tm->currentTurn) continue;
+    if (auto* ring = data.timerImage.Get()) ring->color = colour;
+    if (auto* text = data.timerText.Get()) text->color = colour;
+  }
+}
+
+void TablePresenter::ShowCue(const std::string& text, double seconds) {
+  auto* cue = turnCue_.Get();
+  if (!cue || text.empty()) return;
+  if (auto* t = turnCueText_.Get()) t->text = text;
+  cue->SetActive(true);
+  cueHideAt_ = Now() + seconds;
+}
+
+void TablePresenter::UpdateTurnCue(double now) {
+  auto* tm = TurnManager::instance;
+  const bool myTurn = tm && tm->IsMyTurn && tm->ClockRunning();
+  if (myTurn && !wasMyTurn_) ShowCue(L("yourTurn"), kTurnCueSeconds);
+  wasMyTurn_ = myTurn;
+  if (cueHideAt_ >= 0 && now >= cueHideAt_) {
+    cueHideAt_ = -1;
+    if (auto* cue = turnCue_.Get()) cue->SetActive(false);
+  }
+}
+
+void TablePresenter::UpdateDeckAndPiles() {
+  auto* gm = GameManager::instance;
+  if (!gm) return;
+  // No card back on an empty deck: the counter alone says 0.
+  const bool dealt = gm->Model().Phase() != gameplay::MatchPhase::notDealt;
+  const bool deckShown = !(dealt && gm->Model().Deck().empty());
+  if (auto* image = gm->deckImage.Get(); image && image->ActiveSelf() != deckShown) image->SetActive(deckShown);
+  if (auto* shadow = deckShadow_.Get(); shadow && shadow->ActiveSelf() != deckShown) shadow->SetActive(deckShown);
+
+  engine::Sprite back = gm->deckImage.Get() ? gm->deckImage->sprite : nullptr;
+  for (auto [pile, count] : {std::pair{gm->myWinnerTransform.Get(), myPileCount_.Get()},
+                             std::pair{gm->opponentWinnerTransform.Get(), opponentPileCount_.Get()}}) {
+    if (!pile) continue;
+    const int cards = CardsUnder(pile);
+    if (auto* top = pile->FindByKeyAs<engine::Image>("pileTop")) {
+      if (top->ActiveSelf() != (cards > 0)) top->SetActive(cards > 0);
+      if (back) top->sprite = back;
+    }
+    if (auto* lower = pile->FindByKeyAs<engine::Image>("pileLower")) {
+      if (lower->ActiveSelf() != (cards > 2)) lower->SetActive(cards > 2);
+      if (back) lower->sprite = back;
+    }
+    if (count) {
+      const int tricks = (cards + 1) / 2;
+      std::string text = tricks > 0 ? "\xC3\x97" + std::to_string(tricks) : std::string();
+      if (count->text != text) count->text = std::move(text);
+    }
+  }
+}
+
+void TablePresenter::UpdateWinnerMark() {
+  auto* gm = GameManager::instance;
+  engine::Node* table = gm ? gm->table.Get() : nullptr;
+  if (!table) return;
+  std::vector<Card*> onTable;
+  for (auto& c : table->Children())
+    if (auto* card = c->GetComponent<Card>()) onTable.push_back(card);
+  if (onTable.size() < 2) {
+    if (auto* glow = marked_.Get()) glow->SetActive(false);
+    marked_ = {};
+    markedCard_ = nullptr;
+    return;
+  }
+  if (marked_.Get() || gm->isBid || gm->isBidRound) return;
+  Card* mine = gm->myPlayedCard;
+  Card* theirs = gm->opponentPlayedCard;
+  if (!mine || !theirs || gm->dominantSuite == CardSuite::none) return;
+  const TurnHandler leader = onTable.front() == mine ? TurnHandler::myTurn : TurnHandler::opponentTurn;
+  const TurnHandler winner = gameplay::DecideTrick(FaceOf(*mine), FaceOf(*theirs), gm->dominantSuite, leader);
+  Card* card = winner == TurnHandler::myTurn ? mine : theirs;
+  if (auto* glow = card->GetNode()->FindByKey("winGlow")) {
+    glow->SetActive(true);
+    marked_ = glow->GetHandle();
+    markedCard_ = card;
+  }
+}
+
+void TablePresenter::UpdateHandOrder() {
+  auto* gm = GameManager::instance;
+  if (!gm || !Settings::IsHandSorted()) return;
+  auto* hand = gm->myCardsParent.Get();
+  // Only a resting row is reordered: a dealt, drawn or returning card is placed by its flight.
+  if (!hand || !hand->enabled || !gm->cardDistributed) return;
+  std::vector<Card*> row;
+  for (auto& c : hand->Children())
+    if (auto* card = c->GetComponent<Card>(); card && card->inHandRow) row.push_back(card);
+  if (std::is_sorted(row.begin(), row.end(), [](Card* a, Card* b) { return SortsBefore(*a, *b); })) return;
+  std::vector<Card*> sorted = row;
+  std::stable_sort(sorted.begin(), sorted.end(), [](Card* a, Card* b) { return SortsBefore(*a, *b); });
+  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i]->GetNode()->SetParent(hand, static_cast<int>(i));
+}
+
+void TablePresenter::UpdateSettingsStates() {
+  for (auto [toggle, text] : {std::pair{sound_.Get(), soundState_.Get()}, std::pair{sortHand_.Get(), sortState_.Get()}}) {
+    if (!toggle || !text) continue;
+    std::string state = L(toggle->IsOn() ? "on" : "off");
+    if (text->text != state) text->text = std::move(state);
+  }
+}
+
+void TablePresenter::RefusedTap(Card* card) {
+  if (!card) return;
+  ShowCue(L("waitYourTurn"), kHintSeconds);
+  auto* image = card->cardSprite.Get();
+  if (!image) return;
+  const engine::Vec2 rest{0, image->localPosition.y};
+  engine::Engine::Get().Tweens().Play(engine::Sequence()
+                                          .MoveLocal(image, {rest.x + kShake, rest.y}, 0.05)
+                                          .MoveLocal(image, {rest.x - kShake, rest.y}, 0.1)
+                                          .MoveLocal(image, {rest.x + kShake / 2, rest.y}, 0.08)
+                                          .MoveLocal(image, rest, 0.05));
+}
+
+void TablePresenter::TimeRanOut() {
+  if (auto* toast = ToastManager::instance) toast->ShowToast(L("timeRanOut"), 2.5f);
+}
+
+void TablePresenter::TrickGain(TurnHandler winner, int points) {
+  auto* gain = trickGain_.Get();
+  auto* ui = GameplayUIManager::instance;
+  if (!gain || !ui || winner == TurnHandler::none) return;
+  engine::Node* chip = winner == TurnHandler::myTurn ? ui->myChip() : ui->opponenetChip();
+  if (!chip || chip->Parent() != gain->Parent()) return;
+  gain->text = "+" + std::to_string(points);
+  gain->localPosition = {30, winner == TurnHandler::myTurn ? -40.0f : 120.0f};
+  gain->localScale = {0.6f, 0.6f};
+  gain->SetActive(true);
+  // The score text sits right of its chip.
+  const engine::Vec2 target{chip->localPosition.x + 110, chip->localPosition.y};
+  engine::Engine::Get().Tweens().Play(engine::Sequence()
+                                          .Scale(gain, {1.2f, 1.2f}, 0.2)
+                                          .MoveLocal(gain, target, kGainSeconds - 0.2)
+                                          .JoinScale(gain, {0.8f, 0.8f}, kGainSeconds - 0.2)
+                                          .Then([h = gain->GetHandle()] {
+                                            if (auto* n = h.Get()) n->SetActive(false);
+                                          }));
+}
+
+int TablePresenter::TricksOf(TurnHandler side) const {
+  auto* gm = GameManager::instance;
+  if (!gm) return 0;
+  if (GameInfo::gameMode == GameMode::practice) {
+    int n = 0;
+    for (const auto& t : gm->Model().Tricks())
+      if (t.winner == side) ++n;
+    return n;
+  }
+  return (CardsUnder((side == TurnHandler::myTurn ? gm->myWinnerTransform : gm->opponentWinnerTransform).Get()) + 1) / 2;
+}
+
+void TablePresenter::FillResult(int myScore, int opponentScore) {
+  auto* ui = GameplayUIManager::instance;
+  if (!ui) return;
+  const std::string screen = GameplayScreen::Name;
+  auto nameOf = [&](const char* key) {
+    auto* t = ui->GetText(screen, key);
+    return t ? t->text : std::string();
+  };
+  ui->SetText(screen, "resultMyName", nameOf("gamePlayUserName"));
+  ui->SetText(screen, "resultOpponentName", nameOf("opponentUsername"));
+  ui->SetText(screen, "myPoints", std::to_string(myScore));
+  ui->SetText(screen, "opponentPoints", std::to_string(opponentScore));
+  ui->SetText(screen, "resultTricks",
+              L("tricksWon") + ": " + std::to_string(TricksOf(TurnHandler::myTurn)) + " : " +
+                  std::to_string(TricksOf(TurnHandler::opponentTurn)));
+}
