@@ -187,7 +187,8 @@ void TablePresenter::UpdateDeckAndPiles() {
     }
     if (count) {
       const int tricks = (cards + 1) / 2;
-      std::string text = tricks > 0 ? "\xC3\x97" + std::to_string(tricks) : std::string();
+      std::string text;
+      if (tricks > 0) (text = "\xC3\x97") += std::to_string(tricks);
       if (count->text != text) count->text = std::move(text);
     }
   }
@@ -268,7 +269,10 @@ void TablePresenter::TrickGain(TurnHandler winner, int points) {
   if (!gain || !ui || winner == TurnHandler::none) return;
   engine::Node* chip = winner == TurnHandler::myTurn ? ui->myChip() : ui->opponenetChip();
   if (!chip || chip->Parent() != gain->Parent()) return;
-  gain->text = "+" + std::to_string(points);
+  // Appended, not "+" + to_string: g++ 12 misreads that form as an overlapping copy.
+  std::string text = "+";
+  text += std::to_string(points);
+  gain->text = std::move(text);
   gain->localPosition = {30, winner == TurnHandler::myTurn ? -40.0f : 120.0f};
   gain->localScale = {0.6f, 0.6f};
   gain->SetActive(true);
