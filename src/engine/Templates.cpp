@@ -1,5 +1,6 @@
 #include "engine/Templates.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Log.h"
+#include "engine/RecyclingList.h"
 #include "engine/Widgets.h"
 
 namespace engine {
@@ -108,6 +110,7 @@ std::shared_ptr<Node> Make(const std::string& type) {
   if (type == "InputField") return std::make_shared<InputField>();
   if (type == "Dropdown") return std::make_shared<Dropdown>();
   if (type == "ScrollView") return std::make_shared<ScrollView>();
+  if (type == "RecyclingList") return std::make_shared<RecyclingList>();
   if (type == "HorizontalLayout") return std::make_shared<HorizontalLayout>();
   if (type.empty() || type == "Node") return std::make_shared<Node>();
   return nullptr;
@@ -180,6 +183,11 @@ void Apply(const json& j, Node& n) {
         if (o.is_string()) opts.push_back(o.get<std::string>());
       d->SetOptions(std::move(opts));
     }
+  }
+  if (auto* list = dynamic_cast<RecyclingList*>(&n)) {
+    list->rowTemplate = Str(j, "rowTemplate", list->rowTemplate);
+    list->rowHeight = Num(j, "rowHeight", list->rowHeight);
+    list->margin = std::max(0, static_cast<int>(Num(j, "margin", static_cast<float>(list->margin))));
   }
   if (auto* h = dynamic_cast<HorizontalLayout*>(&n)) {
     h->enabled = Flag(j, "enabled", h->enabled);

@@ -6,12 +6,13 @@
 //     "size": [600, 140], "sprite": "ui/button.png", "children": [ ... ] }
 //
 // Types: Node, Image, Text, RichText, Button, Toggle, Slider, InputField, Dropdown,
-// ScrollView, HorizontalLayout; "template": "Path" includes another template in place.
+// ScrollView, RecyclingList, HorizontalLayout; "template": "Path" includes another
+// template in place.
 // Other fields: scale, color "#rrggbb[aa]", active, screen, tag, ppu, sortingOrder, text,
 // fontSize, bold, align, fill ("horizontal"|"radial"), fillAmount, preserveAspect,
 // raycastTarget, interactable, isOn, min, max, value, placeholder, characterLimit,
 // contentType, options, spacing, padding [l,r,t,b], fitWidth, reverseArrangement,
-// shadow {offset,color}.
+// shadow {offset,color}; a RecyclingList takes rowTemplate, rowHeight and margin.
 // "components": [{"type": "ExtendedText", "localizationKey": "loading"}, ...] attaches
 // components that game code registered by name (RegisterComponent); an unknown name is
 // logged and skipped. Parsed files are cached for the run.

@@ -185,7 +185,7 @@ class ScrollView : public Image {
   Event<Vec2> onValueChanged;
   // The scrolled child holding the rows; created on first use.
   Node* Content();
-  void SetNormalizedPosition(Vec2 p);
+  virtual void SetNormalizedPosition(Vec2 p);
   const char* TypeName() const override { return "ScrollView"; }
 };
 
