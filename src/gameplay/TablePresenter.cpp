@@ -99,6 +99,8 @@ void TablePresenter::Bind(engine::Node& root) {
   sortState_ = root.KeyHandle<engine::Text>("sortHandState");
   sound_ = root.KeyHandle<engine::Toggle>("sound");
   sortHand_ = root.KeyHandle<engine::Toggle>("sortHand");
+  fourColourState_ = root.KeyHandle<engine::Text>("fourColourDeckState");
+  fourColour_ = root.KeyHandle<engine::Toggle>("fourColourDeck");
   if (auto* deckImage = root.FindByKey("deckImage"); deckImage && deckImage->Parent())
     if (auto* shadow = deckImage->Parent()->FindByKey("deckShadow")) deckShadow_ = shadow->GetHandle();
   if (auto* box = root.FindByKey("deckBox"))
@@ -115,7 +117,24 @@ void TablePresenter::Bind(engine::Node& root) {
     sort->onValueChanged.RemoveAll();
     sort->onValueChanged.Add([](bool on) { Settings::SetHandSorted(on); });
   }
+  if (auto* four = fourColour_.Get()) {
+    four->SetIsOnWithoutNotify(Settings::IsFourColourDeck());
+    four->onValueChanged.RemoveAll();
+    four->onValueChanged.Add([](bool on) {
+      Settings::SetFourColourDeck(on);
+      RefreshFaces();
+    });
+  }
   if (auto* cue = turnCue_.Get()) cue->SetActive(false);
+}
+
+void TablePresenter::RefreshFaces() {
+  auto* gm = GameManager::instance;
+  if (!gm) return;
+  for (Card* c : gm->playerCards) c->ChangeSprite(false);
+  if (auto* table = gm->table.Get())
+    for (auto& child : table->Children())
+      if (auto* c = child->GetComponent<Card>()) c->ChangeSprite(false);
 }
 
 void TablePresenter::Update() {
@@ -239,7 +258,8 @@ void TablePresenter::UpdateHandOrder() {
 }
 
 void TablePresenter::UpdateSettingsStates() {
-  for (auto [toggle, text] : {std::pair{sound_.Get(), soundState_.Get()}, std::pair{sortHand_.Get(), sortState_.Get()}}) {
+  for (auto [toggle, text] : {std::pair{sound_.Get(), soundState_.Get()}, std::pair{sortHand_.Get(), sortState_.Get()},
+                              std::pair{fourColour_.Get(), fourColourState_.Get()}}) {
     if (!toggle || !text) continue;
     std::string state = L(toggle->IsOn() ? "on" : "off");
     if (text->text != state) text->text = std::move(state);

@@ -59,6 +59,8 @@ class TablePresenter : public engine::Component {
   void UpdateWinnerMark();
   void UpdateHandOrder();
   void UpdateSettingsStates();
+  // The cards face up now take the faces of the chosen deck; the rest get them when shown.
+  static void RefreshFaces();
   int TricksOf(TurnHandler side) const;
 
   engine::Handle<engine::Node> root_;
@@ -69,8 +71,8 @@ class TablePresenter : public engine::Component {
   engine::Handle<engine::Text> trickGain_;
   engine::Handle<engine::Node> deckShadow_;
   engine::Handle<engine::Text> myPileCount_, opponentPileCount_;
-  engine::Handle<engine::Text> soundState_, sortState_;
-  engine::Handle<engine::Toggle> sound_, sortHand_;
+  engine::Handle<engine::Text> soundState_, sortState_, fourColourState_;
+  engine::Handle<engine::Toggle> sound_, sortHand_, fourColour_;
   engine::Handle<engine::Node> marked_;  // the glow of the marked card
   Card* markedCard_ = nullptr;
   double cueHideAt_ = -1;

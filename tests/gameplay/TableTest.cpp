@@ -136,6 +136,28 @@ TEST_F(Table, HandStaysSortedAfterDrawsAndCanBeLeftInDealOrder) {
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "sortHandState")->text, En("off"));
 }
 
+TEST_F(Table, SettingsSayOnOrOffAndTheFourColourSwitchRepaintsTheCardsFaceUp) {
+  StartPlaying();
+  Ui().GetButton(GameplayScreen::Name, "settings")->Tap();
+  Step(0.02);
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "soundState")->text, En("on"));
+  Ui().GetToggle(GameplayScreen::Name, "sound")->Tap();
+  Step(0.02);
+  EXPECT_FALSE(Settings::IsSoundActive());
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "soundState")->text, En("off"));
+  EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "fourColourDeckState")->text, En("off"));
+
+  auto red = std::find_if(Gm().playerCards.begin(), Gm().playerCards.end(),
+                          [](Card* c) { return c->cardSuite == CardSuite::diamond || c->cardSuite == CardSuite::club; });
+  ASSERT_NE(red, Gm().playerCards.end());
+  const engine::Sprite before = (*red)->cardSprite->sprite;
+  Ui().GetToggle(GameplayScreen::Name, "fourColourDeck")->Tap();
+  EXPECT_TRUE(Settings::IsFourColourDeck());
+  EXPECT_NE((*red)->cardSprite->sprite, before);
+  EXPECT_EQ((*red)->cardSprite->sprite, HelperUtil::GameLibrary().GetCard((*red)->cardid));
+  Settings::SetFourColourDeck(false);
+}
+
 TEST_F(Table, EmptyDeckShowsNoCardBackAndTheResultShowsBothScoresAndTricks) {
   PlayerState::userName.clear();
   StartPlaying();

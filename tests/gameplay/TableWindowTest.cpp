@@ -114,6 +114,13 @@ TEST_F(TableWindow, MomentsOfAMatchDrawInTheDesktopWindow) {
   ASSERT_TRUE(Tm().IsMyTurn);
   Shoot("table_your_turn.png");
 
+  // The settings panel: each switch says on or off in words.
+  Ui().GetButton(GameplayScreen::Name, "settings")->Tap();
+  Step(0.02);
+  Shoot("table_settings.png");
+  Ui().GetButton(GameplayScreen::Name, "close")->Tap();
+  Step(0.02);
+
   // The warning phase: the ring and the seconds in red.
   ASSERT_TRUE(RunUntil([&] { return Tm().time <= 7; }, 40));
   Shoot("table_warning.png");
