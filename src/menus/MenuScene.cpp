@@ -12,41 +12,17 @@
 #include "engine/Templates.h"
 #include "engine/Widgets.h"
 #include "menus/UIManager.h"
+#include "services/TextMeshLinkOpener.h"
 #include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 
 namespace menus {
 namespace {
-// An input field's hint, in the player's language and redrawn when it changes.
-class LocalizedPlaceholder : public engine::Component {
- public:
-  std::string localizationKey;
-  void Attach() {
-    Apply();
-    auto handle = GetNode()->GetHandle<engine::InputField>();
-    std::string key = localizationKey;
-    listener_ = HelperUtil::onLanguageUpdate.Add([handle, key](GameLanguage) {
-      if (auto* f = handle.Get()) f->placeholder = GameMessages::Localized(key);
-    });
-  }
-  void OnDestroy() override {
-    if (listener_) HelperUtil::onLanguageUpdate.Remove(listener_);
-    listener_ = 0;
-  }
-
- private:
-  void Apply() {
-    if (auto* f = dynamic_cast<engine::InputField*>(GetNode())) f->placeholder = GameMessages::Localized(localizationKey);
-  }
-  engine::ListenerId listener_ = 0;
-};
-
 void RegisterComponents() {
-  engine::Templates::RegisterComponent("LocalizedPlaceholder", [](engine::Node& n, const nlohmann::json& f) {
-    auto* c = n.AddComponent<LocalizedPlaceholder>();
-    c->localizationKey = f.value("localizationKey", std::string());
-    c->Attach();
+  // Links in a rich text ("privacy", "terms" on the sign-up form) open their pages.
+  engine::Templates::RegisterComponent("TextMeshLinkOpener", [](engine::Node& n, const nlohmann::json&) {
+    if (auto* text = dynamic_cast<engine::Text*>(&n)) TextMeshLinkOpener::Attach(*text);
   });
 }
 }  // namespace

@@ -401,8 +401,15 @@ bool GameLibrary::OverrideBackend(const std::string& baseUrl) {
   for (unsigned char c : url)
     if (c <= ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '#' || c == '?' || c >= 0x7f) return false;
   if (url.back() != '/') url += '/';
+  // The web pages keep the path they have on the configured host ("pages/").
+  _fetchedLinksURL.clear();
+  const std::string configuredLinks = GetLinksURL();
+  std::string pagesPath;
+  if (auto host = configuredLinks.find("://"); host != std::string::npos)
+    if (auto slash = configuredLinks.find('/', host + 3); slash != std::string::npos)
+      pagesPath = configuredLinks.substr(slash + 1);
   _fetchedRestAPIURL = url;
-  _fetchedLinksURL = url;
+  _fetchedLinksURL = url + pagesPath;
   _fetchedSocketURL = scheme + url.substr(scheme == "ws://" ? 7 : 8) + SocketAdditionalURLData;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Process.h"
+#include "StandIn.h"
 
 namespace {
 std::string TempDir() {
@@ -75,4 +76,25 @@ TEST(ServicesE2E, WithNoAdOrAFailedShowHomeComesAtOnce) {
     EXPECT_EQ(c.Wait(), 0);
     std::filesystem::remove_all(dir);
   }
+}
+
+// The sign-up form's terms line: its two links open the pages the stand-in serves.
+TEST(ServicesE2E, TheTermsLinksOfTheSignUpFormOpenTheirPages) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient c(server, FreshDir());
+  ASSERT_TRUE(c.WaitForScreen("Welcome"));
+  c.Tap("Welcome/loginWithEmail");
+  c.Tap("Login/register");
+  ASSERT_TRUE(c.Visible("SignUp"));
+  EXPECT_FALSE(c.Ok({{"cmd", "tapLink"}, {"path", "SignUp/termsText"}, {"link", "nowhere"}}));
+  ASSERT_TRUE(c.Ok({{"cmd", "tapLink"}, {"path", "SignUp/termsText"}, {"link", "privacy"}}));
+  ASSERT_TRUE(c.Ok({{"cmd", "tapLink"}, {"path", "SignUp/termsText"}, {"link", "terms"}}));
+  auto pages = c.Ask({{"cmd", "pages"}})["pages"];
+  ASSERT_EQ(pages.size(), 2u) << pages.dump();
+  SCOPED_TRACE(pages.dump());
+  EXPECT_EQ(pages[0].value("url", ""), server.Url() + "pages/privacy");
+  EXPECT_EQ(pages[1].value("url", ""), server.Url() + "pages/terms");
+  EXPECT_TRUE(c.Visible("SignUp")) << "the form stays where it was";
+  EXPECT_FALSE(c.Loading()) << "no loading screen is left up behind the browser";
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "shell/GameLibrary.h"
@@ -414,3 +415,22 @@ TEST(GameLibraryLoad, EveryNumberIsHeldToWhatAMatchCanPlay) {
 }
 
 }  // namespace
+
+TEST(GameLibraryBackend, ABackendAddressMovesEveryAddressAndTheWebPagesKeepTheirPath) {
+  auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
+  ASSERT_TRUE(load.library);
+  GameLibrary& lib = *load.library;
+  lib.GetLinksURL();  // an address already worked out is replaced too
+  ASSERT_TRUE(lib.OverrideBackend("http://127.0.0.1:4567"));
+  EXPECT_EQ(lib.GetRestAPIURL(), "http://127.0.0.1:4567/");
+  EXPECT_EQ(lib.GetLinksURL(), "http://127.0.0.1:4567/pages/");
+  EXPECT_EQ(lib.GetSocketURL(), "ws://127.0.0.1:4567/socket.io/?EIO=3&transport=websocket");
+  ASSERT_TRUE(lib.OverrideBackend("https://play.example/"));
+  EXPECT_EQ(lib.GetLinksURL(), "https://play.example/pages/");
+  EXPECT_EQ(lib.GetSocketURL(), "wss://play.example/socket.io/?EIO=3&transport=websocket");
+  for (const char* bad : {"ftp://x/", "http://", "http:///x", "http://a b/", "127.0.0.1:3000"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(lib.OverrideBackend(bad));
+    EXPECT_EQ(lib.GetRestAPIURL(), "https://play.example/") << "a refused address changes nothing";
+  }
+}
