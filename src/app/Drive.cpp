@@ -178,7 +178,7 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     if (quit) *quit = true;
     return ok.dump();
   }
-  if (name != "tap" && name != "type" && name != "select" && name != "get" && name != "tapLink")
+  if (name != "tap" && name != "type" && name != "select" && name != "get" && name != "tapLink" && name != "slide")
     return Error(name.empty() ? "missing cmd" : "unknown cmd: " + name);
 
   const std::string path = str("path");
@@ -213,6 +213,16 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     in->SetText(it->get<std::string>());
     in->EndEdit();
     ok["text"] = in->GetText();
+    return ok.dump();
+  }
+  if (name == "slide") {
+    auto* sl = dynamic_cast<engine::Slider*>(node);
+    if (!sl) return Error("not a slider: " + path);
+    if (!sl->interactable) return Error("not interactable: " + path);
+    auto it = cmd.find("value");
+    if (it == cmd.end() || !it->is_number()) return Error("slide needs a number");
+    sl->SetValue(it->get<float>());
+    ok["value"] = sl->Value();
     return ok.dump();
   }
   // select

@@ -16,6 +16,7 @@
 
 #include "app/Input.h"
 #include "engine/Assets.h"
+#include "engine/ColourNames.h"
 #include "engine/Log.h"
 #include "engine/Widgets.h"
 
@@ -119,9 +120,10 @@ bool ParseHexColour(const std::string& s, SDL_Color& out) {
   return true;
 }
 
-// The rich-text subset: <b>..</b>, <color=#rrggbb[aa]>..</color>, line breaks (a newline,
-// "<br>" or a written "\n"); <link="id">..</link> is drawn as its text (TextMeshLinkOpener
-// finds it under a tap). Other tags of the usual markup are dropped; anything that
+// The rich-text subset: <b>..</b>, <color=#rrggbb[aa]> or <color=name>..</color>, line
+// breaks (a newline, "<br>" or a written "
+"); <link="id">..</link> is drawn as its text
+// (TextMeshLinkOpener finds it under a tap). Other tags of the usual markup are dropped; anything that
 // is not a tag stays text.
 std::vector<Run> ParseRuns(const std::string& text, bool rich, bool bold, SDL_Color base) {
   std::vector<Run> runs;
@@ -161,7 +163,9 @@ std::vector<Run> ParseRuns(const std::string& text, bool rich, bool bold, SDL_Co
           SDL_Color col;
           std::string v = tag.substr(6);
           if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-          if (ParseHexColour(v, col)) {
+          const auto named = engine::ColourByName(v);
+          if (named) col = {named->r, named->g, named->b, named->a};
+          if (named || ParseHexColour(v, col)) {
             flush(false);
             col.a = static_cast<Uint8>(col.a * base.a / 255);
             colours.push_back(col);

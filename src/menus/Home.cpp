@@ -31,22 +31,15 @@ void UIManager::BindHome() {
       }
     };
   };
-  auto later = [] { HelperUtil::ShowMessage("inDevelopment", nullptr, true); };
   HomeButton("practiceMode", false, [this] { StartPracticeMatch(); });
   HomeButton("headToHead", true, [this] {
     if (auto* h = HeadToHead()) h->SetActive(true);
   });
   HomeButton("tournament", true, open(UIGroupName::Tournament));
-  HomeButton("howToPlay", false, open(UIGroupName::HowToPlay));
-  HomeButton("settings", false, [this] {
-    if (auto* s = GetGameObject(UIGroupName::Home, "settings")) s->SetActive(true);
-  });
   HomeButton("notifications", true, open(UIGroupName::Notifications));
-  HomeButton("profile", true, open(UIGroupName::Profile));
   HomeButton("leaderboard", true, open(UIGroupName::LeaderboardAndFriends));
   HomeButton("shop", true, open(UIGroupName::Shop));
-  HomeButton("invite", true, later);
-  HomeButton("rateUs", false, later);
+  BindProfile();
   BindMatchmaking();
   BindRemainingWaysBack();
 }

@@ -20,6 +20,7 @@
 
 namespace halvorn::api::response {
 struct ProfileResponse;
+struct UserData;
 }
 namespace SocialSignIn_Exclusives {
 struct LocalPlayerData;
@@ -158,6 +159,16 @@ class UIManager : public engine::Component {
   // A button of Home: the guest gate first when the feature needs an account.
   void HomeButton(const std::string& key, bool guestGate, std::function<void()> action);
 
+  // ---- profile and settings ------------------------------------------------------------
+  void OpenProfile();
+  void OpenEditProfile();
+  void SaveProfile();
+  void BackFromProfile();
+  void UpdateSettings();
+  void Logout();
+  void DeleteAccount();
+  void SubmitReferralCode();
+
   // ---- head to head and matchmaking -----------------------------------------------------
   int coinsToPlay = 0;
   float time = 0;
@@ -188,6 +199,10 @@ class UIManager : public engine::Component {
   void BindProfileForm();
   void BindHome();
   void BindMatchmaking();
+  void BindProfile();
+  void ShowProfileData(const halvorn::api::response::UserData& data, bool shortenName);
+  // The end of a logout or an account deletion the backend confirmed.
+  void FinishLogout();
   // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a
   // group inside Home), so that no screen is a dead end.
   void BindRemainingWaysBack();

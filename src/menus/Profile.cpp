@@ -1,0 +1,303 @@
+// The player's own account screens: the profile view and its edit form, the settings
+// overlay (sound, language, logout, account deletion), the referral code and the Home
+// buttons that leave the app's screens.
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
+
+#include "backend/RestAPIManager.h"
+#include "engine/Engine.h"
+#include "menus/FormRules.h"
+#include "menus/UIManager.h"
+#include "online/SocketController.h"
+#include "services/Share.h"
+#include "services/WebViewManager.h"
+#include "shell/AudioManager.h"
+#include "shell/ForceUpdateChecker.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/Session.h"
+#include "shell/State.h"
+
+namespace response = halvorn::api::response;
+
+namespace {
+constexpr int kDisplayNameLimit = 10;
+constexpr const char* kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                   "july",    "august",   "september", "october", "november", "december"};
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string OrDash(const std::string& s) { return s.empty() ? std::string("-") : s; }
+
+// A stored date part as an option number, or -1 when it is not a plain number.
+int OptionNumber(const std::string& s) {
+  if (s.empty() || s.size() > 4 || !std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return -1;
+  return std::stoi(s);
+}
+
+int CurrentYear() {
+  std::time_t now = std::chrono::system_clock::to_time_t(engine::Engine::Get().GetClock().UtcNow());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  return tm.tm_year + 1900;
+}
+
+const response::UserData* CachedProfile() {
+  if (!RestAPIManager::instance) return nullptr;
+  return &RestAPIManager::instance->responseHandler.profileResponse.data;
+}
+}  // namespace
+
+void UIManager::ShowProfileData(const response::UserData& data, bool shortenName) {
+  const char* p = UIGroupName::Profile;
+  SetText(p, "fullName", OrDash(data.fullName));
+  SetText(p, "userName", shortenName ? HelperExtension::Format(data.userName, kDisplayNameLimit) : data.userName);
+  if (auto* dob = GetGameObject(p, "dobObject")) dob->SetActive(!data.day.empty());
+  SetText(p, "dateOfBirth", data.month + "/" + data.day + "/" + data.year);
+  SetText(p, "country", OrDash(data.country));
+}
+
+void UIManager::OpenProfile() {
+  const auto* data = CachedProfile();
+  if (!data) return;
+  SetProfilePicture(UIGroupName::Profile, "profileImage", "", "");
+  SetProfilePicture(UIGroupName::Profile, "profileImage", data->profileImage, data->avatar);
+  UpdateBadge(UIGroupName::Profile, "badges", PlayerState::badge);
+  ShowProfileData(*data, true);
+  ActivatePanel(UIGroupName::Profile);
+}
+
+void UIManager::OpenEditProfile() {
+  const auto* data = CachedProfile();
+  if (!data) return;
+  const char* e = UIGroupName::EditProfile;
+  SetYearsToDropDown(e, "year", CurrentYear());
+  SetProfilePicture(e, "profilePicture", "", "");
+  SetProfilePicture(e, "profilePicture", data->profileImage, data->avatar);
+  SetInputField(e, "fullName", data->fullName);
+  SetInputField(e, "userName", data->userName);
+  auto* month = GetDropDown(e, "month");
+  auto* day = GetDropDown(e, "day");
+  auto* year = GetDropDown(e, "year");
+  const int m = OptionNumber(data->month), d = OptionNumber(data->day);
+  if (month && day && year) {
+    if (m < 1 || m > 12 || d < 1) {
+      month->SetValue(0);
+      year->SetValue(0);
+      day->SetValue(0);
+    } else {
+      month->SetValue(m);
+      int y = 0;
+      for (std::size_t i = 1; i < year->options.size(); ++i)
+        if (year->options[i] == data->year) y = static_cast<int>(i);
+      year->SetValue(y);
+      day->SetValue(d < static_cast<int>(day->options.size()) ? d : 0);
+    }
+  }
+  if (auto* country = GetDropDown(e, "country")) {
+    int c = 0;
+    const std::string wanted = Lower(data->country);
+    for (std::size_t i = 1; i < country->options.size(); ++i)
+      if (Lower(country->options[i]) == wanted) c = static_cast<int>(i);
+    country->SetValue(c);
+  }
+  ActivatePanel(e);
+}
+
+void UIManager::SaveProfile() {
+  const char* e = UIGroupName::EditProfile;
+  auto text = [&](const char* key) {
+    auto* f = GetInputField(e, key);
+    return f ? menus::FieldText(f->GetText()) : std::string();
+  };
+  const std::string name = text("fullName");
+  const std::string userName = text("userName");
+  if (name.empty()) return ShowValidation(GameMessages::PleaseEnter("enterFullName"), true);
+  if (menus::CharacterCount(name) > menus::kMaxFullName)
+    return ShowValidation(menus::TooLong("fullName", menus::kMaxFullName), true);
+  if (userName.empty()) return ShowValidation(GameMessages::PleaseEnter("enterGameUsername"), true);
+  if (menus::CharacterCount(userName) < 3)
+    return ShowValidation(GameMessages::FieldLength("gameUsername", "at least 3"), true);
+  if (menus::CharacterCount(userName) > menus::kMaxUserName)
+    return ShowValidation(menus::TooLong("gameUsername", menus::kMaxUserName), true);
+  auto caption = [&](const char* key) {
+    auto* d = GetDropDown(e, key);
+    return d && d->Value() != 0 ? d->Caption() : std::string();
+  };
+  const std::string month = caption("month"), day = caption("day"), year = caption("year");
+  if (!month.empty() && day.empty()) return ShowValidation(GameMessages::PleaseSelect("day"), true);
+  if (!month.empty() && year.empty()) return ShowValidation(GameMessages::PleaseSelect("year"), true);
+  if (month.empty() && (!day.empty() || !year.empty())) return ShowValidation(GameMessages::PleaseSelect("month"), true);
+  const std::string country = caption("country");
+  if (country.empty()) return ShowValidation(GameMessages::PleaseSelect("country"), true);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->EditProfile_Post(
+      name, userName, month, day, year, country, userProfile, avatarId, Owned([this](response::ProfileResponse& r) {
+        if (currentPanel != UIGroupName::Welcome) HelperUtil::ShowMessage(r.message, nullptr, true, false, false, true);
+        const auto data = r.data;
+        SetProfilePicture(UIGroupName::Profile, "profileImage", "", "");
+        HelperUtil::CallAfterDelay(Owned([this, image = data.profileImage, avatar = data.avatar] {
+                                     SetProfilePicture(UIGroupName::Profile, "profileImage", image, avatar);
+                                   }),
+                                   0.1f);
+        // Shortened like every other place that shows the name.
+        ShowProfileData(data, true);
+        avatarId.clear();
+        userProfile.reset();
+        ActivatePanel(UIGroupName::Profile);
+      }));
+}
+
+void UIManager::BackFromProfile() {
+  const auto* data = CachedProfile();
+  if (data) {
+    const char* home = UIGroupName::Home;
+    SetProfilePicture(home, "profileImage", "", "");
+    SetProfilePicture(home, "profileImage", data->profileImage, data->avatar);
+    PlayerState::profilePicture = data->profileImage;
+    PlayerState::avatarId = data->avatar;
+    PlayerState::userName = HelperExtension::Format(data->userName, kDisplayNameLimit);
+    SetText(home, "userName", PlayerState::userName);
+    if (auto* flag = GetImage(home, "country")) {
+      engine::Sprite sprite = !data->country.empty() && HelperUtil::HasGameLibrary()
+                                  ? HelperUtil::GameLibrary().GetCountryFlag(Lower(data->country))
+                                  : nullptr;
+      flag->SetActive(sprite != nullptr);
+      if (sprite) flag->sprite = sprite;
+    }
+  }
+  ActivatePanel(UIGroupName::Home);
+}
+
+// ---- settings -------------------------------------------------------------------------
+
+void UIManager::UpdateSettings() {
+  const char* s = UIGroupName::Settings;
+  if (auto* t = GetToggle(s, "sound")) t->SetIsOnWithoutNotify(Settings::IsSoundActive());
+  if (auto* v = GetSlider(s, "movementSound")) v->SetValueWithoutNotify(Settings::MovementVolume());
+  if (auto* v = GetSlider(s, "soundEffects")) v->SetValueWithoutNotify(Settings::EffectsVolume());
+  if (auto* v = GetSlider(s, "backgroundSound")) v->SetValueWithoutNotify(Settings::BackgroundVolume());
+  if (auto* t = GetToggle(s, "fourColourDeck")) t->SetIsOnWithoutNotify(Settings::IsFourColourDeck());
+  ChangeLanguage(s, false);
+}
+
+void UIManager::FinishLogout() {
+  session::EndSession({});
+  if (RestAPIManager::instance) RestAPIManager::instance->responseHandler.profileResponse = {};
+}
+
+void UIManager::Logout() {
+  auto call = [this] {
+    if (!RestAPIManager::instance) return;
+    RestAPIManager::instance->Logout_Get(Owned([this](response::LogOutResponse&) { FinishLogout(); }));
+  };
+  if (PlayerState::loginType() == LoginType::guest) {
+    MessageActionData actions("continue", "cancel", Owned(call), nullptr);
+    HelperUtil::ShowMessage("progressLost", &actions);
+    return;
+  }
+  call();
+}
+
+void UIManager::DeleteAccount() {
+  MessageActionData actions("yes", "no", Owned([this] {
+                              if (!RestAPIManager::instance) return;
+                              RestAPIManager::instance->DeleteAccount_Get(
+                                  Owned([this](response::DeleteAccountResponse&) { FinishLogout(); }));
+                            }),
+                            nullptr);
+  HelperUtil::ShowSecondaryMessage("deleteAccount", &actions);
+}
+
+void UIManager::SubmitReferralCode() {
+  auto* f = GetInputField(UIGroupName::ReferralCode, "refferalCode");
+  const std::string code = f ? menus::FieldText(f->GetText()) : std::string();
+  if (code.empty()) return ShowValidation(GameMessages::PleaseEnter("pleaseEnterReferralCode"), true);
+  if (menus::CharacterCount(code) > menus::kMaxReferral || !menus::IsReferralCode(code))
+    return ShowValidation("invalidReferral", false);
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->RefferalCode_Post(code, Owned([this](response::ReferralCodeResponse&) {
+    if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(false);
+  }));
+}
+
+void UIManager::BindProfile() {
+  const char* p = UIGroupName::Profile;
+  const char* e = UIGroupName::EditProfile;
+  HomeButton("profile", true, [this] { OpenProfile(); });
+  OnClick(p, "edit", [this] { OpenEditProfile(); });
+  OnClick(p, "back", [this] { BackFromProfile(); });
+  OnClick(e, "update", [this] { SaveProfile(); });
+  OnClick(e, "editProfile", [this] { ShowOverlay(UIGroupName::Other::selectProfile, "selectProfile", true); });
+  OnClick(e, "back", [this] { ActivatePanel(UIGroupName::Profile); });
+  if (auto* month = GetDropDown(e, "month")) {
+    std::vector<std::string> options{GameMessages::Localized("month")};
+    for (const char* m : kMonths) options.push_back(GameMessages::Localized(m));
+    month->SetOptions(std::move(options));
+    month->SetValueWithoutNotify(0);
+  }
+  if (auto* day = GetDropDown(e, "day")) {
+    day->SetOptions({GameMessages::Localized("day")});
+    day->SetValueWithoutNotify(0);
+  }
+
+  const char* s = UIGroupName::Settings;
+  HomeButton("settings", false, [this] {
+    UpdateSettings();
+    if (auto* o = GetGameObject(UIGroupName::Home, "settings")) o->SetActive(true);
+  });
+  OnClick(s, "close", [this] {
+    if (auto* o = GetGameObject(UIGroupName::Home, "settings")) o->SetActive(false);
+  });
+  auto language = [](const char* code) {
+    return [code] {
+      if (SocketController::instance)
+        SocketController::instance->Emit(SocketController::SetLanguage_SE, nlohmann::ordered_json{{"language", code}});
+    };
+  };
+  OnClick(s, "english", language("en"));
+  OnClick(s, "swahili", language("sw"));
+  OnClick(s, "logOut", [this] { Logout(); });
+  OnClick(s, "delete", [this] { DeleteAccount(); });
+  if (auto* t = GetToggle(s, "sound"))
+    t->onValueChanged.Add(Owned([](bool on) {
+      Settings::SetIsSoundActive(on);
+      if (AudioManager::instance) AudioManager::instance->OnSoundToggleChange(on);
+    }));
+  if (auto* t = GetToggle(s, "fourColourDeck"))
+    t->onValueChanged.Add(Owned([](bool on) { Settings::SetFourColourDeck(on); }));
+  if (auto* v = GetSlider(s, "movementSound"))
+    v->onValueChanged.Add(Owned([](float x) {
+      Settings::SetMovementVolume(x);
+      if (AudioManager::instance) AudioManager::instance->OnMovementVolumeChange(x);
+    }));
+  if (auto* v = GetSlider(s, "soundEffects"))
+    v->onValueChanged.Add(Owned([](float x) {
+      Settings::SetEffectsVolume(x);
+      if (AudioManager::instance) AudioManager::instance->OnEffectsVolumeChange(x);
+    }));
+  if (auto* v = GetSlider(s, "backgroundSound"))
+    v->onValueChanged.Add(Owned([](float x) {
+      Settings::SetBackgroundVolume(x);
+      if (AudioManager::instance) AudioManager::instance->OnBackgroundVolumeChange(x);
+    }));
+
+  OnClick(UIGroupName::ReferralCode, "submit", [this] { SubmitReferralCode(); });
+  OnClick(UIGroupName::ReferralCode, "close", [this] {
+    if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(false);
+  });
+
+  HomeButton("invite", true, [] { Share::Invite(); });
+  HomeButton("rateUs", false, [] { WebViewManager::OpenStore(ForceUpdateChecker::StoreAddress()); });
+  HomeButton("howToPlay", false, [] { WebViewManager::OpenPage("howToPlay"); });
+  OnClick(UIGroupName::HowToPlay, "back", [this] { ActivatePanel(UIGroupName::Home); });
+}
