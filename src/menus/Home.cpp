@@ -38,8 +38,8 @@ void UIManager::BindHome() {
   HomeButton("tournament", true, open(UIGroupName::Tournament));
   HomeButton("notifications", true, open(UIGroupName::Notifications));
   HomeButton("leaderboard", true, open(UIGroupName::LeaderboardAndFriends));
-  HomeButton("shop", true, open(UIGroupName::Shop));
   BindProfile();
+  BindShop();
   BindMatchmaking();
   BindRemainingWaysBack();
 }

@@ -21,7 +21,28 @@
 namespace halvorn::api::response {
 struct ProfileResponse;
 struct UserData;
+struct ShopItem;
 }
+
+namespace menus {
+enum class ShopItemKind { theme, deck, emoji };
+// One item on the shop screen and what its row shows.
+struct ShopEntry {
+  ShopItemKind kind = ShopItemKind::theme;
+  std::string itemId;
+  std::string name;
+  std::string cost;
+  // The picture path, and the item's key in the equipped deck or theme; "default" for the
+  // built-in item.
+  std::string imageUrl;
+  bool isPurchased = false;
+  bool isDefault = false;
+  bool purchasing = false;
+  engine::Handle<engine::Node> node;
+};
+// "Name\nfor <color=yellow>400 coins</color>".
+std::string PriceCaption(const std::string& name, const std::string& cost);
+}  // namespace menus
 namespace SocialSignIn_Exclusives {
 struct LocalPlayerData;
 }
@@ -169,6 +190,12 @@ class UIManager : public engine::Component {
   void DeleteAccount();
   void SubmitReferralCode();
 
+  // ---- shop ----------------------------------------------------------------------------
+  std::vector<menus::ShopEntry> shopEntries;
+  void SetShopData();
+  void OnClickBuyButton(std::size_t index);
+  void OnEquip(menus::ShopItemKind kind);
+
   // ---- head to head and matchmaking -----------------------------------------------------
   int coinsToPlay = 0;
   float time = 0;
@@ -200,6 +227,14 @@ class UIManager : public engine::Component {
   void BindHome();
   void BindMatchmaking();
   void BindProfile();
+  void BindShop();
+  void FillShopHolder(engine::Node& holder, menus::ShopItemKind kind,
+                      const std::vector<halvorn::api::response::ShopItem>& items);
+  void BindShopItem(menus::ShopEntry& entry, std::size_t index);
+  void SetShopItemCaption(menus::ShopEntry& entry);
+  void Purchase(std::size_t index);
+  // Bumped by every rebuild of the shop, so a tap or an answer for an old row does nothing.
+  unsigned shopSerial_ = 0;
   void ShowProfileData(const halvorn::api::response::UserData& data, bool shortenName);
   // The end of a logout or an account deletion the backend confirmed.
   void FinishLogout();

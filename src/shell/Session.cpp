@@ -23,7 +23,14 @@ void SetAuthToken(const std::string& token) {
     HalvornExtensions::AddIfNotAvailable(HelperUtil::GameLibrary().keysToBeDeleted, std::string(kAccessTokenKey));
 }
 
+namespace {
+unsigned endedSessions = 0;
+}
+
+unsigned Serial() { return endedSessions; }
+
 void EndSession(const EndOfSession& how) {
+  ++endedSessions;
   // Read before the preferences are erased: the sign-out at the end still needs it.
   const bool wasGoogle = PlayerState::loginType() == LoginType::google;
   SessionHooks::Run(SessionHooks::closeSocketChannel);

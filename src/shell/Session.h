@@ -30,4 +30,8 @@ inline constexpr EndOfSession kSocketUnauthorized{.hidePrimaryPopup = true, .lea
 // Google login and drops the cached profile. The caller shows its own popup first.
 void EndSession(const EndOfSession& how);
 
+// Counts the sessions ended in this run: an answer that was asked for in an earlier
+// session sees a different number and changes nothing.
+unsigned Serial();
+
 }  // namespace session

@@ -38,6 +38,7 @@ struct SavePointsKey {
 struct EmojiEntry {
   std::string id;
   std::string imageUrl;
+  bool operator==(const EmojiEntry&) const = default;
 };
 
 struct PlayerState {

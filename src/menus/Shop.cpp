@@ -1,0 +1,213 @@
+// The coin shop: board themes, card decks and emoji packs, with buying and equipping.
+#include <cctype>
+
+#include "backend/RestAPIManager.h"
+#include "engine/Engine.h"
+#include "engine/Templates.h"
+#include "menus/UIManager.h"
+#include "shell/GameMessages.h"
+#include "shell/HalvornExtensions.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/Session.h"
+#include "shell/State.h"
+
+namespace response = halvorn::api::response;
+using menus::ShopItemKind;
+
+namespace {
+constexpr float kHolderHeight = 720;
+
+std::string Capitalized(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+std::string Lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string EquippedKey(ShopItemKind kind) { return kind == ShopItemKind::deck ? Shop::CurrentDeck() : Shop::CurrentTheme(); }
+
+void SetEquippedKey(ShopItemKind kind, const std::string& key) {
+  if (kind == ShopItemKind::deck) {
+    Shop::SetCurrentDeck(key);
+  } else {
+    Shop::SetCurrentTheme(key);
+  }
+}
+}  // namespace
+
+std::string menus::PriceCaption(const std::string& name, const std::string& cost) {
+  return Capitalized(name) + "\n" + GameMessages::Localized("for") + " <color=yellow>" + cost + " " +
+         Lower(GameMessages::Localized("coins")) + "</color>";
+}
+
+void UIManager::SetShopItemCaption(menus::ShopEntry& entry) {
+  auto* node = entry.node.Get();
+  auto* caption = node ? node->FindByKeyAs<engine::Text>("itemDetailsText") : nullptr;
+  if (!caption) return;
+  if (entry.kind == ShopItemKind::emoji) {
+    caption->text = entry.isPurchased ? GameMessages::Localized("purchased") : menus::PriceCaption(entry.name, entry.cost);
+    return;
+  }
+  if (entry.imageUrl == EquippedKey(entry.kind)) {
+    caption->text = "<color=#0DFF13>" + GameMessages::Localized("equipped") + "</color>";
+  } else if (entry.isDefault) {
+    caption->text = GameMessages::Localized("default");
+  } else if (entry.isPurchased) {
+    caption->text = GameMessages::Localized("purchased");
+  } else {
+    caption->text = menus::PriceCaption(entry.name, entry.cost);
+  }
+}
+
+void UIManager::OnEquip(ShopItemKind kind) {
+  for (auto& e : shopEntries)
+    if (e.kind == kind) SetShopItemCaption(e);
+}
+
+void UIManager::FillShopHolder(engine::Node& holder, ShopItemKind kind, const std::vector<response::ShopItem>& items) {
+  auto* content = holder.FindByKey("content");
+  if (!content) return;
+  const char* itemTemplate = kind == ShopItemKind::theme ? "UI/SkinPack" : kind == ShopItemKind::deck ? "UI/CardDeck" : "UI/EmojiPack";
+  if (kind == ShopItemKind::emoji) {
+    content->DestroyChildren();
+    if (auto* none = holder.FindByKey("noEmojis")) none->SetActive(items.empty());
+  } else {
+    // The built-in item is the first child and stays.
+    auto& kids = content->Children();
+    for (std::size_t i = kids.size(); i > 1; --i) kids[i - 1]->Destroy();
+    if (!kids.empty()) {
+      menus::ShopEntry builtIn;
+      builtIn.kind = kind;
+      builtIn.imageUrl = "default";
+      builtIn.isPurchased = true;
+      builtIn.isDefault = true;
+      builtIn.node = kids.front()->GetHandle();
+      BindShopItem(shopEntries.emplace_back(std::move(builtIn)), shopEntries.size() - 1);
+    }
+  }
+  for (const auto& item : items) {
+    auto* node = engine::Templates::Instantiate(itemTemplate, *content);
+    if (!node) break;
+    node->name = item._id;
+    node->localPosition = {0, 0};
+    node->localScale = {1, 1};
+    menus::ShopEntry entry;
+    entry.kind = kind;
+    entry.itemId = item._id;
+    entry.name = item.name;
+    entry.cost = item.cost;
+    entry.imageUrl = item.imageUrl;
+    entry.isPurchased = item.isPurchased;
+    entry.node = node->GetHandle();
+    if (auto* image = node->FindByKeyAs<engine::Image>("itemImage"); image && !item.imageUrl.empty())
+      HelperExtension::SetSprite(image, RestAPIManager::PictureAddress(item.imageUrl));
+    BindShopItem(shopEntries.emplace_back(std::move(entry)), shopEntries.size() - 1);
+  }
+  if (auto* layout = dynamic_cast<engine::HorizontalLayout*>(content)) layout->Apply();
+}
+
+void UIManager::BindShopItem(menus::ShopEntry& entry, std::size_t index) {
+  SetShopItemCaption(entry);
+  auto* node = entry.node.Get();
+  auto* buy = node ? node->FindByKeyAs<engine::Button>("buyButton") : nullptr;
+  if (!buy) return;
+  buy->onClick.RemoveAll();
+  buy->onClick.Add(Owned([this, index, serial = shopSerial_] {
+    PlayClick();
+    if (serial != shopSerial_ || index >= shopEntries.size()) return;
+    OnClickBuyButton(index);
+  }));
+}
+
+void UIManager::OnClickBuyButton(std::size_t index) {
+  auto& entry = shopEntries[index];
+  if (entry.kind != ShopItemKind::emoji && (entry.isDefault || entry.isPurchased)) {
+    SetEquippedKey(entry.kind, entry.isDefault ? std::string("default") : entry.imageUrl);
+    OnEquip(entry.kind);
+    return;
+  }
+  if (entry.isPurchased) return;
+  MessageActionData actions("cancel", "buy", nullptr, Owned([this, index, serial = shopSerial_] {
+                              if (serial == shopSerial_ && index < shopEntries.size()) Purchase(index);
+                            }));
+  HelperUtil::ShowMessage(GameMessages::BuyItem(entry.name), &actions, false, false, false, true);
+}
+
+void UIManager::Purchase(std::size_t index) {
+  auto& entry = shopEntries[index];
+  if (!RestAPIManager::instance) return;
+  // One purchase of an item at a time: a second tap while the first is on its way charges
+  // nothing. A refused purchase calls nothing back, so the mark lasts only while requests run.
+  if (entry.purchasing && RestAPIManager::instance->PendingRequests() > 0) return;
+  entry.purchasing = true;
+  const unsigned session = session::Serial();
+  RestAPIManager::instance->PurchaseItem_Post(
+      entry.itemId,
+      Owned([this, index, serial = shopSerial_, session](response::ItemPurchaseResponse& r) {
+        // An answer for a session that has ended (even if another began since) changes nothing.
+        if (loginAfterLogout() || session != session::Serial()) return;
+        if (serial == shopSerial_ && index < shopEntries.size()) {
+          auto& e = shopEntries[index];
+          e.purchasing = false;
+          e.isPurchased = true;
+          if (e.kind == ShopItemKind::emoji) {
+            HalvornExtensions::AddIfNotAvailable(PlayerState::emojis, EmojiEntry{e.itemId, e.imageUrl});
+            SetShopItemCaption(e);
+          } else {
+            SetEquippedKey(e.kind, e.imageUrl);
+            OnEquip(e.kind);
+          }
+        }
+        HelperUtil::ShowSecondaryMessage(r.message, nullptr, true, false, false, true);
+        PlayerState::badge = r.data.badge;
+        UpdateBadge(UIGroupName::Home, "badges", r.data.badge);
+        SetText(UIGroupName::Home, "coins", std::to_string(r.data.coins));
+        if (RestAPIManager::instance) RestAPIManager::instance->responseHandler.profileResponse.data.coins = r.data.coins;
+      }));
+}
+
+void UIManager::SetShopData() {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->ShopData_Get(Owned([this](response::ShopResponse& r) {
+    auto* content = GetTransform(UIGroupName::Shop, "itemsContent");
+    if (!content) return;
+    auto& kids = content->Children();
+    for (std::size_t i = kids.size(); i > 1; --i) kids[i - 1]->Destroy();
+    shopEntries.clear();
+    ++shopSerial_;
+    struct Holder {
+      const char* path;
+      const char* name;
+      ShopItemKind kind;
+    };
+    const Holder holders[] = {{"UI/SkinsDataHolder", "Skins", ShopItemKind::theme},
+                              {"UI/CardDecksDataHolder", "CardDecks", ShopItemKind::deck},
+                              {"UI/EmojisDataHolder", "Emojis", ShopItemKind::emoji}};
+    float y = -20;
+    for (const auto& h : holders) {
+      auto* holder = engine::Templates::Instantiate(h.path, *content);
+      if (!holder) continue;
+      holder->name = h.name;
+      holder->localPosition = {0, y - kHolderHeight / 2};
+      holder->localScale = {1, 1};
+      y -= kHolderHeight;
+      std::vector<response::ShopItem> items;
+      if (h.kind == ShopItemKind::theme) items.assign(r.data.skins.begin(), r.data.skins.end());
+      if (h.kind == ShopItemKind::deck) items.assign(r.data.cardDecks.begin(), r.data.cardDecks.end());
+      if (h.kind == ShopItemKind::emoji) items.assign(r.data.emojis.begin(), r.data.emojis.end());
+      FillShopHolder(*holder, h.kind, items);
+    }
+    content->size.y = -y;
+    ActivatePanel(UIGroupName::Shop);
+  }));
+}
+
+void UIManager::BindShop() {
+  HomeButton("shop", true, [this] { SetShopData(); });
+  OnClick(UIGroupName::Shop, "back", [this] { ActivatePanel(UIGroupName::Home); });
+}
