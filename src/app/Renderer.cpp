@@ -121,8 +121,7 @@ bool ParseHexColour(const std::string& s, SDL_Color& out) {
 }
 
 // The rich-text subset: <b>..</b>, <color=#rrggbb[aa]> or <color=name>..</color>, line
-// breaks (a newline, "<br>" or a written "
-"); <link="id">..</link> is drawn as its text
+// breaks (a newline, "<br>" or a written "\n"); <link="id">..</link> is drawn as its text
 // (TextMeshLinkOpener finds it under a tap). Other tags of the usual markup are dropped; anything that
 // is not a tag stays text.
 std::vector<Run> ParseRuns(const std::string& text, bool rich, bool bold, SDL_Color base) {
