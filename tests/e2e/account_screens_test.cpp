@@ -1,5 +1,5 @@
 // The player's own account screens against the stand-in: the profile and its edit form,
-// the settings overlay, logout and account deletion.
+// the settings overlay and logout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +26,7 @@ int OptionOf(DriveClient& c, const std::string& path, const std::string& text) {
 }
 }  // namespace
 
-TEST(AccountScreens, LogoutAndDeletionEndTheSessionAndTheDeletedAccountIsRefused) {
+TEST(AccountScreens, LogoutEndsTheSessionForGood) {
   StandIn server;
   ASSERT_TRUE(server.Running());
   const std::string dir = FreshDir();
@@ -35,33 +35,19 @@ TEST(AccountScreens, LogoutAndDeletionEndTheSessionAndTheDeletedAccountIsRefused
     ASSERT_TRUE(SignIn(c, "baraka@tarquell.local"));
     c.Tap("Home/settings");
     ASSERT_TRUE(c.Active("Settings/logOut"));
+    // The delete button is one of the phone builds only.
+    EXPECT_FALSE(c.Active("Settings/delete"));
     // An account logs out without a question.
     c.Tap("Settings/logOut");
     ASSERT_TRUE(c.WaitForScreen("Welcome"));
     EXPECT_FALSE(c.Visible("Home"));
   }
-  {
-    // The session is gone for good: a restart starts at Welcome.
-    DriveClient c(server, dir);
-    ASSERT_TRUE(c.WaitForScreen("Welcome"));
-    ASSERT_TRUE(SignIn(c, "baraka@tarquell.local"));
-    c.Tap("Home/settings");
-    c.Tap("Settings/delete");
-    ASSERT_TRUE(c.WaitFor([&] { return !c.SecondaryPopup().empty(); }));
-    // "no" keeps the account.
-    c.Tap("SecondaryUniversalPopup/secondaryButton");
-    EXPECT_TRUE(c.Visible("Home"));
-    c.Tap("Settings/delete");
-    ASSERT_TRUE(c.WaitFor([&] { return !c.SecondaryPopup().empty(); }));
-    c.Tap("SecondaryUniversalPopup/primaryButton");
-    ASSERT_TRUE(c.WaitForScreen("Welcome"));
-    c.Tap("Welcome/loginWithEmail");
-    c.Type("Login/email", "baraka@tarquell.local");
-    c.Type("Login/password", kPassword);
-    c.Tap("Login/login");
-    ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
-    EXPECT_FALSE(c.Visible("Home"));
-  }
+  // The session is gone: a restart starts at Welcome, and signing in again works.
+  DriveClient c(server, dir);
+  ASSERT_TRUE(c.WaitForScreen("Welcome"));
+  c.WaitFor([] { return false; }, 0.5);
+  EXPECT_FALSE(c.Visible("Home"));
+  EXPECT_TRUE(SignIn(c, "baraka@tarquell.local"));
 }
 
 TEST(AccountScreens, GuestLogoutAsksFirst) {

@@ -1,0 +1,169 @@
+// The shop against the stand-in: buying an emoji pack and a deck, equipping, the coins the
+// backend keeps, and the purchases that must charge nothing.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "StandIn.h"
+
+namespace {
+const char* kPassword = "Tarquell#2024";
+const char* kDecks = "Shop/itemsContent/CardDecks/Items/Content";
+const char* kEmojis = "Shop/itemsContent/Emojis/Items/Content";
+
+bool SignIn(DriveClient& c, const std::string& email) {
+  if (!c.WaitForScreen("Welcome")) return false;
+  c.Tap("Welcome/loginWithEmail");
+  c.Type("Login/email", email);
+  c.Type("Login/password", kPassword);
+  c.Tap("Login/login");
+  return c.WaitForScreen("Home") && c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); });
+}
+
+bool OpenShop(DriveClient& c) {
+  c.Tap("Home/shop");
+  return c.WaitForScreen("Shop");
+}
+
+// The item rows of a holder, the built-in one first for themes and decks.
+std::vector<std::string> Items(DriveClient& c, const std::string& holder) {
+  std::vector<std::string> out;
+  for (auto& n : c.Get(holder)["children"]) out.push_back(n);
+  return out;
+}
+
+std::string Caption(DriveClient& c, const std::string& holder, const std::string& item) {
+  return c.Text(holder + "/" + item + "/Caption");
+}
+
+int Price(const std::string& caption) {
+  std::smatch m;
+  return std::regex_search(caption, m, std::regex(R"(<color=yellow>(\d+) )")) ? std::stoi(m[1]) : -1;
+}
+
+int Coins(DriveClient& c) {
+  const std::string t = c.Text("Home/coins");
+  return t.empty() ? -1 : std::atoi(t.c_str());
+}
+
+// Taps an item's button and "buy" on the confirmation.
+void Buy(DriveClient& c, const std::string& holder, const std::string& item) {
+  c.Tap(holder + "/" + item + "/Buy");
+  ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
+  c.Tap("UniversalPopup/secondaryButton");
+}
+}  // namespace
+
+TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  const std::string dir = FreshDir();
+  std::string deck, deckPicture;
+  int coinsAfter = 0;
+  {
+    DriveClient c(server, dir);
+    ASSERT_TRUE(SignIn(c, "amani@tarquell.local"));
+    const int coins = Coins(c);
+    ASSERT_EQ(coins, 2500);
+    ASSERT_TRUE(OpenShop(c));
+    auto decks = Items(c, kDecks);
+    ASSERT_GE(decks.size(), 2u);
+    EXPECT_EQ(decks[0], "DefaultItem");
+    EXPECT_EQ(Caption(c, kDecks, decks[0]), "<color=#0DFF13>Equipped</color>");
+    deck = decks[1];
+    const std::string caption = Caption(c, kDecks, deck);
+    EXPECT_NE(caption.find("\nfor <color=yellow>"), std::string::npos) << caption;
+    EXPECT_NE(caption.find(" coins</color>"), std::string::npos) << caption;
+    const int deckPrice = Price(caption);
+    ASSERT_GT(deckPrice, 0);
+
+    // Cancel on the confirmation buys nothing.
+    c.Tap(std::string(kDecks) + "/" + deck + "/Buy");
+    ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
+    EXPECT_FALSE(c.Popup().empty());
+    c.Tap("UniversalPopup/primaryButton");
+    c.WaitFor([] { return false; }, 0.3);
+    EXPECT_EQ(Coins(c), coins);
+
+    // A double tap on "buy" charges once.
+    c.Tap(std::string(kDecks) + "/" + deck + "/Buy");
+    ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
+    c.Tap("UniversalPopup/secondaryButton");
+    c.Tap(std::string(kDecks) + "/" + deck + "/Buy");
+    if (c.Active("UniversalPopup/secondaryButton")) c.Tap("UniversalPopup/secondaryButton");
+    ASSERT_TRUE(c.WaitFor([&] { return !c.SecondaryPopup().empty(); }));
+    EXPECT_EQ(c.SecondaryPopup(), "Item purchased successfully.");
+    c.Tap("SecondaryUniversalPopup/primaryButton");
+    c.WaitFor([] { return false; }, 0.5);
+    EXPECT_EQ(Coins(c), coins - deckPrice);
+    EXPECT_EQ(Caption(c, kDecks, deck), "<color=#0DFF13>Equipped</color>");
+    EXPECT_EQ(Caption(c, kDecks, decks[0]), "Default");
+
+    // Equipping the built-in deck and back needs no purchase.
+    c.Tap(std::string(kDecks) + "/" + decks[0] + "/Buy");
+    EXPECT_EQ(Caption(c, kDecks, deck), "Purchased");
+    c.Tap(std::string(kDecks) + "/" + deck + "/Buy");
+    EXPECT_EQ(Caption(c, kDecks, deck), "<color=#0DFF13>Equipped</color>");
+    EXPECT_TRUE(c.Popup().empty());
+
+    auto emojis = Items(c, kEmojis);
+    ASSERT_FALSE(emojis.empty());
+    const int emojiPrice = Price(Caption(c, kEmojis, emojis[0]));
+    ASSERT_GT(emojiPrice, 0);
+    Buy(c, kEmojis, emojis[0]);
+    ASSERT_TRUE(c.WaitFor([&] { return !c.SecondaryPopup().empty(); }));
+    c.Tap("SecondaryUniversalPopup/primaryButton");
+    EXPECT_EQ(Caption(c, kEmojis, emojis[0]), "Purchased");
+    coinsAfter = coins - deckPrice - emojiPrice;
+    EXPECT_EQ(Coins(c), coinsAfter);
+
+    // The next match draws the equipped deck.
+    c.Tap("Shop/back");
+    c.Tap("Home/practiceMode");
+    ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "GamePlay" || c.Active("GamePlay/deckImage"); }));
+    ASSERT_TRUE(c.WaitFor([&] { return c.Get("GamePlay/deckImage").value("sprite", "").find("uploads/shop/decks/") != std::string::npos; }));
+    deckPicture = c.Get("GamePlay/deckImage").value("sprite", "");
+    EXPECT_EQ(c.Quit(), 0);
+  }
+  DriveClient c(server, dir);
+  ASSERT_TRUE(c.WaitForScreen("Home"));
+  ASSERT_TRUE(c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); }));
+  // The backend's balance, as the profile brings it.
+  EXPECT_EQ(Coins(c), coinsAfter);
+  ASSERT_TRUE(OpenShop(c));
+  EXPECT_EQ(Caption(c, kDecks, deck), "<color=#0DFF13>Equipped</color>");
+  EXPECT_EQ(Caption(c, kEmojis, Items(c, kEmojis)[0]), "Purchased");
+  c.Tap("Shop/back");
+  c.Tap("Home/practiceMode");
+  ASSERT_TRUE(c.WaitFor([&] { return c.Get("GamePlay/deckImage").value("sprite", "") == deckPicture; }));
+}
+
+TEST(Shop, TooFewCoinsAndAStoppedBackendChargeNothing) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient c(server, FreshDir());
+  ASSERT_TRUE(SignIn(c, "neema@tarquell.local"));
+  const int coins = Coins(c);
+  ASSERT_TRUE(OpenShop(c));
+  auto decks = Items(c, kDecks);
+  ASSERT_GE(decks.size(), 2u);
+  const std::string dear = decks.back();
+  ASSERT_GT(Price(Caption(c, kDecks, dear)), coins);
+  Buy(c, kDecks, dear);
+  ASSERT_TRUE(c.WaitFor([&] {
+    return c.Popup().find("You need") != std::string::npos || c.SecondaryPopup().find("You need") != std::string::npos;
+  }));
+  EXPECT_EQ(Coins(c), coins);
+  EXPECT_NE(Caption(c, kDecks, dear).find("<color=yellow>"), std::string::npos);
+  c.ClosePopup();
+  if (c.Active("SecondaryUniversalPopup/primaryButton")) c.Tap("SecondaryUniversalPopup/primaryButton");
+
+  server.Stop();
+  auto emojis = Items(c, kEmojis);
+  ASSERT_FALSE(emojis.empty());
+  Buy(c, kEmojis, emojis[0]);
+  ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty() || !c.SecondaryPopup().empty(); }, 40));
+  EXPECT_EQ(Coins(c), coins);
+  EXPECT_NE(Caption(c, kEmojis, emojis[0]).find("<color=yellow>"), std::string::npos);
+}
