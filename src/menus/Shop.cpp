@@ -87,7 +87,8 @@ void UIManager::FillShopHolder(engine::Node& holder, ShopItemKind kind, const st
       builtIn.isPurchased = true;
       builtIn.isDefault = true;
       builtIn.node = kids.front()->GetHandle();
-      BindShopItem(shopEntries.emplace_back(std::move(builtIn)), shopEntries.size() - 1);
+      shopEntries.push_back(std::move(builtIn));
+      BindShopItem(shopEntries.back(), shopEntries.size() - 1);
     }
   }
   for (const auto& item : items) {
@@ -106,7 +107,8 @@ void UIManager::FillShopHolder(engine::Node& holder, ShopItemKind kind, const st
     entry.node = node->GetHandle();
     if (auto* image = node->FindByKeyAs<engine::Image>("itemImage"); image && !item.imageUrl.empty())
       HelperExtension::SetSprite(image, RestAPIManager::PictureAddress(item.imageUrl));
-    BindShopItem(shopEntries.emplace_back(std::move(entry)), shopEntries.size() - 1);
+    shopEntries.push_back(std::move(entry));
+    BindShopItem(shopEntries.back(), shopEntries.size() - 1);
   }
   if (auto* layout = dynamic_cast<engine::HorizontalLayout*>(content)) layout->Apply();
 }
