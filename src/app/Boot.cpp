@@ -123,8 +123,8 @@ bool Boot(engine::Engine& eng, const Options& options, std::string* error) {
   GameInitManager::skipVersionCheck = options.practice;
   ForceUpdateChecker::isReachable = [] { return RestAPIManager::IsConnectedToInternet(); };
   ForceUpdateChecker::openStore = [](const std::string& address) { WebViewManager::OpenStore(address); };
-  // The menu's side of the connectivity handlers; the matchmaking flag is not there yet,
-  // so a return of the network while matchmaking only refreshes the fixture screen.
+  // The menu's and the socket controller's side of the connectivity handlers.
+  ConnectivityHooks::isMatchMaking = [] { return SocketController::isMatchMaking; };
   ConnectivityHooks::isDataSetupCompleted = [] { return !UIManager::instance || UIManager::instance->isDataSetupCompleted; };
   ConnectivityHooks::currentScreen = [] { return UIManager::instance ? UIManager::instance->currentPanel : std::string(); };
   ConnectivityHooks::setUserProfile = [] {

@@ -1,0 +1,83 @@
+// The connectivity watch as a player meets it: the real program against the stand-in, with
+// drive mode cutting and restoring the device's network.
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "StandIn.h"
+
+namespace {
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+std::string Log(const DriveClient& c) {
+  std::ifstream in(c.DataDir() + "/tarquell.log");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Network(DriveClient& c, bool up) {
+  auto r = c.Ask({{"cmd", "network"}, {"up", up}});
+  return r.value("ok", false) && r.value("up", !up) == up;
+}
+
+// Waits until the watch has raised `line` `times` times in all.
+bool WaitForWatch(DriveClient& c, const std::string& line, int times) {
+  return c.WaitFor([&] { return Count(Log(c), line) >= times; }, 15, 0.1);
+}
+}  // namespace
+
+TEST(Connectivity, APracticeMatchShowsNoNoticeTheMenusAfterItDoUntilTheNetworkReturns) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient c(server.Url(), FreshDir(), {"--practice", "--debug"});
+  ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "Game"; }));
+  ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 1)) << "the stand-in answers the probe";
+
+  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(WaitForWatch(c, "Internet Disconnected:::", 1));
+  c.Advance(0.5);
+  EXPECT_EQ(c.Popup(), "") << "a practice match goes on without the notice";
+  EXPECT_EQ(c.Scene(), "Game");
+  ASSERT_TRUE(Network(c, true));
+  ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 2));
+
+  // Leave the match for the menus: the game mode still says practice there.
+  ASSERT_TRUE(c.Tap("GamePlay/back"));
+  ASSERT_TRUE(c.Tap("SecondaryUniversalPopup/primaryButton"));
+  ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "UI_Scene"; }));
+
+  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(WaitForWatch(c, "Internet Disconnected:::", 2));
+  ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }, 5));
+  EXPECT_EQ(c.Popup(), "Please check your internet connection.");
+  EXPECT_FALSE(c.Active("UniversalPopup/primaryButton")) << "the player cannot close the notice";
+  EXPECT_FALSE(c.Active("UniversalPopup/secondaryButton"));
+  c.Advance(10);
+  EXPECT_EQ(c.Popup(), "Please check your internet connection.") << "it stays while the network is gone";
+
+  ASSERT_TRUE(Network(c, true));
+  ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 3));
+  EXPECT_TRUE(c.WaitFor([&] { return c.Popup().empty(); }, 5)) << "the notice goes with the network's return";
+  EXPECT_EQ(c.Quit(), 0);
+}
+
+TEST(Connectivity, RestCallsFailWhileTheNetworkIsDown) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient c(server, FreshDir());
+  ASSERT_TRUE(c.WaitForScreen("Welcome"));
+  ASSERT_TRUE(Network(c, false));
+  c.Tap("Welcome/loginWithEmail");
+  c.Type("Login/email", "someone@example.org");
+  c.Type("Login/password", "Sunrise#2025");
+  c.Tap("Login/login");
+  ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }, 5));
+  EXPECT_EQ(c.Popup(), "Please check your internet connection.");
+  EXPECT_TRUE(c.Visible("Login"));
+  EXPECT_EQ(c.Quit(), 0);
+}
