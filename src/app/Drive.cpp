@@ -11,6 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/Network.h"
 #include "engine/Widgets.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/TurnManager.h"
 #include "services/Share.h"
 #include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
@@ -172,6 +174,43 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     if (it == cmd.end() || !it->is_boolean()) return Error("network needs a boolean up");
     engine::network::SetUp(it->get<bool>());
     ok["up"] = engine::network::IsUp();
+    return ok.dump();
+  }
+  if (name == "background") {
+    // The app leaves the foreground for `seconds`: no frames run meanwhile, the clock moves.
+    auto it = cmd.find("seconds");
+    if (it == cmd.end() || !it->is_number()) return Error("background needs a number of seconds");
+    double s = it->get<double>();
+    if (!std::isfinite(s) || s < 0 || s > kMaxAdvance) return Error("seconds must be between 0 and 86400");
+    eng.SetApplicationPaused(true);
+    time.Advance(s);
+    eng.SetApplicationPaused(false);
+    AdvanceFrames(eng, time, kFrame);
+    ok["time"] = eng.GetClock().RealTime();
+    return ok.dump();
+  }
+  if (name == "hand") {
+    // The player's hand in a match: each card's face and whether a tap on it now counts.
+    auto* gm = GameManager::instance;
+    if (!gm) return Error("no match is running");
+    auto* tm = TurnManager::instance;
+    const bool myTurn = tm && tm->IsMyTurn && gm->cardDistributed;
+    const Card* bid = gm->isBidRound ? gm->opponentPlayedCard : nullptr;
+    const auto& hand = gm->playerCards;
+    const bool another = bid && std::any_of(hand.begin(), hand.end(), [&](const Card* c) { return c->cardSuite != bid->cardSuite; });
+    auto cards = ordered_json::array();
+    for (const Card* c : hand) {
+      const bool refused = bid && another && c->cardSuite == bid->cardSuite;
+      cards.push_back({{"id", c->cardid}, {"suit", static_cast<int>(c->cardSuite)}, {"points", c->cardPoints},
+                       {"playable", myTurn && c->enabled && !refused}});
+    }
+    ok["cards"] = cards;
+    ok["myTurn"] = myTurn;
+    ok["bidRound"] = gm->isBidRound;
+    ok["bidQuestion"] = gm->bidPopUpNode && gm->bidPopUpNode->ActiveInHierarchy();
+    ok["gameEnd"] = gm->isGameEnd;
+    ok["myScore"] = gm->Model().Score(TurnHandler::myTurn);
+    ok["opponentScore"] = gm->Model().Score(TurnHandler::opponentTurn);
     return ok.dump();
   }
   if (name == "quit") {

@@ -1,0 +1,161 @@
+// Online play for coins as players meet it: the real headless program in drive mode,
+// signed in, against the stand-in's game server on a free port with a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StandIn.h"
+
+namespace {
+const char* kPassword = "Tarquell#2024";
+
+bool SignIn(DriveClient& c, const std::string& email) {
+  if (!c.WaitForScreen("Welcome")) return false;
+  c.Tap("Welcome/loginWithEmail");
+  c.Type("Login/email", email);
+  c.Type("Login/password", kPassword);
+  c.Tap("Login/login");
+  return c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }) && c.Popup().empty();
+}
+
+int Coins(DriveClient& c) {
+  const std::string t = c.Text("Home/coins");
+  try {
+    return std::stoi(t);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// Home, head to head, random play at 50 coins, confirmed.
+void QueueForFifty(DriveClient& c) {
+  c.Tap("Home/headToHead");
+  c.Tap("HeadToHead/randomPlay");
+  ASSERT_TRUE(c.Visible("SelectAmount"));
+  c.Tap("SelectAmount/next");
+  EXPECT_EQ(c.Popup(), "Please select amount to play.") << "no stake, no confirmation";
+  c.ClosePopup();
+  c.Tap("SelectAmount/coins_50");
+  c.Tap("SelectAmount/next");
+  ASSERT_TRUE(c.Active("ConfirmationPopUp/okay"));
+  c.Tap("ConfirmationPopUp/okay");
+}
+
+// One move of a player who plays the first legal card and accepts every bid question.
+void Act(DriveClient& c) {
+  auto hand = c.Ask({{"cmd", "hand"}});
+  if (!hand.value("ok", false)) return;
+  if (hand.value("bidQuestion", false)) {
+    c.Ok({{"cmd", "tap"}, {"path", "GamePlay/primaryButton"}});
+    return;
+  }
+  if (!hand.value("myTurn", false)) return;
+  for (auto& card : hand["cards"])
+    if (card.value("playable", false)) {
+      c.Ok({{"cmd", "tap"}, {"path", "World/MyHand/" + card.value("id", std::string()) + "/CardSprite"}});
+      return;
+    }
+}
+
+bool Result(DriveClient& c) { return c.Active("GamePlay/resultPanel"); }
+
+// Both play until each shows the result (bounded in real time).
+bool PlayToResult(std::vector<DriveClient*> players, double realSeconds = 240) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool all = true;
+    for (auto* p : players) {
+      if (Result(*p)) continue;
+      all = false;
+      Act(*p);
+      p->Advance(0.25);
+    }
+    if (all) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// From the result to Home, closing the house ad as a player would.
+bool LeaveToHome(DriveClient& c) {
+  c.Tap("GamePlay/continue");
+  auto closed = [&] {
+    if (c.Active("HouseAd/closeButton")) c.Ok({{"cmd", "tap"}, {"path", "HouseAd/closeButton"}});
+    return c.Scene() == "UI_Scene" && c.Visible("Home") && !c.Active("HouseAd/closeButton");
+  };
+  return c.WaitFor(closed, 20, 0.5);
+}
+}  // namespace
+
+TEST(OnlineMatch, TwoPlayersAtFiftyCoinsPlayAWholeMatchAndTheStakeMoves) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
+  ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
+  const int coinsA = Coins(a), coinsB = Coins(b);
+  ASSERT_GE(coinsA, 50);
+  ASSERT_GE(coinsB, 50);
+
+  QueueForFifty(a);
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  EXPECT_EQ(a.Text("MatchMaking/opponentUsername"), "...");
+  QueueForFifty(b);
+  // Each sees the other before the match begins.
+  ASSERT_TRUE(a.WaitFor([&] { return a.Text("MatchMaking/opponentUsername") != "..."; }));
+  ASSERT_TRUE(b.WaitFor([&] { return b.Visible("MatchMaking") && b.Text("MatchMaking/opponentUsername") != "..."; }));
+  EXPECT_EQ(a.Text("MatchMaking/opponentUsername"), b.Text("MatchMaking/myUsername"));
+  EXPECT_EQ(b.Text("MatchMaking/opponentUsername"), a.Text("MatchMaking/myUsername"));
+  EXPECT_EQ(a.Text("MatchMaking/timerTxt").find("00:00"), std::string::npos);
+
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }));
+  ASSERT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }));
+  ASSERT_TRUE(PlayToResult({&a, &b})) << a.Stderr().substr(0, 2000);
+
+  // Both mirrors agree with each other, as the server told them.
+  auto ha = a.Ask({{"cmd", "hand"}}), hb = b.Ask({{"cmd", "hand"}});
+  EXPECT_EQ(ha.value("myScore", -1), hb.value("opponentScore", -2));
+  EXPECT_EQ(hb.value("myScore", -1), ha.value("opponentScore", -2));
+  const int sa = ha.value("myScore", 0), sb = hb.value("myScore", 0);
+  EXPECT_EQ(sa + sb, 120) << "every point of the deck is taken";
+  const std::string ra = a.Text("GamePlay/resultText"), rb = b.Text("GamePlay/resultText");
+  EXPECT_NE(ra, "");
+  if (sa != sb) {
+    EXPECT_NE(ra, rb) << "one wins, the other loses";
+  }
+
+  ASSERT_TRUE(LeaveToHome(a));
+  ASSERT_TRUE(LeaveToHome(b));
+  const int stakeA = sa > sb ? 50 : sa < sb ? -50 : 0;
+  EXPECT_TRUE(a.WaitFor([&] { return Coins(a) == coinsA + stakeA; })) << Coins(a) << " vs " << coinsA;
+  EXPECT_TRUE(b.WaitFor([&] { return Coins(b) == coinsB - stakeA; })) << Coins(b) << " vs " << coinsB;
+}
+
+TEST(OnlineMatch, OneClientAgainstAHouseBotPlaysToTheResult) {
+  StandIn server({"TARQUELL_HOUSE_BOTS=1", "TARQUELL_HOUSE_BOT_WAIT_MS=500"});
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "zawadi@tarquell.local"));
+  QueueForFifty(a);
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
+  ASSERT_TRUE(PlayToResult({&a})) << a.Stderr().substr(0, 2000);
+  ASSERT_TRUE(LeaveToHome(a));
+}
+
+TEST(OnlineMatch, MatchMakingBackReturnsHomeAndALonePlayerIsToldThereIsNoOpponent) {
+  StandIn server({"TARQUELL_MATCHMAKING_TIMEOUT_MS=3000"});
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "jabari@tarquell.local"));
+  QueueForFifty(a);
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  a.Tap("MatchMaking/back");
+  ASSERT_TRUE(a.WaitFor([&] { return a.Visible("Home") && !a.Visible("MatchMaking"); }));
+
+  QueueForFifty(a);
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  ASSERT_TRUE(a.WaitFor([&] { return !a.SecondaryPopup().empty(); }, 20)) << "told that nobody came";
+  EXPECT_TRUE(a.Visible("Home"));
+  EXPECT_EQ(a.Scene(), "UI_Scene");
+}
