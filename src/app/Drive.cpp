@@ -13,6 +13,8 @@
 #include "engine/Widgets.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TurnManager.h"
+#include "online/SocketController.h"
+#include "shell/HelperUtil.h"
 #include "services/Share.h"
 #include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
@@ -189,6 +191,22 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     ok["time"] = eng.GetClock().RealTime();
     return ok.dump();
   }
+  if (name == "dropSocket") {
+    // The socket channel goes away and comes back after `seconds` of virtual time.
+    auto it = cmd.find("seconds");
+    if (it == cmd.end() || !it->is_number()) return Error("dropSocket needs a number of seconds");
+    double s = it->get<double>();
+    if (!std::isfinite(s) || s < 0 || s > kMaxAdvance) return Error("seconds must be between 0 and 86400");
+    auto* socket = SocketController::instance;
+    if (!socket) return Error("no socket channel");
+    socket->CloseChannel();
+    HelperUtil::CallAfterDelay(
+        [] {
+          if (SocketController::instance) SocketController::instance->ConnectWithStoredToken();
+        },
+        static_cast<float>(s));
+    return ok.dump();
+  }
   if (name == "hand") {
     // The player's hand in a match: each card's face and whether a tap on it now counts.
     auto* gm = GameManager::instance;
@@ -205,6 +223,10 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
                        {"playable", myTurn && c->enabled && !refused}});
     }
     ok["cards"] = cards;
+    auto onTable = ordered_json::array();
+    for (const auto& p : gm->Model().Table())
+      onTable.push_back({{"id", p.card.id}, {"mine", p.side == TurnHandler::myTurn}});
+    ok["table"] = onTable;
     ok["myTurn"] = myTurn;
     ok["bidRound"] = gm->isBidRound;
     ok["bidQuestion"] = gm->bidPopUpNode && gm->bidPopUpNode->ActiveInHierarchy();

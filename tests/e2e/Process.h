@@ -91,6 +91,13 @@ class Child {
     }
     return -1;
   }
+  // SIGKILL at once, as the system ends an app it has to.
+  void Kill() {
+    if (pid_ <= 0 || waited_) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    waited_ = true;
+  }
   // SIGTERM, then the exit code (SIGKILL after the time-out).
   int Terminate(int timeoutMs = 5000) {
     if (pid_ <= 0 || waited_) return 0;

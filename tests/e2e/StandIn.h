@@ -189,6 +189,10 @@ class DriveClient {
     return WaitFor([&] { return Visible(screen); }, realSeconds);
   }
 
+  void Kill() {
+    if (child_) child_->Kill();
+    child_.reset();
+  }
   int Quit() {
     if (!child_) return 0;
     child_->Send(R"({"cmd":"quit"})");

@@ -159,3 +159,101 @@ TEST(OnlineMatch, MatchMakingBackReturnsHomeAndALonePlayerIsToldThereIsNoOpponen
   EXPECT_TRUE(a.Visible("Home"));
   EXPECT_EQ(a.Scene(), "UI_Scene");
 }
+
+namespace {
+// Plays against the house bot (declining every bid) until it is the player's turn in a
+// trick that the bot led. The hand reply of that moment, or null.
+nlohmann::json PlayUntilMidTrick(DriveClient& c, double realSeconds = 120) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto hand = c.Ask({{"cmd", "hand"}});
+    if (hand.value("ok", false)) {
+      if (hand.value("bidQuestion", false)) {
+        c.Ok({{"cmd", "tap"}, {"path", "GamePlay/secondaryButton"}});
+      } else if (hand.value("myTurn", false) && !hand.value("bidRound", true) && hand["table"].size() == 1 &&
+                 !hand["table"][0].value("mine", true)) {
+        return hand;
+      } else {
+        Act(c);
+      }
+    }
+    c.Advance(0.25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
+std::vector<std::string> HandIds(const nlohmann::json& hand) {
+  std::vector<std::string> ids;
+  for (auto& c : hand["cards"]) ids.push_back(c.value("id", std::string()));
+  return ids;
+}
+
+std::vector<std::string> BotArgs() { return {"TARQUELL_HOUSE_BOTS=1", "TARQUELL_HOUSE_BOT_WAIT_MS=500"}; }
+}  // namespace
+
+TEST(OnlineMatch, ThirtySecondsInTheBackgroundMidTrickIsRestoredAndOverAMinuteIsGivenUp) {
+  StandIn server(BotArgs());
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "neema@tarquell.local"));
+  QueueForFifty(a);
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
+  auto before = PlayUntilMidTrick(a);
+  ASSERT_TRUE(before.is_object());
+
+  ASSERT_TRUE(a.Ok({{"cmd", "background"}, {"seconds", 30}}));
+  ASSERT_TRUE(a.WaitFor([&] { return !a.Loading(); }, 10, 0.1)) << "the snapshot's restoration hides the overlay";
+  auto after = a.Ask({{"cmd", "hand"}});
+  EXPECT_EQ(HandIds(after), HandIds(before));
+  EXPECT_EQ(after["table"], before["table"]);
+  EXPECT_EQ(after.value("myScore", -1), before.value("myScore", -2));
+  EXPECT_EQ(after.value("opponentScore", -1), before.value("opponentScore", -2));
+  EXPECT_TRUE(after.value("myTurn", false));
+  EXPECT_EQ(a.Scene(), "Game");
+
+  ASSERT_TRUE(a.Ok({{"cmd", "background"}, {"seconds", 61}}));
+  EXPECT_FALSE(a.SecondaryPopup().empty()) << "the match is given up with a message";
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "UI_Scene"; }, 15));
+}
+
+TEST(OnlineMatch, AKilledClientStartedAgainIsOfferedTheRejoinAndYesRestoresTheMatch) {
+  StandIn server(BotArgs());
+  ASSERT_TRUE(server.Running());
+  const std::string dir = FreshDir();
+  nlohmann::json before;
+  {
+    DriveClient a(server, dir);
+    ASSERT_TRUE(SignIn(a, "imani@tarquell.local"));
+    QueueForFifty(a);
+    ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
+    before = PlayUntilMidTrick(a);
+    ASSERT_TRUE(before.is_object());
+    a.Kill();
+  }
+  DriveClient again(server, dir);
+  ASSERT_TRUE(again.WaitFor([&] { return again.Active("RejoinPopUp/secondaryButton"); }, 30)) << again.Stderr().substr(0, 3000);
+  again.Tap("RejoinPopUp/secondaryButton");
+  ASSERT_TRUE(again.WaitFor([&] { return again.Scene() == "Game" && again.Ask({{"cmd", "hand"}}).value("cards", nlohmann::json::array()).size() > 0; }, 20));
+  auto after = again.Ask({{"cmd", "hand"}});
+  EXPECT_EQ(HandIds(after), HandIds(before));
+  EXPECT_EQ(after.value("myScore", -1), before.value("myScore", -2));
+  // And the match goes on to its result.
+  ASSERT_TRUE(PlayToResult({&again}));
+}
+
+TEST(OnlineMatch, AOneSecondSocketDropWhileQueuedStillEndsInAMatch) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
+  ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
+  QueueForFifty(a);
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  ASSERT_TRUE(a.Ok({{"cmd", "dropSocket"}, {"seconds", 1}}));
+  a.WaitFor([] { return false; }, 1.5, 0.25);
+  QueueForFifty(b);
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
+  ASSERT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }, 30));
+}
