@@ -264,6 +264,12 @@ engine::Task GameManager::OnlinePlayedFlow(Card* card, TurnHandler side) {
     PlayDistributeSound();
   });
   co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
+  // A snapshot may have replaced the match meanwhile: the model says where the card is.
+  const auto& onTable = match_.Table();
+  if (std::none_of(onTable.begin(), onTable.end(), [card](const gameplay::PlayedCard& p) { return p.card.id == card->cardid; })) {
+    SettleOnline();
+    co_return;
+  }
   Reparent(card, table.Get());
   if (mine) SetHandLayout(true);
   UpdateOpponentHand();
@@ -357,7 +363,7 @@ engine::Task GameManager::OnlineCollectFlow(TurnHandler winner, Card* m, Card* o
   }
   if (any) co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
   for (Card* c : {m, o}) {
-    if (!c) continue;
+    if (!c || std::find(collected_.begin(), collected_.end(), c->cardid) == collected_.end()) continue;
     c->GetNode()->SetActive(false);
     Reparent(c, pile);
   }

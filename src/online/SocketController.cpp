@@ -168,5 +168,8 @@ void SocketController::OnError(const std::string& data) {
     session::EndSession(session::kSocketUnauthorized);
     return;
   }
-  if (GameState::CurrentScene() == GameScene::UI_Scene) SessionHooks::Run(SessionHooks::endMatchmakingShowHome);
+  if (GameState::CurrentScene() == GameScene::UI_Scene) {
+    isMatchMaking = false;
+    SessionHooks::Run(SessionHooks::endMatchmakingShowHome);
+  }
 }

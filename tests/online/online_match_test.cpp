@@ -282,3 +282,44 @@ TEST_F(OnlineMatch, BackgroundOverAMinuteGivesTheMatchUpAndShorterAsksForTheStat
   eng->SetApplicationPaused(false);
   ASSERT_TRUE(WaitSent("selfExit", 1));
 }
+
+TEST_F(OnlineMatch, TheBidQuestionClosesAfterThirtyTwoRealSecondsWhateverTheClockDoes) {
+  StartMatch();
+  Send("playBidTurn", {{"playBidTurn", true}, {"turn", "me"}});
+  ASSERT_TRUE(Gm().bidPopUpNode->ActiveSelf());
+  TurnManager::instance->StopTurn();  // no clock to run out
+  for (int i = 0; i < 29 * 30; ++i) {
+    time->Advance(1.0 / 30);
+    eng->Step();
+  }
+  EXPECT_TRUE(Gm().bidPopUpNode->ActiveSelf());
+  for (int i = 0; i < 4 * 30; ++i) {
+    time->Advance(1.0 / 30);
+    eng->Step();
+  }
+  EXPECT_FALSE(Gm().bidPopUpNode->ActiveSelf());
+  // A second question is checked by the same one check, from its own showing.
+  Send("playBidTurn", {{"playBidTurn", true}, {"turn", "me"}}, 0.5);
+  EXPECT_TRUE(Gm().bidPopUpNode->ActiveSelf());
+}
+
+TEST_F(OnlineMatch, InTheMenuATrickResultLeavesRandomMatchmakingAloneAndAStartClearsAStaleRejoin) {
+  CountReceived();
+  GameInfo::gameType = GameType::random;
+  SocketController::isMatchMaking = false;
+  Send("roundWinner", {{"winner", false}, {"gameComplete", true}, {"tournamentEnd", false}, {"points", 60}}, 0.1);
+  EXPECT_FALSE(SocketController::isMatchMaking) << "only a tournament match is followed by more matchmaking";
+  GameInfo::gameType = GameType::tournament;
+  Send("roundWinner", {{"winner", false}, {"gameComplete", true}, {"tournamentEnd", false}, {"points", 60}}, 0.1);
+  EXPECT_TRUE(SocketController::isMatchMaking);
+  GameInfo::gameType = GameType::random;
+
+  // A resume during matchmaking set the rejoin flag; the match that starts is dealt.
+  HelperUtil::instance->isReconnecting = true;
+  Send("gameStart", {{"matchId", "m2"}, {"deck", Hidden(30)}, {"turn", "me"}, {"bidRound", true},
+                     {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}, {"opponentCards", Hidden(5)}},
+       0.2);
+  EXPECT_FALSE(SocketController::isMatchMaking);
+  ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+  EXPECT_EQ(Gm().Model().Hand(TurnHandler::myTurn).size(), 5u);
+}
