@@ -37,9 +37,9 @@ void UIManager::BindHome() {
   });
   HomeButton("tournament", true, open(UIGroupName::Tournament));
   HomeButton("notifications", true, open(UIGroupName::Notifications));
-  HomeButton("leaderboard", true, open(UIGroupName::LeaderboardAndFriends));
   BindProfile();
   BindShop();
+  BindFriends();
   BindMatchmaking();
   BindRemainingWaysBack();
 }

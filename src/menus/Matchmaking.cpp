@@ -124,10 +124,8 @@ void UIManager::OpenSelectAmount(bool random) {
   } else {
     AddNextButtonFunctionality([this] {
       if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
-      if (registry.HasScreen(UIGroupName::PlayWithFriends))
-        ActivatePanel(UIGroupName::PlayWithFriends);
-      else
-        HelperUtil::ShowMessage("inDevelopment", nullptr, true);
+      ClearInputFields(UIGroupName::PlayWithFriends);
+      SetFriendsListData("", true);
     });
   }
   if (auto* h = HeadToHead()) h->SetActive(false);

@@ -42,7 +42,28 @@ struct ShopEntry {
 };
 // "Name\nfor <color=yellow>400 coins</color>".
 std::string PriceCaption(const std::string& name, const std::string& cost);
+
+// The lists built from the backend's lists, each on its own recycling list.
+enum class ListKind { leaderboard, friends, challenge, gameRequests, blocked };
+inline constexpr std::size_t kListKinds = 5;
+// One received player, game request or leaderboard entry.
+struct ListRow {
+  std::string userId;
+  std::string roomId;  // a game request's id
+  std::string userName;
+  std::string profileImage;
+  std::string avatar;
+  std::string badge;
+  int wins = 0;
+  int coins = 0;
+  bool isBlock = false;
+  bool isFriend = false;
+};
 }  // namespace menus
+
+namespace engine {
+class RecyclingList;
+}
 namespace SocialSignIn_Exclusives {
 struct LocalPlayerData;
 }
@@ -196,6 +217,22 @@ class UIManager : public engine::Component {
   void OnClickBuyButton(std::size_t index);
   void OnEquip(menus::ShopItemKind kind);
 
+  // ---- friends, leaderboard, game requests, blocked players ------------------------------
+  std::string currentLeaderBoardStaus;
+  std::vector<menus::ListRow> listRows[menus::kListKinds];
+  void SetLeaderBoardData(const std::string& status, const std::string& searchKey, bool canOpenScreen);
+  void SetFriendsData(const std::string& searchKey, bool canOpenScreen);
+  void SetFriendsListData(const std::string& searchKey, bool canOpenScreen);
+  void SetGameRequestsData(const std::string& searchKey, bool canOpenScreen);
+  void SetBlockedUsersData();
+  void UpdateLeaderBoardAndFriendsButtons(const std::string& screenName, bool changeTo);
+  void UpdatePlayWithFriendsButtons(const std::string& screenName, bool changeTo);
+  void UpdateLeaderBoardTimePeriodButtons(const std::string& buttonName);
+  // The recycling list that shows a list, or null.
+  engine::RecyclingList* ListOf(menus::ListKind kind);
+  // Replaces a list's rows and shows its empty state exactly when there are none.
+  void ShowList(menus::ListKind kind, std::vector<menus::ListRow> rows);
+
   // ---- head to head and matchmaking -----------------------------------------------------
   int coinsToPlay = 0;
   float time = 0;
@@ -228,6 +265,15 @@ class UIManager : public engine::Component {
   void BindMatchmaking();
   void BindProfile();
   void BindShop();
+  void BindFriends();
+  enum class LeaderBoardStep { addFriend, block, unblock };
+  void FillListRow(menus::ListKind kind, int index, engine::Node& row);
+  void RemoveListRow(menus::ListKind kind, const std::string& id);
+  menus::ListRow* FindListRow(menus::ListKind kind, const std::string& userId);
+  void LeaderBoardAction(const std::string& userId, LeaderBoardStep step);
+  void AnswerRequest(const std::string& roomId, bool accept);
+  void SendRequest(const std::string& userId);
+  void AcceptRequest(const std::string& roomId, int coins);
   void FillShopHolder(engine::Node& holder, menus::ShopItemKind kind,
                       const std::vector<halvorn::api::response::ShopItem>& items);
   void BindShopItem(menus::ShopEntry& entry, std::size_t index);

@@ -1,0 +1,428 @@
+// The list screens built from the backend's lists: the leaderboard with its periods, the
+// friends, the friends to challenge, the game requests received and the blocked players.
+// Each list is a recycling list: only the rows in view are nodes, bound as they come in.
+#include <algorithm>
+
+#include "backend/RestAPIManager.h"
+#include "engine/Engine.h"
+#include "engine/RecyclingList.h"
+#include "menus/UIManager.h"
+#include "online/SocketController.h"
+#include "online/responses/matchmaking.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/State.h"
+
+namespace response = halvorn::api::response;
+using menus::ListKind;
+using menus::ListRow;
+
+namespace {
+constexpr int kDisplayNameLimit = 10;
+constexpr const char* kPeriods[] = {"all", "daily", "weekly", "monthly", "yearly"};
+
+struct ListPlace {
+  const char* screen;
+  const char* container;
+  const char* empty;
+  const char* rowTemplate;
+};
+
+ListPlace PlaceOf(ListKind kind) {
+  switch (kind) {
+    case ListKind::leaderboard:
+      return {UIGroupName::LeaderboardAndFriends, "leaderBoardContent", "noUsers", "UI/LeaderBoardEntry"};
+    case ListKind::friends:
+      return {UIGroupName::LeaderboardAndFriends, "friendsContent", "noFriends", "UI/PlayerEntry"};
+    case ListKind::challenge:
+      return {UIGroupName::PlayWithFriends, "friendListContent", "noFriendsFound", "UI/PlayerEntry"};
+    case ListKind::gameRequests:
+      return {UIGroupName::PlayWithFriends, "gameRequestsContent", "noGameRequests", "UI/GameRequestEntry"};
+    case ListKind::blocked:
+      return {UIGroupName::BlockedUsers, "blockedUsersContent", "noBlockedUsers", "UI/PlayerEntry"};
+  }
+  return {"", "", "", ""};
+}
+
+template <typename T>
+T* Child(engine::Node& row, const char* key) {
+  return row.FindByKeyAs<T>(key);
+}
+
+void Show(engine::Node& row, const char* key, bool on) {
+  if (auto* n = row.FindByKey(key)) n->SetActive(on);
+}
+
+void SetRowText(engine::Node& row, const char* key, const std::string& text) {
+  if (auto* t = Child<engine::Text>(row, key)) t->text = text;
+}
+
+// The three-way picture rule of the profile pictures, for a row's image.
+void SetRowPicture(engine::Image* picture, const std::string& image, const std::string& avatar) {
+  if (!picture || !HelperUtil::HasGameLibrary()) return;
+  if (image.empty()) {
+    picture->preserveAspect = !avatar.empty();
+    picture->sprite = HelperUtil::GameLibrary().GetAvatar(avatar.empty() ? "defaultPicture" : avatar);
+    if (!picture->sprite) picture->sprite = HelperUtil::GameLibrary().GetAvatar("defaultPicture");
+    return;
+  }
+  HelperExtension::SetSprite(picture, RestAPIManager::PictureAddress(image));
+}
+
+void SetRowBadge(engine::Node& row, const std::string& badge) {
+  auto* badges = row.FindByKey("badgeData");
+  if (!badges) return;
+  bool shown = false;
+  for (auto& b : badges->Children()) {
+    const bool on = !shown && !badge.empty() && b->name == badge;
+    b->SetActive(on);
+    shown = shown || on;
+  }
+}
+
+void Bind(engine::Node& row, const char* key, std::function<void()> action) {
+  auto* b = Child<engine::Button>(row, key);
+  if (!b) return;
+  b->onClick.RemoveAll();
+  b->onClick.Add(std::move(action));
+}
+}  // namespace
+
+engine::RecyclingList* UIManager::ListOf(ListKind kind) {
+  const auto place = PlaceOf(kind);
+  auto* container = GetTransform(place.screen, place.container);
+  return container ? dynamic_cast<engine::RecyclingList*>(container->Parent()) : nullptr;
+}
+
+void UIManager::ShowList(ListKind kind, std::vector<ListRow> rows) {
+  auto& stored = listRows[static_cast<int>(kind)];
+  stored = std::move(rows);
+  const auto place = PlaceOf(kind);
+  if (auto* empty = GetGameObject(place.screen, place.empty)) empty->SetActive(stored.empty());
+  if (auto* list = ListOf(kind)) list->Init(static_cast<int>(stored.size()));
+}
+
+void UIManager::RemoveListRow(ListKind kind, const std::string& id) {
+  auto& rows = listRows[static_cast<int>(kind)];
+  const bool byRoom = kind == ListKind::gameRequests;
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [&](const ListRow& r) { return (byRoom ? r.roomId : r.userId) == id; }),
+             rows.end());
+  const auto place = PlaceOf(kind);
+  if (auto* empty = GetGameObject(place.screen, place.empty)) empty->SetActive(rows.empty());
+  if (auto* list = ListOf(kind)) list->SetCount(static_cast<int>(rows.size()));
+}
+
+ListRow* UIManager::FindListRow(ListKind kind, const std::string& userId) {
+  auto& rows = listRows[static_cast<int>(kind)];
+  for (auto& r : rows)
+    if (r.userId == userId) return &r;
+  return nullptr;
+}
+
+void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
+  auto& rows = listRows[static_cast<int>(kind)];
+  if (index < 0 || index >= static_cast<int>(rows.size())) return;
+  const ListRow& r = rows[static_cast<std::size_t>(index)];
+  row.name = kind == ListKind::gameRequests ? r.roomId : r.userId;
+  SetRowBadge(row, r.badge);
+  SetRowPicture(Child<engine::Image>(row, "userImage"), r.profileImage, r.avatar);
+  const std::string name = HelperExtension::Format(r.userName, kDisplayNameLimit);
+  SetRowText(row, "numberOfWins", std::to_string(r.wins) + " " + GameMessages::Localized("wins"));
+  const std::string id = r.userId;
+  switch (kind) {
+    case ListKind::leaderboard: {
+      const bool me = r.userId == PlayerState::Id;
+      Show(row, "blockBtn", !r.isBlock && !me);
+      Show(row, "unBlockBtn", r.isBlock && !me);
+      Show(row, "addAsFriend", !r.isBlock && !r.isFriend && !me);
+      Show(row, "myUser", me);
+      SetRowText(row, "position", std::to_string(index + 1) + ".");
+      SetRowText(row, "userName", me ? name + "(" + GameMessages::Localized("you") + ")" : name);
+      Bind(row, "addAsFriend", Owned([this, id] { LeaderBoardAction(id, LeaderBoardStep::addFriend); }));
+      Bind(row, "blockBtn", Owned([this, id] { LeaderBoardAction(id, LeaderBoardStep::block); }));
+      Bind(row, "unBlockBtn", Owned([this, id] { LeaderBoardAction(id, LeaderBoardStep::unblock); }));
+      break;
+    }
+    case ListKind::friends:
+    case ListKind::challenge:
+    case ListKind::blocked: {
+      SetRowText(row, "userName", name);
+      Show(row, "sendRequestBtn", kind == ListKind::challenge);
+      Show(row, "blockBtn", kind != ListKind::blocked);
+      Show(row, "unBlockBtn", kind == ListKind::blocked);
+      Bind(row, "sendRequestBtn", Owned([this, id] { SendRequest(id); }));
+      Bind(row, "blockBtn", Owned([this, kind, id] {
+             if (!RestAPIManager::instance) return;
+             RestAPIManager::instance->BlockUser_Post(
+                 id, Owned([this, kind, id](response::BlockUnBlockResponse&) { RemoveListRow(kind, id); }));
+           }));
+      Bind(row, "unBlockBtn", Owned([this, kind, id] {
+             if (!RestAPIManager::instance) return;
+             RestAPIManager::instance->UnBlockUser_Post(
+                 id, Owned([this, kind, id](response::BlockUnBlockResponse&) { RemoveListRow(kind, id); }));
+           }));
+      break;
+    }
+    case ListKind::gameRequests: {
+      SetRowText(row, "userName", name);
+      const std::string room = r.roomId;
+      const int coins = r.coins;
+      Bind(row, "acceptBtn", Owned([this, room, coins] { AcceptRequest(room, coins); }));
+      Bind(row, "rejectBtn", Owned([this, room] {
+             AnswerRequest(room, false);
+             RemoveListRow(ListKind::gameRequests, room);
+           }));
+      // Blocking the sender also answers the request: otherwise it would wait unanswered.
+      Bind(row, "blockBtn", Owned([this, id, room] {
+             if (!RestAPIManager::instance) return;
+             RestAPIManager::instance->BlockUser_Post(id, Owned([this, room](response::BlockUnBlockResponse&) {
+                                                        AnswerRequest(room, false);
+                                                        RemoveListRow(ListKind::gameRequests, room);
+                                                      }));
+           }));
+      break;
+    }
+  }
+}
+
+void UIManager::LeaderBoardAction(const std::string& userId, LeaderBoardStep step) {
+  if (!RestAPIManager::instance) return;
+  auto done = [this, userId, step] {
+    auto* r = FindListRow(ListKind::leaderboard, userId);
+    if (!r) return;
+    if (step == LeaderBoardStep::addFriend) r->isFriend = true;
+    if (step == LeaderBoardStep::block) r->isBlock = true;
+    if (step == LeaderBoardStep::unblock) r->isBlock = false;
+    if (auto* list = ListOf(ListKind::leaderboard)) list->SetCount(list->Count());
+  };
+  switch (step) {
+    case LeaderBoardStep::addFriend:
+      RestAPIManager::instance->AddFriend_Post(userId, Owned([done](response::AddFriendResponse&) { done(); }));
+      break;
+    case LeaderBoardStep::block:
+      RestAPIManager::instance->BlockUser_Post(userId, Owned([done](response::BlockUnBlockResponse&) { done(); }));
+      break;
+    case LeaderBoardStep::unblock:
+      RestAPIManager::instance->UnBlockUser_Post(userId, Owned([done](response::BlockUnBlockResponse&) { done(); }));
+      break;
+  }
+}
+
+void UIManager::AnswerRequest(const std::string& roomId, bool accept) {
+  if (auto* socket = SocketController::instance)
+    socket->Emit(SocketController::RequestStatus_SE, halvorn::socket::responses::RequestStatusRequest{roomId, accept});
+}
+
+void UIManager::SendRequest(const std::string& userId) {
+  if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
+  ConfirmationPopUpActions("challengeRequest", std::to_string(coinsToPlay), [this, userId] {
+    if (!RestAPIManager::instance) return;
+    RestAPIManager::instance->SendGameRequest_Post(userId, coinsToPlay, Owned([this](response::SendRequestResponse&) {
+      GameInfo::gameMode = GameMode::multiplayer;
+      GameInfo::gameType = GameType::playWithFriends;
+      const char* m = UIGroupName::MatchMaking;
+      if (auto* b = GetButton(m, "back")) b->SetActive(true);
+      ShowSelfOnMatchMaking();
+      SetText(m, "heading", GameMessages::Localized("playWithFriend"));
+      SetText(m, "messageTxt", GameMessages::Localized("waitingForFriend"));
+      if (auto* t = GetText(m, "timerTxt")) t->SetActive(true);
+      StartWaitingTimer(HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().waitingScreenPlayWithFriendsTime : 60);
+      SocketController::isMatchMaking = true;
+      ActivatePanel(m);
+    }));
+  }, nullptr);
+}
+
+void UIManager::AcceptRequest(const std::string& roomId, int coins) {
+  if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
+  ConfirmationPopUpActions("acceptChallengeRequest", std::to_string(coins), [this, roomId] {
+    SocketController::isMatchMaking = true;
+    GameInfo::gameMode = GameMode::multiplayer;
+    GameInfo::gameType = GameType::playWithFriends;
+    const char* m = UIGroupName::MatchMaking;
+    ShowSelfOnMatchMaking();
+    SetText(m, "heading", GameMessages::Localized("playWithFriend"));
+    SetText(m, "messageTxt", GameMessages::Localized("waitingForFriend"));
+    if (auto* t = GetText(m, "timerTxt")) t->SetActive(false);
+    AnswerRequest(roomId, true);
+    HelperUtil::ShowLoading(true, "loading", false);
+  }, nullptr);
+}
+
+namespace {
+template <typename T>
+ListRow RowOf(const T& u) {
+  ListRow r;
+  r.userId = u._id;
+  r.userName = u.userName;
+  r.profileImage = u.profileImage;
+  r.avatar = u.avatar;
+  r.wins = u.wins;
+  r.badge = u.badge;
+  return r;
+}
+}  // namespace
+
+void UIManager::SetLeaderBoardData(const std::string& status, const std::string& searchKey, bool canOpenScreen) {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->LeaderBoard_Post(status, searchKey,
+                                             Owned([this, status, canOpenScreen](response::LeaderBoardResponse& r) {
+    std::vector<ListRow> rows;
+    rows.reserve(r.data.size());
+    for (const auto& u : r.data) {
+      ListRow row = RowOf(u);
+      row.isBlock = u.isBlock;
+      row.isFriend = u.isFriends;
+      rows.push_back(std::move(row));
+    }
+    if (canOpenScreen) ActivatePanel(UIGroupName::LeaderboardAndFriends);
+    ShowList(ListKind::leaderboard, std::move(rows));
+    UpdateLeaderBoardAndFriendsButtons(UIGroupName::LeaderboardAndFriends, false);
+    UpdateLeaderBoardTimePeriodButtons(status);
+    if (auto* o = GetGameObject(UIGroupName::LeaderboardAndFriends, "leaderboard")) o->SetActive(true);
+    if (auto* o = GetGameObject(UIGroupName::LeaderboardAndFriends, "friends")) o->SetActive(false);
+    currentLeaderBoardStaus = status;
+  }));
+}
+
+void UIManager::SetFriendsData(const std::string& searchKey, bool canOpenScreen) {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->FriendsList_Post(searchKey, Owned([this, canOpenScreen](response::FriendsListResponse& r) {
+    std::vector<ListRow> rows;
+    for (const auto& u : r.data) rows.push_back(RowOf(u));
+    if (canOpenScreen) ActivatePanel(UIGroupName::LeaderboardAndFriends);
+    if (auto* o = GetGameObject(UIGroupName::LeaderboardAndFriends, "friends")) o->SetActive(true);
+    if (auto* o = GetGameObject(UIGroupName::LeaderboardAndFriends, "leaderboard")) o->SetActive(false);
+    ShowList(ListKind::friends, std::move(rows));
+    UpdateLeaderBoardAndFriendsButtons(UIGroupName::LeaderboardAndFriends, true);
+  }));
+}
+
+void UIManager::SetFriendsListData(const std::string& searchKey, bool canOpenScreen) {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->FriendsList_Post(searchKey, Owned([this, canOpenScreen](response::FriendsListResponse& r) {
+    std::vector<ListRow> rows;
+    for (const auto& u : r.data) rows.push_back(RowOf(u));
+    if (canOpenScreen) ActivatePanel(UIGroupName::PlayWithFriends);
+    if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "friendsList")) o->SetActive(true);
+    if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "gameRequests")) o->SetActive(false);
+    ShowList(ListKind::challenge, std::move(rows));
+    UpdatePlayWithFriendsButtons(UIGroupName::PlayWithFriends, true);
+  }));
+}
+
+void UIManager::SetGameRequestsData(const std::string& searchKey, bool canOpenScreen) {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->GameRequests_Post(searchKey, Owned([this, canOpenScreen](response::GameRequestsResponse& r) {
+    std::vector<ListRow> rows;
+    for (const auto& u : r.data) {
+      ListRow row = RowOf(u);
+      row.userId = u.userId;
+      row.roomId = u._id;
+      row.coins = u.coins;
+      rows.push_back(std::move(row));
+    }
+    if (canOpenScreen) ActivatePanel(UIGroupName::PlayWithFriends);
+    if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "gameRequests")) o->SetActive(true);
+    if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "friendsList")) o->SetActive(false);
+    ShowList(ListKind::gameRequests, std::move(rows));
+    UpdatePlayWithFriendsButtons(UIGroupName::PlayWithFriends, false);
+  }));
+}
+
+void UIManager::SetBlockedUsersData() {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->BlockedUsers_Get(Owned([this](response::BlockedUsersResponse& r) {
+    std::vector<ListRow> rows;
+    for (const auto& u : r.data) rows.push_back(RowOf(u));
+    ActivatePanel(UIGroupName::BlockedUsers);
+    ShowList(ListKind::blocked, std::move(rows));
+  }));
+}
+
+void UIManager::UpdateLeaderBoardAndFriendsButtons(const std::string& screenName, bool changeTo) {
+  if (auto* i = GetImage(screenName, "friends")) i->SetActive(changeTo);
+  if (auto* i = GetImage(screenName, "leaderboard")) i->SetActive(!changeTo);
+  if (auto* b = GetButton(screenName, "leaderboard")) b->interactable = changeTo;
+  if (auto* b = GetButton(screenName, "friends")) b->interactable = !changeTo;
+}
+
+void UIManager::UpdatePlayWithFriendsButtons(const std::string& screenName, bool changeTo) {
+  if (auto* i = GetImage(screenName, "friendList")) i->SetActive(changeTo);
+  if (auto* i = GetImage(screenName, "gameRequests")) i->SetActive(!changeTo);
+  if (auto* b = GetButton(screenName, "friendList")) b->interactable = !changeTo;
+  if (auto* b = GetButton(screenName, "gameRequests")) b->interactable = changeTo;
+}
+
+void UIManager::UpdateLeaderBoardTimePeriodButtons(const std::string& buttonName) {
+  auto sprite = [](const char* name) {
+    return HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetSprite(name) : engine::Sprite{};
+  };
+  for (const char* period : kPeriods)
+    if (auto* b = GetButton(UIGroupName::LeaderboardAndFriends, period)) {
+      b->interactable = period != buttonName;
+      if (auto s = sprite(period == buttonName ? "selectedButton" : "unSelectedButton")) b->sprite = s;
+    }
+}
+
+void UIManager::BindFriends() {
+  const char* lf = UIGroupName::LeaderboardAndFriends;
+  const char* pw = UIGroupName::PlayWithFriends;
+  for (int k = 0; k < static_cast<int>(menus::kListKinds); ++k) {
+    const auto kind = static_cast<ListKind>(k);
+    if (auto* list = ListOf(kind)) {
+      list->rowTemplate = PlaceOf(kind).rowTemplate;
+      list->rowHeight = 180;
+      list->onFill = Owned([this, kind](int index, engine::Node& row) { FillListRow(kind, index, row); });
+    }
+  }
+  HomeButton("leaderboard", true, [this] {
+    ClearInputFields(UIGroupName::LeaderboardAndFriends);
+    SetLeaderBoardData("all", "", true);
+  });
+  for (const char* period : kPeriods)
+    OnClick(lf, period, [this, period] { SetLeaderBoardData(period, "", true); });
+  OnClick(lf, "searchLeaderBoard", [this] {
+    auto* f = GetInputField(UIGroupName::LeaderboardAndFriends, "searchLeaderBoard");
+    SetLeaderBoardData(currentLeaderBoardStaus, f ? f->GetText() : std::string(), false);
+  });
+  OnClick(lf, "searchFriends", [this] {
+    auto* f = GetInputField(UIGroupName::LeaderboardAndFriends, "searchFriends");
+    SetFriendsData(f ? f->GetText() : std::string(), false);
+  });
+  OnClick(lf, "friends", [this] {
+    ClearInputFields(UIGroupName::LeaderboardAndFriends);
+    SetFriendsData("", true);
+  });
+  OnClick(lf, "leaderboard", [this] {
+    ClearInputFields(UIGroupName::LeaderboardAndFriends);
+    SetLeaderBoardData(currentLeaderBoardStaus.empty() ? std::string("all") : currentLeaderBoardStaus, "", true);
+  });
+  OnClick(lf, "back", [this] { ActivatePanel(UIGroupName::Home); });
+  OnClick(pw, "friendList", [this] {
+    ClearInputFields(UIGroupName::PlayWithFriends);
+    SetFriendsListData("", true);
+  });
+  OnClick(pw, "gameRequests", [this] {
+    ClearInputFields(UIGroupName::PlayWithFriends);
+    SetGameRequestsData("", true);
+  });
+  OnClick(pw, "searchFriendsList", [this] {
+    auto* f = GetInputField(UIGroupName::PlayWithFriends, "searchFriendList");
+    SetFriendsListData(f ? f->GetText() : std::string(), false);
+  });
+  OnClick(pw, "searchGameRequests", [this] {
+    auto* f = GetInputField(UIGroupName::PlayWithFriends, "searchGameRequests");
+    SetGameRequestsData(f ? f->GetText() : std::string(), false);
+  });
+  OnClick(pw, "back", [this] { ActivatePanel(UIGroupName::Home); });
+  OnClick(UIGroupName::Settings, "blockedUsersList", [this] {
+    if (PlayerState::loginType() == LoginType::guest) return GuestUserLoginPopUp();
+    SetBlockedUsersData();
+  });
+  OnClick(UIGroupName::BlockedUsers, "back", [this] { ActivateLastPanel(); });
+  if (registry.Has(UIGroupName::FriendList, "search", engine::WidgetKind::Button)) OnClick(UIGroupName::FriendList, "search", nullptr);
+}
