@@ -62,7 +62,9 @@ TEST(Friends, LeaderboardShowsEveryPeriodAndMarksTheOwnRowBlockAndUnblockChangeB
     c.Tap(std::string("LeaderBoard&Friends/") + period);
     ASSERT_TRUE(c.WaitFor([&] { return !c.Get(std::string("LeaderBoard&Friends/") + period).value("interactable", true); }));
     for (const char* p : {"all", "daily", "weekly", "monthly", "yearly"})
-      if (std::string(p) != period) EXPECT_TRUE(c.Get(std::string("LeaderBoard&Friends/") + p).value("interactable", false)) << p;
+      if (std::string(p) != period) {
+        EXPECT_TRUE(c.Get(std::string("LeaderBoard&Friends/") + p).value("interactable", false)) << p;
+      }
     const bool anyRow = !Rows(c, kBoard).empty();
     EXPECT_EQ(c.Active("LeaderBoard&Friends/noUsers"), !anyRow);
   }
