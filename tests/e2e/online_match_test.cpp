@@ -257,3 +257,17 @@ TEST(OnlineMatch, AOneSecondSocketDropWhileQueuedStillEndsInAMatch) {
   ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
   ASSERT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }, 30));
 }
+
+TEST(OnlineMatch, TheLanguageTheServerConfirmsIsTheOneApplied) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
+  a.Tap("Home/settings");
+  a.Tap("Settings/swahili");
+  ASSERT_TRUE(a.WaitFor([&] { return !a.Get("Settings/swahili").value("interactable", true); }));
+  EXPECT_TRUE(a.Get("Settings/english").value("interactable", false));
+  a.Tap("Settings/english");
+  ASSERT_TRUE(a.WaitFor([&] { return !a.Get("Settings/english").value("interactable", true); }));
+  EXPECT_TRUE(a.Get("Settings/swahili").value("interactable", false));
+}
