@@ -1,4 +1,5 @@
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/ChatHandler.h"
 
 #include <algorithm>
 
@@ -88,6 +89,13 @@ void GameplayUIManager::Start() {
   SetBoardTheme();
   if (auto* emoji = GetButton(GameplayScreen::Name, "emojiButton"))
     emoji->interactable = GameInfo::gameMode == GameMode::multiplayer && !PlayerState::emojis.empty();
+  if (auto* host = GetNode()) {
+    engine::Node* root = host;
+    while (root->Parent()) root = root->Parent();
+    auto* chat = host->GetComponent<ChatHandler>();
+    if (!chat) chat = host->AddComponent<ChatHandler>();
+    chat->Setup(*root);
+  }
   if (Practice()) {
     SetAiInfo();
   } else if (auto* socket = SocketController::instance) {

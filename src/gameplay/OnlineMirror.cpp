@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "gameplay/ChatHandler.h"
 #include "gameplay/EffectsHandler.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
@@ -592,7 +593,10 @@ class Mirror final : public online::MatchMirror {
     if (auto* ui = Screen()) ui->SetResultPopUp(body.winnerId, false);
     return true;
   }
-  void Chat(const std::string& imageUrl) override { DebugMessage::Log("Emoji received::: " + imageUrl); }
+  void Chat(const std::string& imageUrl) override {
+    DebugMessage::Log("Emoji received::: " + imageUrl);
+    if (ChatHandler::instance) ChatHandler::instance->OnChatReceived(imageUrl);
+  }
   void Restore(const records::SelfMatchDetailsResponse& body) override {
     auto* gm = Gm();
     const auto& d = body.matchDetails;

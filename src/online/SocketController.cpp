@@ -162,6 +162,9 @@ void SocketController::OnError(const std::string& data) {
   // A body that is not an object is no error the server composed: nothing to show.
   halvorn::socket::responses::ErrorResponse error;
   if (!engine::json::ReadOverText(data, error)) return;
+  if (error.status != 401 && GameState::CurrentScene() == GameScene::GamePlay && chatRefusal &&
+      chatRefusal(error.message))
+    return;
   HelperUtil::HideLoading();
   HelperUtil::ShowSecondaryMessage(error.message, nullptr, true, false, false, true);
   if (error.status == 401) {

@@ -78,6 +78,9 @@ class SocketController : public SocketSystem {
   // session, or the automatic opening).
   void ConnectWithStoredToken();
   void CloseChannel();
+  // The match's emoji exchange takes a refusal that answers its last send (true: taken,
+  // shown in the match instead of a popup).
+  static inline std::function<bool(const std::string& message)> chatRefusal;
   // Every successful login calls this: after a closed session (loginAfterLogout) it opens
   // the channel again with the new token and clears the flag; otherwise it does nothing.
   void OnLoginSucceeded();

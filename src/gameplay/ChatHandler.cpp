@@ -1,0 +1,142 @@
+#include "gameplay/ChatHandler.h"
+
+#include "backend/RestAPIManager.h"
+#include "engine/Engine.h"
+#include "engine/ScreenRegistry.h"
+#include "engine/Templates.h"
+#include "online/SocketController.h"
+#include "online/responses/match.h"
+#include "shell/AudioManager.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+
+namespace {
+constexpr float kToastSeconds = 2;
+
+bool Online() { return GameInfo::gameMode == GameMode::multiplayer; }
+}  // namespace
+
+void Emoji::Set(const std::string& emojiId, const std::string& imageUrl) {
+  id = emojiId;
+  if (auto* i = image.Get(); i && !imageUrl.empty()) HelperExtension::SetSprite(i, RestAPIManager::PictureAddress(imageUrl));
+}
+
+ChatHandler::~ChatHandler() {
+  if (instance == this) instance = nullptr;
+}
+
+void ChatHandler::OnDestroy() {
+  if (instance == this) instance = nullptr;
+  if (SocketController::chatRefusal) SocketController::chatRefusal = nullptr;
+  Emoji::isTimerRunning = false;
+}
+
+void ChatHandler::Setup(engine::Node& root) {
+  instance = this;
+  Emoji::isTimerRunning = false;
+  if (auto* n = root.FindByKey("emojisHolder")) emojisHolder = n->GetHandle();
+  if (auto* n = root.FindByKey("emojiHolder")) emojiListObject = n->GetHandle();
+  if (auto* n = root.FindByKey("receivedEmojiParent")) receivedEmojiParent = n->GetHandle();
+  if (auto* n = root.FindByKeyAs<engine::Image>("receivedEmoji")) receivedEmoji = n->GetHandle<engine::Image>();
+  if (auto* n = root.FindByKeyAs<engine::Button>("emojiButton")) emojiButton = n->GetHandle<engine::Button>();
+  if (auto* n = root.FindByKeyAs<engine::Image>("maskTimer")) maskTimer = n->GetHandle<engine::Image>();
+  if (auto* p = receivedEmojiParent.Get()) p->SetActive(false);
+  SocketController::chatRefusal = [owner = GetNode()->GetHandle(), this](const std::string& message) {
+    return owner && OnRefusal(message);
+  };
+  SetEmojis();
+}
+
+void ChatHandler::SetEmojis() {
+  auto* holder = emojisHolder.Get();
+  if (!holder) return;
+  const auto& owned = PlayerState::emojis;
+  while (emojisList.size() < owned.size()) {
+    auto* node = engine::Templates::Instantiate("Gameplay/Emoji", *holder);
+    if (!node) break;
+    node->localPosition = {0, 0};
+    node->localScale = {1, 1};
+    node->SetActive(false);
+    Emoji e;
+    if (auto* b = dynamic_cast<engine::Button*>(node)) e.button = b->GetHandle<engine::Button>();
+    if (auto* i = node->FindByKeyAs<engine::Image>("image")) e.image = i->GetHandle<engine::Image>();
+    emojisList.push_back(std::move(e));
+  }
+  for (std::size_t i = 0; i < owned.size() && i < emojisList.size(); ++i) {
+    auto& e = emojisList[i];
+    e.Set(owned[i].id, owned[i].imageUrl);
+    if (auto* b = e.button.Get()) {
+      b->name = owned[i].id;
+      b->SetActive(true);
+      b->onClick.RemoveAll();
+      b->onClick.Add(engine::BindToOwner(GetNode()->GetHandle(), [this, id = owned[i].id] { SendEmoji(id); }));
+    }
+  }
+  if (auto* layout = dynamic_cast<engine::HorizontalLayout*>(holder)) layout->Apply();
+}
+
+void ChatHandler::SendEmoji(const std::string& id) {
+  if (!Online() || Emoji::isTimerRunning) return;
+  if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
+  if (auto* socket = SocketController::instance)
+    socket->Emit(SocketController::Chat_SE, halvorn::socket::responses::ChatRequest{id});
+  lastSentAt_ = engine::Engine::Get().GetClock().UtcSeconds();
+  EmojiSendTimer();
+}
+
+void ChatHandler::EnableButtonIfAllowed() {
+  if (auto* b = emojiButton.Get()) b->interactable = Online() && !PlayerState::emojis.empty();
+}
+
+void ChatHandler::EmojiSendTimer() {
+  Emoji::isTimerRunning = true;
+  if (auto* l = emojiListObject.Get()) l->SetActive(false);
+  if (auto* b = emojiButton.Get()) b->interactable = false;
+  if (coolDown_.Running()) coolDown_.Stop();
+  auto ring = [](ChatHandler* self) -> engine::Task {
+    const double start = engine::Engine::Get().GetClock().UtcSeconds();
+    while (true) {
+      const double remaining = kCoolDownSeconds - (engine::Engine::Get().GetClock().UtcSeconds() - start);
+      if (remaining < 0) break;
+      if (auto* m = self->maskTimer.Get()) m->fillAmount = static_cast<float>(remaining / kCoolDownSeconds);
+      co_await engine::WaitSeconds(0.1);
+    }
+    if (auto* m = self->maskTimer.Get()) m->fillAmount = 0;
+    if (!self->isChatRecieved) self->EnableButtonIfAllowed();
+    Emoji::isTimerRunning = false;
+  };
+  coolDown_ = engine::Engine::Get().Tasks().Start(GetNode(), ring(this));
+}
+
+void ChatHandler::OnChatReceived(const std::string& emojiUrl) {
+  isChatRecieved = true;
+  if (auto* l = emojiListObject.Get()) l->SetActive(false);
+  if (auto* b = emojiButton.Get()) b->interactable = false;
+  if (auto* i = receivedEmoji.Get(); i && !emojiUrl.empty())
+    HelperExtension::SetSprite(i, RestAPIManager::PictureAddress(emojiUrl));
+  auto* panel = receivedEmojiParent.Get();
+  if (!panel) return;
+  const bool alreadyShown = panel->ActiveSelf();
+  panel->SetActive(true);
+  // A second emoji within the 3 s replaces the picture; the panel still closes 3 s after
+  // the first.
+  if (alreadyShown && hideReceived_.Running()) return;
+  hideReceived_ = HelperUtil::CallAfterDelay(engine::BindToOwner(GetNode()->GetHandle(), [this] {
+                                               auto* p = receivedEmojiParent.Get();
+                                               if (!p || !p->ActiveSelf()) return;
+                                               p->SetActive(false);
+                                               if (!Emoji::isTimerRunning) EnableButtonIfAllowed();
+                                               isChatRecieved = false;
+                                             }),
+                                             kShownSeconds);
+}
+
+bool ChatHandler::OnRefusal(const std::string& message) {
+  const double since = engine::Engine::Get().GetClock().UtcSeconds() - lastSentAt_;
+  if (since < 0 || since > kRefusalWindowSeconds) return false;
+  lastSentAt_ = -1e9;
+  if (ToastManager::instance) ToastManager::instance->ShowToast(message, kToastSeconds);
+  return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The in-match emoji exchange: the list of the player's own emoji, sending one with its
+// 5 s cool-down (a ring that empties on the emoji button), and the opponent's emoji shown
+// for 3 s. One per match scene.
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Tasks.h"
+#include "engine/Widgets.h"
+
+// One entry of the emoji list.
+struct Emoji {
+  std::string id;
+  engine::Handle<engine::Button> button;
+  engine::Handle<engine::Image> image;
+  // The send cool-down is running; shared by all entries.
+  static inline bool isTimerRunning = false;
+  void Set(const std::string& emojiId, const std::string& imageUrl);
+};
+
+class ChatHandler : public engine::Component {
+ public:
+  static inline ChatHandler* instance = nullptr;
+  static constexpr float kCoolDownSeconds = 5;
+  static constexpr float kShownSeconds = 3;
+  // How long after a send a refusal from the server is taken to be the answer to it.
+  static constexpr double kRefusalWindowSeconds = 10;
+
+  ~ChatHandler() override;
+  void OnDestroy() override;
+
+  std::vector<Emoji> emojisList;
+  engine::Handle<engine::Node> emojisHolder;         // the list's content
+  engine::Handle<engine::Node> emojiListObject;      // the list's panel, "emojiHolder"
+  engine::Handle<engine::Node> receivedEmojiParent;  // the panel of a received emoji
+  engine::Handle<engine::Image> receivedEmoji;
+  engine::Handle<engine::Button> emojiButton;
+  engine::Handle<engine::Image> maskTimer;
+  bool isChatRecieved = false;
+
+  // Finds its widgets under the match root and fills the list.
+  void Setup(engine::Node& root);
+  void SetEmojis();
+  void SendEmoji(const std::string& id);
+  void EmojiSendTimer();
+  void OnChatReceived(const std::string& emojiUrl);
+  // A refusal of the server while a sent emoji may be its cause: shown briefly, true when
+  // taken.
+  bool OnRefusal(const std::string& message);
+
+ private:
+  void EnableButtonIfAllowed();
+  engine::TaskHandle coolDown_;
+  engine::TaskHandle hideReceived_;
+  double lastSentAt_ = -1e9;
+};
