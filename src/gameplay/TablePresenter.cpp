@@ -204,11 +204,13 @@ void TablePresenter::UpdateDeckAndPiles() {
       if (lower->ActiveSelf() != (cards > 2)) lower->SetActive(cards > 2);
       if (back) lower->sprite = back;
     }
-    if (count) {
+    int& shown = pile == gm->myWinnerTransform.Get() ? myPileShown_ : opponentPileShown_;
+    if (count && shown != cards) {
+      shown = cards;
       const int tricks = (cards + 1) / 2;
       std::string text;
       if (tricks > 0) (text = "\xC3\x97") += std::to_string(tricks);
-      if (count->text != text) count->text = std::move(text);
+      count->text = std::move(text);
     }
   }
 }
@@ -217,10 +219,14 @@ void TablePresenter::UpdateWinnerMark() {
   auto* gm = GameManager::instance;
   engine::Node* table = gm ? gm->table.Get() : nullptr;
   if (!table) return;
-  std::vector<Card*> onTable;
+  Card* first = nullptr;
+  int onTable = 0;
   for (auto& c : table->Children())
-    if (auto* card = c->GetComponent<Card>()) onTable.push_back(card);
-  if (onTable.size() < 2) {
+    if (auto* card = c->GetComponent<Card>()) {
+      if (!first) first = card;
+      ++onTable;
+    }
+  if (onTable < 2) {
     if (auto* glow = marked_.Get()) glow->SetActive(false);
     marked_ = {};
     markedCard_ = nullptr;
@@ -232,7 +238,7 @@ void TablePresenter::UpdateWinnerMark() {
   Card* mine = gm->myPlayedCard;
   Card* theirs = gm->opponentPlayedCard;
   if (!mine || !theirs || gm->dominantSuite == CardSuite::none) return;
-  const TurnHandler leader = onTable.front() == mine ? TurnHandler::myTurn : TurnHandler::opponentTurn;
+  const TurnHandler leader = first == mine ? TurnHandler::myTurn : TurnHandler::opponentTurn;
   const TurnHandler winner = gameplay::DecideTrick(FaceOf(*mine), FaceOf(*theirs), gm->dominantSuite, leader);
   Card* card = winner == TurnHandler::myTurn ? mine : theirs;
   if (auto* glow = card->GetNode()->FindByKey("winGlow")) {
@@ -248,16 +254,19 @@ void TablePresenter::UpdateHandOrder() {
   auto* hand = gm->myCardsParent.Get();
   // Only a resting row is reordered: a dealt, drawn or returning card is placed by its flight.
   if (!hand || !hand->enabled || !gm->cardDistributed) return;
-  std::vector<Card*> row;
+  row_.clear();
   for (auto& c : hand->Children())
-    if (auto* card = c->GetComponent<Card>(); card && card->inHandRow) row.push_back(card);
-  if (std::is_sorted(row.begin(), row.end(), [](Card* a, Card* b) { return SortsBefore(*a, *b); })) return;
-  std::vector<Card*> sorted = row;
-  std::stable_sort(sorted.begin(), sorted.end(), [](Card* a, Card* b) { return SortsBefore(*a, *b); });
-  for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i]->GetNode()->SetParent(hand, static_cast<int>(i));
+    if (auto* card = c->GetComponent<Card>(); card && card->inHandRow) row_.push_back(card);
+  auto before = [](Card* a, Card* b) { return SortsBefore(*a, *b); };
+  if (std::is_sorted(row_.begin(), row_.end(), before)) return;
+  std::stable_sort(row_.begin(), row_.end(), before);
+  for (std::size_t i = 0; i < row_.size(); ++i) row_[i]->GetNode()->SetParent(hand, static_cast<int>(i));
 }
 
 void TablePresenter::UpdateSettingsStates() {
+  // Words only matter while the panel is open.
+  auto* ui = GameplayUIManager::instance;
+  if (auto* panel = ui ? ui->SettingsPanel() : nullptr; !panel || !panel->ActiveInHierarchy()) return;
   for (auto [toggle, text] : {std::pair{sound_.Get(), soundState_.Get()}, std::pair{sortHand_.Get(), sortState_.Get()},
                               std::pair{fourColour_.Get(), fourColourState_.Get()}}) {
     if (!toggle || !text) continue;

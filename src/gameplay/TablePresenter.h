@@ -8,6 +8,7 @@
 // settings. It only reads the match engine and the turn clock and changes nothing of the
 // match itself.
 #include <string>
+#include <vector>
 
 #include "engine/Node.h"
 #include "engine/Widgets.h"
@@ -76,5 +77,7 @@ class TablePresenter : public engine::Component {
   engine::Handle<engine::Node> marked_;  // the glow of the marked card
   Card* markedCard_ = nullptr;
   double cueHideAt_ = -1;
+  int myPileShown_ = -1, opponentPileShown_ = -1;
+  std::vector<Card*> row_;  // reused every frame
   bool wasMyTurn_ = false;
 };

@@ -128,6 +128,7 @@ TEST_F(Table, HandStaysSortedAfterDrawsAndCanBeLeftInDealOrder) {
   EXPECT_TRUE(Sorted(Row()));  // the drawn card took its place
 
   // Switched off in the settings panel, the hand keeps the order it was dealt in.
+  Ui().GetButton(GameplayScreen::Name, "settings")->Tap();
   auto* sort = Ui().GetToggle(GameplayScreen::Name, "sortHand");
   ASSERT_NE(sort, nullptr);
   sort->Tap();
