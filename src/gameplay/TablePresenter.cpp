@@ -24,6 +24,7 @@ double Now() { return engine::Engine::Get().GetClock().GameTime(); }
 
 constexpr double kTurnCueSeconds = 1.4, kHintSeconds = 1.1, kGainSeconds = 0.9;
 constexpr float kShake = 0.07f;  // world units
+const engine::Color kWinnerTint{1.0f, 0.84f, 0.38f, 1.0f};
 
 int SuitOrder(CardSuite s) {
   switch (s) {
@@ -200,10 +201,6 @@ void TablePresenter::UpdateDeckAndPiles() {
       if (top->ActiveSelf() != (cards > 0)) top->SetActive(cards > 0);
       if (back) top->sprite = back;
     }
-    if (auto* lower = pile->FindByKeyAs<engine::Image>("pileLower")) {
-      if (lower->ActiveSelf() != (cards > 2)) lower->SetActive(cards > 2);
-      if (back) lower->sprite = back;
-    }
     int& shown = pile == gm->myWinnerTransform.Get() ? myPileShown_ : opponentPileShown_;
     if (count && shown != cards) {
       shown = cards;
@@ -227,7 +224,8 @@ void TablePresenter::UpdateWinnerMark() {
       ++onTable;
     }
   if (onTable < 2) {
-    if (auto* glow = marked_.Get()) glow->SetActive(false);
+    if (Card* card = MarkedWinner())
+      if (auto* image = card->cardSprite.Get()) image->color = engine::Color::White(1);
     marked_ = {};
     markedCard_ = nullptr;
     return;
@@ -241,9 +239,10 @@ void TablePresenter::UpdateWinnerMark() {
   const TurnHandler leader = first == mine ? TurnHandler::myTurn : TurnHandler::opponentTurn;
   const TurnHandler winner = gameplay::DecideTrick(FaceOf(*mine), FaceOf(*theirs), gm->dominantSuite, leader);
   Card* card = winner == TurnHandler::myTurn ? mine : theirs;
-  if (auto* glow = card->GetNode()->FindByKey("winGlow")) {
-    glow->SetActive(true);
-    marked_ = glow->GetHandle();
+  // A gold tint on the card itself: as plain as a frame, and nothing more to draw.
+  if (auto* image = card->cardSprite.Get()) {
+    image->color = kWinnerTint;
+    marked_ = card->GetNode()->GetHandle();
     markedCard_ = card;
   }
 }

@@ -74,7 +74,7 @@ class TablePresenter : public engine::Component {
   engine::Handle<engine::Text> myPileCount_, opponentPileCount_;
   engine::Handle<engine::Text> soundState_, sortState_, fourColourState_;
   engine::Handle<engine::Toggle> sound_, sortHand_, fourColour_;
-  engine::Handle<engine::Node> marked_;  // the glow of the marked card
+  engine::Handle<engine::Node> marked_;  // the marked card's node
   Card* markedCard_ = nullptr;
   double cueHideAt_ = -1;
   int myPileShown_ = -1, opponentPileShown_ = -1;
