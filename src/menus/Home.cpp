@@ -22,25 +22,18 @@ void UIManager::HomeButton(const std::string& key, bool guestGate, std::function
 }
 
 void UIManager::BindHome() {
-  auto open = [this](const char* screen) {
-    return [this, screen] {
-      if (registry.HasScreen(screen)) {
-        ActivatePanel(screen);
-      } else {
-        HelperUtil::ShowMessage("inDevelopment", nullptr, true);
-      }
-    };
-  };
   HomeButton("practiceMode", false, [this] { StartPracticeMatch(); });
   HomeButton("headToHead", true, [this] {
     if (auto* h = HeadToHead()) h->SetActive(true);
   });
-  HomeButton("tournament", true, open(UIGroupName::Tournament));
-  HomeButton("notifications", true, open(UIGroupName::Notifications));
+  HomeButton("tournament", true, [this] { SetTournaments(true); });
+  HomeButton("notifications", true, [this] { SetNotificationData(); });
   BindProfile();
   BindShop();
   BindFriends();
   BindMatchmaking();
+  BindTournaments();
+  BindNotifications();
   BindRemainingWaysBack();
 }
 

@@ -15,6 +15,7 @@
 #include "engine/ScreenRegistry.h"
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
+#include "backend/response/notification.h"
 #include "menus/UIGroupName.h"
 #include "shell/Enums.h"
 
@@ -22,6 +23,11 @@ namespace halvorn::api::response {
 struct ProfileResponse;
 struct UserData;
 struct ShopItem;
+struct SpectateTournamentData;
+struct TournamentSpectateResponse;
+}
+namespace halvorn::socket::responses {
+struct TournamentFixtureResponse;
 }
 
 namespace menus {
@@ -251,6 +257,31 @@ class UIManager : public engine::Component {
   // The player's own side of MatchMaking and the unknown opponent.
   void ShowSelfOnMatchMaking();
 
+  // ---- tournaments ----------------------------------------------------------------------
+  // The rows of the list shown, in list order.
+  std::vector<engine::Handle<engine::Node>> tournamentEntries;
+  void SetTournaments(bool showScreen);
+  void SetTournamentConfirmation(std::function<void()> onProceed);
+  void SetRegisteredPlayersCount(const std::string& id, int count);
+  void ShowJoinButton(const std::vector<std::string>& ids);
+  void SetTournamentFixture(const halvorn::socket::responses::TournamentFixtureResponse& fixtureResponse);
+  void SetTournamentSpectatorData(const halvorn::api::response::TournamentSpectateResponse& response);
+  void OpenTournamentRules();
+  // The spectator view's refresh (SpectateTournament): while the screen is shown, every
+  // tournamentSpectatorRefreshTime seconds.
+  void RefreshTournamentData();
+  engine::TaskHandle spectateRefresh;
+
+  // ---- notifications --------------------------------------------------------------------
+  std::vector<halvorn::api::response::NotificationData> notificationEntries;
+  int offset = 0;
+  int totalNotifications = 0;
+  void SetNotificationData();
+  void OnFillItem(int index, engine::Node& item);
+  int OnHeightItem(int index) const;
+  void OnPullItem(int direction);
+  void OnNotificationRecieved(const std::string& notification);
+
   // Wraps a callback so that it does nothing once this controller's scene is gone.
   template <typename F>
   auto Owned(F fn) {
@@ -284,6 +315,14 @@ class UIManager : public engine::Component {
   void ShowProfileData(const halvorn::api::response::UserData& data, bool shortenName);
   // The end of a logout or an account deletion the backend confirmed.
   void FinishLogout();
+  void BindTournaments();
+  void BindNotifications();
+  void StartSpectateRefresh();
+  // Rows of the notification list for entries [from, to).
+  void AddNotificationRows(std::size_t from, std::size_t to);
+  engine::ListenerId notificationScrollListener_ = 0;
+  // The page on its way (its offset), or -1.
+  int pageInFlight_ = -1;
   // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a
   // group inside Home), so that no screen is a dead end.
   void BindRemainingWaysBack();

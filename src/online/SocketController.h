@@ -13,6 +13,8 @@
 #include "engine/socketio/SocketIoClient.h"
 #include "online/MatchPorts.h"
 #include "online/SocketEvents.h"
+#include "online/TournamentPorts.h"
+#include "engine/Tasks.h"
 #include "online/responses/match.h"
 
 class SocketSystem : public engine::Component {
@@ -100,6 +102,11 @@ class SocketController : public SocketSystem {
   // Installed by the layers above (see online/MatchPorts.h).
   static inline online::MatchMirror* mirror = nullptr;
   static inline online::MatchmakingScreens* menus = nullptr;
+  static inline online::TournamentScreens* tournaments = nullptr;
+  // The deferred screen steps of findMatchStatus and fixtureScreen: whichever runs first
+  // stops the other, which would otherwise poll until the player is Home.
+  static inline engine::TaskHandle pendingMatchmakingStep;
+  static inline engine::TaskHandle pendingFixtureStep;
   // The player is matching (queued, waiting for a friend, or between tournament matches).
   static inline bool isMatchMaking = false;
   // The interstitial advertisement is up (the advertising service installs these).

@@ -3,12 +3,15 @@
 // missing or of the wrong kind keeps its default (the records' reading rules), and a
 // record the mirror cannot place asks the server for the whole state.
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 #include "engine/Engine.h"
 #include "engine/json/Record.h"
 #include "online/SocketController.h"
 #include "online/responses/account.h"
 #include "online/responses/matchmaking.h"
+#include "online/responses/tournament.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
@@ -65,10 +68,12 @@ void SocketController::OnFindMatchStatus(const std::string& data) {
   if (!Read(data, body, FindMatchStatus_RE)) return;
   HelperUtil::screenToOpen = ScreenToOpen::tournamentMatchmaking;
   if (InMatch()) HelperUtil::LoadScene(SceneName::UI);
-  HelperUtil::CallAfterCondition(
+  pendingMatchmakingStep.Stop();
+  pendingMatchmakingStep = HelperUtil::CallAfterCondition(
       [body] {
         auto* m = Menus();
         if (!m) return;
+        pendingFixtureStep.Stop();
         m->StopWaitingTimer();
         if (body.status) {
           isMatchMaking = true;
@@ -80,7 +85,8 @@ void SocketController::OnFindMatchStatus(const std::string& data) {
         }
       },
       [] { return Menus() != nullptr && HelperUtil::screenToOpen == ScreenToOpen::tournamentMatchmaking; },
-      [] { return HelperUtil::screenToOpen == ScreenToOpen::home; });
+      // Home, or a later fixture that took the screen over.
+      [] { return HelperUtil::screenToOpen != ScreenToOpen::tournamentMatchmaking; });
 }
 
 void SocketController::OnGameRequest(const std::string& data) {
@@ -314,11 +320,92 @@ void SocketController::OnLanguageChange(const std::string& data) {
 
 // ---- tournaments ----------------------------------------------------------------------
 
-void SocketController::OnUsersRegistered(const std::string&) {}
-void SocketController::OnTournamentStart(const std::string&) {}
-void SocketController::OnScreenRefresh(const std::string&) {}
-void SocketController::OnTournamentFixture(const std::string&) {}
-void SocketController::OnTournamentResult(const std::string&) {}
+namespace {
+online::TournamentScreens* Tournaments() {
+  auto* t = SocketController::tournaments;
+  return t && t->Ready() && InMenu() ? t : nullptr;
+}
+
+std::string CoinsText(float coins) {
+  const double whole = std::floor(coins);
+  if (whole == coins && std::fabs(coins) < 1e15) return std::to_string(static_cast<long long>(whole));
+  std::ostringstream out;
+  out << coins;
+  return out.str();
+}
+}  // namespace
+
+void SocketController::OnUsersRegistered(const std::string& data) {
+  rec::RegisteredUsersResponse body;
+  if (!Read(data, body, RegisteredUsers_RE)) return;
+  if (auto* t = Tournaments()) t->SetRegisteredPlayersCount(body.tournament, body.playersCount);
+}
+
+void SocketController::OnTournamentStart(const std::string& data) {
+  rec::TournamentStartResponse body;
+  if (!Read(data, body, TournamentStart_RE)) return;
+  if (auto* t = Tournaments()) t->ShowJoinButton(body.tournamentIds);
+}
+
+void SocketController::OnScreenRefresh(const std::string&) {
+  if (auto* t = Tournaments()) t->RefreshTournaments();
+}
+
+void SocketController::OnTournamentFixture(const std::string& data) {
+  rec::TournamentFixtureResponse body;
+  if (!Read(data, body, TournamentFixtureScreen_RE)) return;
+  HelperUtil::HideSecondaryMessage();
+  HelperUtil::screenToOpen = ScreenToOpen::tournamentFixture;
+  if (InMenu() && isMatchMaking) return;
+  if (InMatch()) {
+    const bool shownEnd = tournaments && tournaments->MatchShowsTournamentEnd();
+    if (!shownEnd && !isTournamentMatchEnd) return;  // still playing, or waiting for the next match
+    HelperUtil::LoadScene(SceneName::UI);
+  }
+  isTournamentMatchEnd = false;
+  pendingFixtureStep.Stop();
+  pendingFixtureStep = HelperUtil::CallAfterCondition(
+      [body] {
+        auto* t = Tournaments();
+        if (!t) return;
+        pendingMatchmakingStep.Stop();
+        t->SetTournamentFixture(body);
+        HelperUtil::HideLoading();
+      },
+      [] { return Tournaments() != nullptr && HelperUtil::screenToOpen == ScreenToOpen::tournamentFixture; },
+      // Home, or a later matchmaking step that took the screen over.
+      [] { return HelperUtil::screenToOpen != ScreenToOpen::tournamentFixture; });
+}
+
+void SocketController::OnTournamentResult(const std::string& data) {
+  rec::TournamentLoseResponse body;
+  const bool read = Read(data, body, TournamentResult_RE);
+  if (read && InMatch()) {
+    HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
+    HelperUtil::screenToOpen = ScreenToOpen::home;
+    HelperUtil::LoadScene(SceneName::UI);
+  } else if (auto* t = read ? Tournaments() : nullptr) {
+    isMatchMaking = false;
+    const std::string screen = t->CurrentScreen();
+    HelperUtil::screenToOpen = ScreenToOpen::home;
+    if (screen == "TournamentFixture" || screen == "MatchMaking") {
+      MessageActionData actions(
+          "continue", "",
+          [] {
+            HelperUtil::screenToOpen = ScreenToOpen::home;
+            if (auto* t = Tournaments()) t->ShowHome();
+          },
+          nullptr);
+      HelperUtil::ShowSecondaryMessage(body.message, &actions, true, false, false, true);
+    } else {
+      HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
+    }
+    if (body.isWinner) t->SetHomeCoins(CoinsText(body.winCoins));
+    t->ShowHome();
+    HelperUtil::HideLoading();
+  }
+  Emit(GameWinSuccess_SE);  // once per result, whatever the scene
+}
 
 // ---- background and return ------------------------------------------------------------
 

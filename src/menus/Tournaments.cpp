@@ -1,0 +1,413 @@
+// Tournaments: the list with its register, join and spectate buttons, the terms overlay,
+// the fixture between rounds, the spectator view and its refresh, and the menu's side of
+// the tournament events.
+#include <algorithm>
+#include <cctype>
+
+#include "backend/RestAPIManager.h"
+#include "backend/response/tournament.h"
+#include "engine/Engine.h"
+#include "gameplay/GameplayUIManager.h"
+#include "menus/TournamentRows.h"
+#include "menus/UIManager.h"
+#include "online/SocketController.h"
+#include "services/WebViewManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
+#include "shell/HelperExtension.h"
+#include "shell/HelperUtil.h"
+#include "shell/Popups.h"
+#include "shell/State.h"
+#include "shell/TimeFormat.h"
+
+namespace api = halvorn::api::response;
+namespace rec = halvorn::socket::responses;
+
+namespace {
+std::string L(const std::string& key) { return GameMessages::Localized(key); }
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string ShortName(const std::string& name) { return HelperExtension::Format(name, 10); }
+template <typename T>
+void Set(const engine::Handle<T>& h, const std::string& text) {
+  if (auto* t = h.Get()) t->text = text;
+}
+template <typename T>
+void Show(const engine::Handle<T>& h, bool show) {
+  if (auto* n = h.Get()) n->SetActive(show);
+}
+// Rows are stacked from the top of their list; the renderer scrolls the list by its rows.
+void PlaceRow(engine::Node& row, std::size_t index) {
+  row.localPosition = {0, -static_cast<float>(index) * row.size.y};
+}
+UIManager* Ui() { return UIManager::instance; }
+
+// The picture of a player: a remote picture when named, else the avatar, else the default.
+void SetPicture(engine::Image* picture, const std::string& image, const std::string& avatar) {
+  if (!picture || !HelperUtil::HasGameLibrary()) return;
+  if (image.empty()) {
+    picture->preserveAspect = !avatar.empty();
+    picture->sprite = HelperUtil::GameLibrary().GetAvatar(avatar.empty() ? "defaultPicture" : avatar);
+    if (!picture->sprite) picture->sprite = HelperUtil::GameLibrary().GetAvatar("defaultPicture");
+    return;
+  }
+  HelperExtension::SetSprite(picture, RestAPIManager::PictureAddress(image));
+}
+
+class TournamentScreensImpl final : public online::TournamentScreens {
+ public:
+  bool Ready() const override { return Ui() != nullptr; }
+  void SetRegisteredPlayersCount(const std::string& id, int count) override { Ui()->SetRegisteredPlayersCount(id, count); }
+  void ShowJoinButton(const std::vector<std::string>& ids) override { Ui()->ShowJoinButton(ids); }
+  void RefreshTournaments() override { Ui()->SetTournaments(false); }
+  void SetTournamentFixture(const rec::TournamentFixtureResponse& body) override { Ui()->SetTournamentFixture(body); }
+  std::string CurrentScreen() const override { return Ui()->currentPanel; }
+  void SetHomeCoins(const std::string& coins) override { Ui()->SetText(UIGroupName::Home, "coins", coins); }
+  void ShowHome() override {
+    Ui()->ActivatePanel(UIGroupName::Home);
+  }
+  bool MatchShowsTournamentEnd() const override {
+    return GameplayUIManager::instance && GameplayUIManager::instance->isTournamentEnd;
+  }
+};
+}  // namespace
+
+// ---- rows -----------------------------------------------------------------------------
+
+void TournamentEntry::Attach() {
+  engine::Node* row = GetNode();
+  tournamentName = row->KeyHandle<engine::Text>("tournamentName");
+  startDateTime = row->KeyHandle<engine::Text>("startDateTime");
+  playerCount = row->KeyHandle<engine::Text>("playerCount");
+  winnerPrize = row->KeyHandle<engine::Text>("winnerPrize");
+  runnerUpPrize = row->KeyHandle<engine::Text>("runnerUpPrize");
+  registerBtnText = row->KeyHandle<engine::Text>("registerBtnText");
+  registerButton = row->KeyHandle<engine::Button>("registerButton");
+  joinButton = row->KeyHandle<engine::Button>("joinButton");
+  spectateButton = row->KeyHandle<engine::Button>("spectateButton");
+  // Bound to the row: its buttons live and die with it.
+  auto bind = [row](const engine::Handle<engine::Button>& b, void (TournamentEntry::*action)()) {
+    if (auto* button = b.Get())
+      button->onClick.Add(engine::BindToOwner(row->GetHandle(), [row, action] {
+        UIManager::PlayClick();
+        if (auto* e = row->GetComponent<TournamentEntry>()) (e->*action)();
+      }));
+  };
+  bind(registerButton, &TournamentEntry::OnClickRegisterButton);
+  bind(joinButton, &TournamentEntry::OnClickJoinButton);
+  bind(spectateButton, &TournamentEntry::OnClickSpectateButton);
+}
+
+void TournamentEntry::SetTournamentData(const std::string& tid, const std::string& name, int total, int registered,
+                                        int fee, int winnerAmount, int runnerAmount, const std::string& dateTime,
+                                        bool registeredSelf, bool canJoin, bool canSpectate) {
+  id = tid;
+  Set(tournamentName, name);
+  totalPlayers = total;
+  SetRegisteredPlayersCount(registered);
+  const std::string coins = Upper(L("coins"));
+  Set(winnerPrize, L("winner") + ": " + std::to_string(winnerAmount) + " " + coins);
+  Set(runnerUpPrize, L("runnerUp") + ": " + std::to_string(runnerAmount) + " " + coins);
+  isRegistered = registeredSelf;
+  registerFee = fee;
+  ShowRegisteredState();
+  Show(joinButton, canJoin);
+  Show(spectateButton, canSpectate);
+  Show(registerButton, !canJoin && !canSpectate);
+  SetDateTime(dateTime);
+}
+
+void TournamentEntry::ShowRegisteredState() {
+  Set(registerBtnText, isRegistered ? Upper(L("registered"))
+                                    : Upper(L("registerFor")) + " " + std::to_string(registerFee) + " " + Upper(L("coins")));
+}
+
+void TournamentEntry::SetDateTime(const std::string& dateTime) {
+  const auto at = TimeFormat::ParseDateTime(dateTime);
+  if (!at) {
+    // A start the client cannot read is shown as sent rather than as a wrong time.
+    Set(startDateTime, L("start") + " " + dateTime);
+    return;
+  }
+  const auto now = static_cast<std::int64_t>(engine::Engine::Get().GetClock().UtcSeconds());
+  const TimeFormat::LocalDateTime local = TimeFormat::ToLocal(*at, now);
+  const std::string date = local.today ? L("today") : HelperUtil::CorrectedDateFormat(local.date);
+  Set(startDateTime, L("start") + " " + HelperUtil::ConvertTimeTo12HourFormat(local.usText) + ", " + date);
+}
+
+void TournamentEntry::SetRegisteredPlayersCount(int count) {
+  Set(playerCount, L("players") + ": " + std::to_string(count) + "/" + std::to_string(totalPlayers));
+}
+
+void TournamentEntry::ShowJoinButton() {
+  Show(registerButton, false);
+  Show(joinButton, true);
+}
+
+void TournamentEntry::OnClickRegisterButton() {
+  auto* ui = Ui();
+  if (!ui || !RestAPIManager::instance) return;
+  auto row = GetNode()->GetHandle();
+  auto call = [row] {
+    auto* e = row.Get() ? row.Get()->GetComponent<TournamentEntry>() : nullptr;
+    if (!e || !RestAPIManager::instance || !Ui()) return;
+    RestAPIManager::instance->Register_Tournament_Post(
+        e->id, Ui()->Owned([row](const api::TournamentRegisterResponse& answer) {
+          if (auto* n = row.Get())
+            if (auto* entry = n->GetComponent<TournamentEntry>()) {
+              entry->isRegistered = !entry->isRegistered;
+              entry->ShowRegisteredState();
+            }
+          auto* u = Ui();
+          if (!u) return;
+          u->SetTournaments(false);
+          u->UpdateBadge(UIGroupName::Home, "badges", answer.data.badge);
+          PlayerState::badge = answer.data.badge;
+          u->SetText(UIGroupName::Home, "coins", std::to_string(answer.data.coins));
+        }));
+  };
+  if (isRegistered)
+    call();
+  else
+    ui->SetTournamentConfirmation(call);
+}
+
+void TournamentEntry::OnClickJoinButton() {
+  if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
+  if (SocketController::instance) SocketController::instance->isTournamentMatchEnd = false;
+  HelperUtil::ShowLoading(true, "loading", false);
+  GameInfo::TournamentID = id;
+  GameInfo::gameMode = GameMode::multiplayer;
+  GameInfo::gameType = GameType::tournament;
+  GameInfo::myBadge = PlayerState::badge;
+  if (auto* socket = SocketController::instance)
+    socket->Emit(SocketSystem::RandomMatch_SE, rec::TournamentMatchRequest{id});
+}
+
+void TournamentEntry::OnClickSpectateButton() {
+  if (!RestAPIManager::instance || !Ui()) return;
+  const std::string tid = id;
+  RestAPIManager::instance->TournamentSpectate_Post(
+      tid, true, Ui()->Owned([tid](const api::TournamentSpectateResponse& answer) {
+        GameInfo::SpectateTournamentId = tid;
+        auto* u = Ui();
+        u->SetTournamentSpectatorData(answer);
+        if (auto* scroll = u->GetScrollRect(UIGroupName::TournamentSpectate, "spectateScroll"))
+          scroll->SetNormalizedPosition({scroll->normalizedPosition.x, 1});
+      }));
+}
+
+void FixtureEntry::Attach() {
+  engine::Node* row = GetNode();
+  rank = row->KeyHandle<engine::Text>("rank");
+  userNameTxt = row->KeyHandle<engine::Text>("userNameTxt");
+  wins = row->KeyHandle<engine::Text>("wins");
+  playerStatusTxt = row->KeyHandle<engine::Text>("playerStatusTxt");
+  userImage = row->KeyHandle<engine::Image>("userImage");
+  playerStatusImg = row->KeyHandle<engine::Image>("playerStatusImg");
+  badgeData = row->KeyHandle<engine::Node>("badgeData");
+}
+
+void FixtureEntry::SetPlayerData(const std::string& pid, int position, const std::string& userName, int totalWins,
+                                 const std::string& profile, const std::string& avatar, const std::string& badge,
+                                 const std::string& playerStatus, const std::string& statusImage) {
+  id = pid;
+  std::string position_text = "#";
+  position_text += std::to_string(position);
+  Set(rank, position_text);
+  Set(userNameTxt, ShortName(userName));
+  Set(wins, std::to_string(totalWins) + " " + L("wins"));
+  UpdateBadge(badge);
+  SetPicture(userImage.Get(), profile, avatar);
+  Set(playerStatusTxt, playerStatus);
+  if (auto* img = playerStatusImg.Get(); img && HelperUtil::HasGameLibrary())
+    img->sprite = HelperUtil::GameLibrary().GetSprite(statusImage);
+}
+
+void FixtureEntry::UpdateBadge(const std::string& badgeName) {
+  auto* row = badgeData.Get();
+  if (!row) return;
+  for (auto& c : row->Children()) c->SetActive(!badgeName.empty() && c->name == badgeName);
+}
+
+// ---- screens ----------------------------------------------------------------------------
+
+namespace {
+FixtureEntry* EntryOf(engine::Node* row) {
+  if (!row) return nullptr;
+  if (auto* e = row->GetComponent<FixtureEntry>()) return e;
+  auto* e = row->AddComponent<FixtureEntry>();
+  e->Attach();
+  return e;
+}
+
+// Name, players and prize, and one row per player; the player's own row is the fixed one
+// (shown only when the player is in the fixture).
+template <typename Player>
+void FillFixture(UIManager& ui, const char* screen, const std::string& name, int joined, int total, int prize,
+                 const std::vector<Player>& players, const char* ownStatusKey) {
+  if (auto* content = ui.GetTransform(screen, "playersContent")) content->DestroyChildren();
+  ui.SetText(screen, "tournamentName", name);
+  ui.SetText(screen, "players", L("players") + ": " + std::to_string(joined) + "/" + std::to_string(total));
+  ui.SetText(screen, "prize", L("prize") + ": " + std::to_string(prize) + " " + Upper(L("coins")));
+  engine::Node* own = ui.GetGameObject(screen, "myPlayerEntry");
+  if (own) own->SetActive(false);
+  engine::Node* content = ui.GetTransform(screen, "playersContent");
+  std::size_t index = 0;
+  for (const Player& p : players) {
+    if (!PlayerState::Id.empty() && p._id == PlayerState::Id) {
+      if (auto* e = EntryOf(own)) {
+        own->SetActive(true);
+        e->SetPlayerData(p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, L(ownStatusKey),
+                         ownStatusKey);
+      }
+      continue;
+    }
+    if (!content) continue;
+    engine::Node* row = HelperUtil::Instantiate("UI/FixtureEntry", content);
+    if (!row) continue;
+    PlaceRow(*row, index++);
+    if (auto* e = EntryOf(row))
+      e->SetPlayerData(p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, p.status.message,
+                       p.status.icon);
+  }
+}
+}  // namespace
+
+void UIManager::BindTournaments() {
+  static TournamentScreensImpl screens;
+  SocketController::tournaments = &screens;
+  OnClick(UIGroupName::Tournament, "back", [this] { ActivatePanel(UIGroupName::Home); });
+  OnClick(UIGroupName::TournamentFixture, "back", [] {
+    MessageActionData actions(
+        "yes", "no",
+        [] {
+          HelperUtil::ShowSecondaryLoading("loading");
+          HelperUtil::screenToOpen = ScreenToOpen::home;
+          if (auto* socket = SocketController::instance) socket->Emit(SocketSystem::SelfExit_SE);
+        },
+        nullptr);
+    HelperUtil::ShowSecondaryMessage("quitTournament", &actions);
+  });
+  if (auto* b = GetButton(UIGroupName::TournamentSpectate, "back"))
+    b->onClick.Add(Owned([this] { SetTournaments(true); }));
+  OnClick(UIGroupName::EnterTournament, "tournamentRules", [this] { OpenTournamentRules(); });
+}
+
+void UIManager::SetTournaments(bool showScreen) {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->Tournaments_Get(showScreen, Owned([this, showScreen](const api::TournamentResponse& answer) {
+    const auto& list = answer.data.tournamentList;
+    if (auto* content = GetTransform(UIGroupName::Tournament, "tournamentsContent")) content->DestroyChildren();
+    if (auto* empty = GetGameObject(UIGroupName::Tournament, "noTournaments")) empty->SetActive(list.empty());
+    tournamentEntries.clear();
+    engine::Node* content = GetTransform(UIGroupName::Tournament, "tournamentsContent");
+    for (const auto& t : list) {
+      if (!content) break;
+      engine::Node* row = HelperUtil::Instantiate("UI/TournamentEntry", content);
+      if (!row) continue;
+      PlaceRow(*row, tournamentEntries.size());
+      auto* entry = row->AddComponent<TournamentEntry>();
+      entry->Attach();
+      entry->SetTournamentData(t._id, t.name, t.totalPlayers, t.players, t.registerCoins, t.winnerAmount,
+                               t.runnerAmount, t.dateTime, t.isSelfRegistered, t.canJoin, t.canSpectate);
+      tournamentEntries.push_back(row->GetHandle());
+    }
+    if (showScreen) ActivatePanel(UIGroupName::Tournament);
+  }));
+}
+
+void UIManager::SetTournamentConfirmation(std::function<void()> onProceed) {
+  const std::string s = UIGroupName::EnterTournament;
+  for (const char* key : {"proceed", "cancel"})
+    if (auto* b = GetButton(s, key)) b->onClick.RemoveAll();
+  if (auto* t = GetToggle(s, "terms")) t->SetIsOnWithoutNotify(false);
+  auto overlay = [this](bool show) {
+    if (auto* o = GetGameObject(UIGroupName::Tournament, "tournamentTerms")) o->SetActive(show);
+  };
+  OnClick(s, "proceed", [this, onProceed = std::move(onProceed), overlay] {
+    auto* terms = GetToggle(UIGroupName::EnterTournament, "terms");
+    if (!terms || !terms->IsOn()) {
+      HelperUtil::ShowMessage("acceptTournamentRules", nullptr, true);
+      return;
+    }
+    // Hidden first: the action may replace these very listeners.
+    overlay(false);
+    if (onProceed) onProceed();
+  });
+  OnClick(s, "cancel", [overlay] { overlay(false); });
+  overlay(true);
+}
+
+void UIManager::OpenTournamentRules() {
+  if (!HelperUtil::HasGameLibrary()) return;
+  WebViewManager::OpenBrowser(HelperUtil::GameLibrary().GetLinksURL() + "tournamentRules", "Tournament Rules");
+}
+
+void UIManager::SetRegisteredPlayersCount(const std::string& id, int count) {
+  for (auto& h : tournamentEntries)
+    if (auto* row = h.Get())
+      if (auto* e = row->GetComponent<TournamentEntry>(); e && e->id == id) {
+        e->SetRegisteredPlayersCount(count);
+        return;
+      }
+}
+
+void UIManager::ShowJoinButton(const std::vector<std::string>& ids) {
+  std::vector<TournamentEntry*> rows;
+  for (const auto& id : ids)
+    for (auto& h : tournamentEntries)
+      if (auto* row = h.Get())
+        if (auto* e = row->GetComponent<TournamentEntry>(); e && e->id == id) {
+          rows.push_back(e);
+          break;
+        }
+  for (auto* e : rows) e->ShowJoinButton();
+}
+
+void UIManager::SetTournamentFixture(const rec::TournamentFixtureResponse& r) {
+  FillFixture(*this, UIGroupName::TournamentFixture, r.tournament.name, r.tournament.joinedPlayers,
+              r.tournament.totalPlayers, r.tournament.winningAmount, r.fixture, "waiting");
+  if (!SocketController::isMatchMaking) ActivatePanel(UIGroupName::TournamentFixture);
+}
+
+void UIManager::SetTournamentSpectatorData(const api::TournamentSpectateResponse& response) {
+  const auto& d = response.data;
+  if (d.isEnd) {
+    spectateRefresh.Stop();
+    HelperUtil::ShowMessage("tournamentEnded", nullptr, true);
+    ActivatePanel(UIGroupName::Home);
+    return;
+  }
+  FillFixture(*this, UIGroupName::TournamentSpectate, d.name, d.joinedPlayers, d.totalPlayers, d.winningAmount,
+              d.fixture, "eliminated");
+  ActivatePanel(UIGroupName::TournamentSpectate);
+  StartSpectateRefresh();
+}
+
+void UIManager::StartSpectateRefresh() {
+  spectateRefresh.Stop();
+  const float period = static_cast<float>(
+      std::max(1, HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().tournamentSpectatorRefreshTime : 10));
+  auto loop = [](UIManager* ui, float seconds) -> engine::Task {
+    // Each answer shown starts the period again; a failed refresh does not end the loop.
+    while (true) {
+      co_await engine::WaitSeconds(seconds);
+      if (ui->currentPanel != UIGroupName::TournamentSpectate) co_return;
+      ui->RefreshTournamentData();
+    }
+  };
+  spectateRefresh = engine::Engine::Get().Tasks().Start(GetNode(), loop(this, period));
+}
+
+void UIManager::RefreshTournamentData() {
+  if (!RestAPIManager::instance) return;
+  RestAPIManager::instance->TournamentSpectate_Post(
+      GameInfo::SpectateTournamentId, false, Owned([this](const api::TournamentSpectateResponse& answer) {
+        // An answer that comes after the player left the screen opens nothing.
+        if (currentPanel != UIGroupName::TournamentSpectate) return;
+        SetTournamentSpectatorData(answer);
+      }));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the tournament handlers call in the menus (installed by them). Missing, or not
+// ready while the menu scene is not up, the handler does only its own part.
+#include <string>
+#include <vector>
+
+#include "online/responses/tournament.h"
+
+namespace online {
+
+class TournamentScreens {
+ public:
+  virtual ~TournamentScreens() = default;
+  virtual bool Ready() const = 0;
+  // The tournament list's rows (ids not listed are skipped).
+  virtual void SetRegisteredPlayersCount(const std::string& id, int count) = 0;
+  virtual void ShowJoinButton(const std::vector<std::string>& ids) = 0;
+  // The list fetched again without switching to it.
+  virtual void RefreshTournaments() = 0;
+  // The fixture screen filled (and shown unless the player is matchmaking).
+  virtual void SetTournamentFixture(const halvorn::socket::responses::TournamentFixtureResponse& body) = 0;
+  virtual std::string CurrentScreen() const = 0;
+  virtual void SetHomeCoins(const std::string& coins) = 0;
+  virtual void ShowHome() = 0;
+  // The match scene's result popup said the player's tournament is over (any scene).
+  virtual bool MatchShowsTournamentEnd() const = 0;
+};
+
+}  // namespace online
