@@ -7,6 +7,7 @@
 // the next pull instead of being skipped.
 #include "backend/RestAPIManager.h"
 #include "backend/response/notification.h"
+#include "engine/RecyclingList.h"
 #include "menus/UIManager.h"
 #include "services/FirebaseNotificationManager.h"
 #include "shell/GameLibrary.h"
@@ -17,7 +18,7 @@ namespace api = halvorn::api::response;
 
 namespace {
 constexpr int kPage = 10;
-constexpr int kRowHeight = 250;
+constexpr int kRowHeight = 250;  // every row the same
 }  // namespace
 
 void UIManager::BindNotifications() {
@@ -31,13 +32,21 @@ void UIManager::BindNotifications() {
   };
 }
 
+namespace {
+engine::RecyclingList* NotificationList(const UIManager& ui) {
+  return dynamic_cast<engine::RecyclingList*>(ui.GetScrollRect(UIGroupName::Notifications, "notificationScroll"));
+}
+}  // namespace
+
 void UIManager::SetNotificationData() {
-  // The list's pull is bound once, whatever the number of loads.
-  if (auto* scroll = GetScrollRect(UIGroupName::Notifications, "notificationScroll")) {
-    if (notificationScrollListener_) scroll->onValueChanged.Remove(notificationScrollListener_);
-    notificationScrollListener_ = scroll->onValueChanged.Add(Owned([this](engine::Vec2 p) {
-      if (p.y <= 0.0f) OnPullItem(-1);
-      else if (p.y >= 1.0f) OnPullItem(1);
+  // Fill, height and pull are bound exactly once, whatever the number of loads.
+  if (auto* list = NotificationList(*this)) {
+    // The list lives in this controller's scene, so these die with it.
+    list->onFill = [this](int index, engine::Node& row) { OnFillItem(index, row); };
+    list->onHeight = [this](int index) { return static_cast<float>(OnHeightItem(index)); };
+    if (notificationPullListener_) list->onPull.Remove(notificationPullListener_);
+    notificationPullListener_ = list->onPull.Add(Owned([this](engine::PullDirection d) {
+      OnPullItem(d == engine::PullDirection::Bottom ? -1 : 1);
     }));
   }
   notificationEntries.clear();
@@ -45,29 +54,18 @@ void UIManager::SetNotificationData() {
   pageInFlight_ = -1;
   if (!RestAPIManager::instance) return;
   RestAPIManager::instance->Notifications_Post(0, Owned([this](const api::NotificationResponse& answer) {
-    if (auto* content = GetTransform(UIGroupName::Notifications, "notificationsContent")) content->DestroyChildren();
+    auto* list = NotificationList(*this);
+    // The list's own nodes (its rows and its spacer) are recycled, not destroyed.
+    if (list) list->RecycleAll();
     const auto& page = answer.data.data;
     if (auto* empty = GetGameObject(UIGroupName::Notifications, "noNotifications")) empty->SetActive(page.empty());
     totalNotifications = std::max(0, answer.data.paginationData.totalCount);
-    notificationEntries.clear();
-    notificationEntries.insert(notificationEntries.end(), page.begin(), page.end());
+    notificationEntries.assign(page.begin(), page.end());
     offset = 0;
+    pageInFlight_ = -1;
     ActivatePanel(UIGroupName::Notifications);
-    if (auto* scroll = GetScrollRect(UIGroupName::Notifications, "notificationScroll"))
-      scroll->normalizedPosition = {scroll->normalizedPosition.x, 1};
-    if (!page.empty()) AddNotificationRows(0, notificationEntries.size());
+    if (list && !page.empty()) list->Init(static_cast<int>(notificationEntries.size()));
   }));
-}
-
-void UIManager::AddNotificationRows(std::size_t from, std::size_t to) {
-  engine::Node* content = GetTransform(UIGroupName::Notifications, "notificationsContent");
-  if (!content) return;
-  for (std::size_t i = from; i < to; ++i) {
-    engine::Node* row = HelperUtil::Instantiate("UI/NotificationHolder", content);
-    if (!row) continue;
-    row->localPosition = {0, -static_cast<float>(i) * static_cast<float>(OnHeightItem(static_cast<int>(i)))};
-    OnFillItem(static_cast<int>(i), *row);
-  }
 }
 
 void UIManager::OnFillItem(int index, engine::Node& item) {
@@ -80,7 +78,7 @@ void UIManager::OnFillItem(int index, engine::Node& item) {
 
 int UIManager::OnHeightItem(int) const { return kRowHeight; }
 
-void UIManager::OnPullItem(int) {
+void UIManager::OnPullItem(int direction) {
   auto* rest = RestAPIManager::instance;
   if (!rest) return;
   // A page still on its way is not asked twice; one that ended without an answer is
@@ -89,16 +87,20 @@ void UIManager::OnPullItem(int) {
   const int next = offset + kPage;
   if (next >= totalNotifications) return;
   pageInFlight_ = next;
-  rest->Notifications_Post(next, Owned([this, next](const api::NotificationResponse& answer) {
+  rest->Notifications_Post(next, Owned([this, next, direction](const api::NotificationResponse& answer) {
+    // A reload since the request started owns the list now.
+    if (pageInFlight_ != next) return;
     pageInFlight_ = -1;
-    // A refresh since the request started owns the list now.
-    if (next != offset + kPage) return;
     offset = next;
-    const std::size_t before = notificationEntries.size();
     const auto& page = answer.data.data;
     notificationEntries.insert(notificationEntries.end(), page.begin(), page.end());
     if (answer.data.paginationData.totalCount > 0) totalNotifications = answer.data.paginationData.totalCount;
-    AddNotificationRows(before, notificationEntries.size());
+    // The page goes after the last entry whichever end was pulled: told as added at the
+    // top, the list would show every row under another entry's index.
+    (void)direction;
+    if (auto* list = NotificationList(*this))
+      list->AppendRows(static_cast<int>(notificationEntries.size()), static_cast<int>(page.size()),
+                       engine::PullDirection::Bottom);
   }));
 }
 

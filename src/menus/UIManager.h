@@ -318,9 +318,7 @@ class UIManager : public engine::Component {
   void BindTournaments();
   void BindNotifications();
   void StartSpectateRefresh();
-  // Rows of the notification list for entries [from, to).
-  void AddNotificationRows(std::size_t from, std::size_t to);
-  engine::ListenerId notificationScrollListener_ = 0;
+  engine::ListenerId notificationPullListener_ = 0;
   // The page on its way (its offset), or -1.
   int pageInFlight_ = -1;
   // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a

@@ -14,6 +14,7 @@
 #include "backend/RestAPIManager.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/RecyclingList.h"
 #include "engine/socketio_peer.h"
 #include "menus/MenuScene.h"
 #include "menus/TournamentRows.h"
@@ -531,11 +532,13 @@ TEST_F(MenuBackend, NotificationPagesAskOnlyBelowTheTotalAndAFailedPageIsAskedAg
     Tap(UIGroupName::Home, "notifications");
     ASSERT_TRUE(Shown(UIGroupName::Notifications));
     EXPECT_EQ(ui->GetGameObject(UIGroupName::Notifications, "noNotifications")->ActiveSelf(), c.total == 0);
-    auto* scroll = ui->GetScrollRect(UIGroupName::Notifications, "notificationScroll");
-    // Pull past the end a few more times than there are pages.
+    auto* list = dynamic_cast<engine::RecyclingList*>(ui->GetScrollRect(UIGroupName::Notifications, "notificationScroll"));
+    ASSERT_NE(list, nullptr);
+    // Pull past the end (at either end) more times than there are pages.
     for (int pull = 0; pull < 5; ++pull) {
-      scroll->SetNormalizedPosition({0, 0.5f});
-      scroll->SetNormalizedPosition({0, 0});
+      list->SetNormalizedPosition({0, 0.5f});
+      list->SetNormalizedPosition({0, pull % 2 ? 1.0f : 0.0f});
+      list->SetNormalizedPosition({0, pull % 2 ? 1.1f : -0.1f});
       Frame();
       Settle();
       HelperUtil::HideMessage();
@@ -546,20 +549,21 @@ TEST_F(MenuBackend, NotificationPagesAskOnlyBelowTheTotalAndAFailedPageIsAskedAg
       EXPECT_EQ(Field(r, "limit"), "10");
     }
     EXPECT_EQ(offsets, c.offsets);
-    auto rows = Rows(UIGroupName::Notifications, "notificationsContent");
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.total));
     EXPECT_EQ(ui->notificationEntries.size(), static_cast<std::size_t>(c.total));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(TextOf(rows[i], "notificationText"), "note " + std::to_string(i));
-      EXPECT_EQ(rows[i]->localPosition.y, -250.0f * static_cast<float>(i));
+    EXPECT_EQ(list->Count(), c.total);
+    // Every row shows its own entry as it comes into view; only rows near the view exist.
+    for (int i = 0; i < c.total; ++i) {
+      list->ScrollToOffset(250.0f * static_cast<float>(i));
+      engine::Node* row = list->RowNode(i);
+      ASSERT_NE(row, nullptr) << i;
+      EXPECT_EQ(TextOf(row, "notificationText"), "note " + std::to_string(i));
+      EXPECT_LT(list->RowNodes(), 20u);
     }
-    if (rows.size() > 5) {
-      // The backgrounds cycle through five: row 5 has the first again.
-      auto* bg0 = rows[0]->FindByKeyAs<engine::Image>("notificationBackground");
-      auto* bg5 = rows[5]->FindByKeyAs<engine::Image>("notificationBackground");
-      auto* bg1 = rows[1]->FindByKeyAs<engine::Image>("notificationBackground");
-      EXPECT_EQ(bg0->sprite, bg5->sprite);
-      EXPECT_NE(bg0->sprite, bg1->sprite);
+    if (c.total > 5) {
+      list->ScrollToOffset(0);
+      auto bg = [&](int i) { return list->RowNode(i)->FindByKeyAs<engine::Image>("notificationBackground")->sprite; };
+      EXPECT_EQ(bg(0), bg(5));  // the five backgrounds cycle
+      EXPECT_NE(bg(0), bg(1));
     }
   }
   // "back" resets the screen to open and goes Home.
