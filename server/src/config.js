@@ -10,7 +10,7 @@
 // versions { androidVersion, iosVersion }, libraryPath, library (see readLibrary),
 // publicBaseUrl, scrypt { N, r, p }, startingCoins, welcomeBonus, referralBonus,
 // badgeTiers, sessionTtlMs, otpTtlMs, otpMaxAttempts, otpGuessesPerDay, otpLockoutMs, resetGrantTtlMs, emailTokenTtlMs,
-// gameRequestTtlMs, maxUploadBytes, upcomingTournaments, identityClientId, identityIssuerBase,
+// gameRequestTtlMs, maxUploadBytes, upcomingTournaments, firstTournamentStartMs, identityClientId, identityIssuerBase,
 // identityKeyFile, pagesDir, devEndpoints, pushPollMs.
 
 const fs = require('fs');
@@ -129,6 +129,9 @@ function loadConfig(env = process.env, overrides = {}) {
     gameRequestTtlMs: 10 * 60 * 1000,
     maxUploadBytes: 2 * 1024 * 1024,
     upcomingTournaments: 3,
+    // Tests only: the first upcoming tournament of an empty schedule starts this many ms
+    // after it is made instead of on a quarter hour some minutes away.
+    firstTournamentStartMs: toInt(env.TARQUELL_FIRST_TOURNAMENT_START_MS, null, 0, 24 * 60 * 60 * 1000),
     // The development identity provider issues ID tokens for this client id only, the one
     // the client's configuration names.
     identityClientId: env.TARQUELL_IDENTITY_CLIENT_ID || str(library.raw.googleWebClientId, ''),

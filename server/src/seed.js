@@ -122,7 +122,10 @@ function ensureUpcomingTournaments(store) {
     const shape = TOURNAMENT_SHAPES[i % TOURNAMENT_SHAPES.length];
     // Starts on a whole quarter hour, the first soon, the others spread over the day.
     const quarter = 15 * 60 * 1000;
-    const startAt = Math.ceil((now + (i === 0 ? 20 * 60 * 1000 : i * 3 * 60 * 60 * 1000)) / quarter) * quarter;
+    const soon = store.config.firstTournamentStartMs;
+    const startAt = i === 0 && Number.isInteger(soon)
+      ? now + soon
+      : Math.ceil((now + (i === 0 ? 20 * 60 * 1000 : i * 3 * 60 * 60 * 1000)) / quarter) * quarter;
     store.createTournament({ ...shape, startAt });
     created++;
   }

@@ -26,3 +26,21 @@ test('a fresh start has players, a shop and upcoming tournaments', async (t) => 
   const notes = await s.api('POST', 'api/v1/user/notification-list', { token, form: { offset: 0, limit: 10 } });
   assert.ok(notes.body.data.paginationData.totalCount > 0);
 });
+
+test('a test run can have the first tournament start soon', async (t) => {
+  process.env.TARQUELL_FIRST_TOURNAMENT_START_MS = '45000';
+  let s;
+  try {
+    s = await startServer({ seed: true });
+  } finally {
+    delete process.env.TARQUELL_FIRST_TOURNAMENT_START_MS;
+  }
+  t.after(() => s.close());
+  const login = await s.api('POST', 'api/v1/user/login', {
+    form: { deviceToken: '', type: 'email', language: 'en', deviceType: 'android', email: `${SEED_PLAYERS[0].userName.toLowerCase()}@tarquell.local`, password: SEED_PASSWORD },
+  });
+  const list = (await s.api('GET', 'api/v1/admin/tournament-list', { token: login.body.data.token })).body.data.tournamentList;
+  const starts = list.map((x) => Date.parse(x.dateTime) - s.clock.t).sort((a, b) => a - b);
+  assert.equal(starts[0], 45000);
+  assert.ok(starts[1] > 60 * 60 * 1000);
+});

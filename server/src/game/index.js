@@ -482,7 +482,10 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       return undefined;
     },
 
-    gameWinSuccess() {},
+    // Only written down: tests count the client's acknowledgements of results.
+    gameWinSuccess(userId) {
+      log(`gameWinSuccess from ${userId}`);
+    },
   };
 
   // ---- connections ----

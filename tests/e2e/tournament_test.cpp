@@ -1,0 +1,170 @@
+// A tournament as its players and a spectator meet it: five headless programs in drive
+// mode against the stand-in on a free port, with a tournament that starts well within a
+// minute and a game server whose clock plays for anyone who waits.
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StandIn.h"
+
+namespace {
+const char* kPassword = "Tarquell#2024";
+
+bool EmailLogin(DriveClient& c, const std::string& email) {
+  if (!c.WaitForScreen("Welcome", 30)) return false;
+  c.Tap("Welcome/loginWithEmail");
+  c.Type("Login/email", email);
+  c.Type("Login/password", kPassword);
+  c.Tap("Login/login");
+  return c.WaitFor([&] { return c.Visible("Home") || !c.Popup().empty(); }, 30) && c.Visible("Home");
+}
+
+int Coins(DriveClient& c) {
+  try {
+    return std::stoi(c.Text("Home/coins"));
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The backend's own figure, asked as a second device would.
+int BackendCoins(const std::string& base, const std::string& email) {
+  const std::string cmd =
+      "node -e \"(async()=>{const b=process.argv[1];const r=await fetch(b+'api/v1/user/login',{method:'POST',"
+      "headers:{'content-type':'application/x-www-form-urlencoded'},body:new URLSearchParams({deviceToken:'',"
+      "type:'email',language:'en',deviceType:'android',email:process.argv[2],password:process.argv[3]})});"
+      "const j=await r.json();const p=await fetch(b+'api/v1/user/getProfile',{headers:{'x-access-token':'Bearer '+"
+      "j.data.token}});const q=await p.json();console.log(q.data.coins)})()\" '" +
+      base + "' '" + email + "' '" + kPassword + "'";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return -2;
+  char buf[64] = {0};
+  const bool got = std::fgets(buf, sizeof buf, pipe) != nullptr;
+  ::pclose(pipe);
+  return got ? std::atoi(buf) : -3;
+}
+
+std::string Slurp(const std::string& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
+  StandIn server({"TARQUELL_FIRST_TOURNAMENT_START_MS=45000", "TARQUELL_TURN_TIME_MS=300", "TARQUELL_GRACE_MS=0",
+                  "TARQUELL_DEAL_DELAY_MS=300", "TARQUELL_BID_SETTLE_DELAY_MS=100", "TARQUELL_BID_REVEAL_DELAY_MS=300",
+                  "TARQUELL_TRICK_DECIDE_DELAY_MS=50", "TARQUELL_TRICK_NEXT_DELAY_MS=150", "TARQUELL_SCREEN_GAP_MS=500",
+                  "TARQUELL_TOURNAMENT_POLL_MS=500", "TARQUELL_TOURNAMENT_ROUND_GAP_MS=500",
+                  "TARQUELL_TOURNAMENT_JOIN_WINDOW_MS=40000", "TARQUELL_REJOIN_OFFER_DELAY_MS=600000"});
+  ASSERT_TRUE(server.Running());
+  const std::array<const char*, 4> emails = {"amani@tarquell.local", "baraka@tarquell.local", "zawadi@tarquell.local",
+                                             "jabari@tarquell.local"};
+  std::vector<std::unique_ptr<DriveClient>> players;
+  for (std::size_t i = 0; i < emails.size(); ++i) players.push_back(std::make_unique<DriveClient>(server, FreshDir("tq_cup")));
+  DriveClient spectator(server, FreshDir("tq_cup_watch"));
+  for (std::size_t i = 0; i < players.size(); ++i) ASSERT_TRUE(EmailLogin(*players[i], emails[i])) << emails[i];
+  ASSERT_TRUE(EmailLogin(spectator, "neema@tarquell.local"));
+
+  const std::string row = "Tournament/tournamentsContent/TournamentEntry/";
+  std::vector<int> before;
+  for (auto& p : players) {
+    before.push_back(Coins(*p));
+    p->Tap("Home/tournament");
+    ASSERT_TRUE(p->WaitForScreen("Tournament"));
+    ASSERT_EQ(p->Text(row + "TournamentName"), "Morning Cup") << "the tournament that starts first is listed first";
+  }
+  spectator.Tap("Home/tournament");
+  ASSERT_TRUE(spectator.WaitForScreen("Tournament"));
+
+  // Registration: the terms, the fee, and the count rising on every client.
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    auto& p = *players[i];
+    p.Tap(row + "Register");
+    ASSERT_TRUE(p.WaitFor([&] { return p.Active("EnterTournament/proceed"); }));
+    p.Tap("EnterTournament/terms");
+    p.Tap("EnterTournament/proceed");
+    ASSERT_TRUE(p.WaitFor([&] { return Coins(p) == before[i] - 100; }, 20)) << emails[i] << " " << Coins(p);
+    for (auto& other : players) {
+      const std::string want = "Players: " + std::to_string(i + 1) + "/4";
+      EXPECT_TRUE(other->WaitFor([&] { return other->Text(row + "PlayerCount") == want; }, 20))
+          << other->Text(row + "PlayerCount") << " wanted " << want;
+    }
+    EXPECT_TRUE(spectator.WaitFor([&] { return spectator.Text(row + "PlayerCount") == "Players: " + std::to_string(i + 1) + "/4"; }, 20));
+  }
+
+  // The start: register gives way to join; every player joins.
+  for (auto& p : players) ASSERT_TRUE(p->WaitFor([&] { return p->Active(row + "Join"); }, 90));
+  for (auto& p : players) p->Tap(row + "Join");
+
+  // The spectator can watch once it has started.
+  ASSERT_TRUE(spectator.WaitFor([&] { return spectator.Active(row + "Spectate"); }, 30));
+  spectator.Tap(row + "Spectate");
+  ASSERT_TRUE(spectator.WaitForScreen("TournamentSpectate"));
+  const std::string firstStatus = spectator.Text("TournamentSpectate/playersContent/FixtureEntry/Status");
+
+  // Play: every client's time moves on in turn until the two finalists have the
+  // tournament's result; the semi-finals' losers are shown the fixture when knocked out.
+  std::vector<std::string> results(players.size());
+  std::string laterStatus = firstStatus;
+  auto finished = [&] {
+    int told = 0, out = 0;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      if (!results[i].empty()) ++told;
+      else if (players[i]->Visible("TournamentFixture")) ++out;
+    }
+    return told == 2 && out == 2;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline && !finished()) {
+    for (std::size_t i = 0; i < players.size(); ++i) {
+      auto& p = *players[i];
+      if (!results[i].empty()) continue;
+      p.Advance(0.25);
+      const std::string msg = p.SecondaryPopup();
+      if (p.Visible("Home") && msg.find("Morning Cup") != std::string::npos) results[i] = msg;
+    }
+    spectator.Advance(0.25);
+    if (spectator.Visible("TournamentSpectate")) {
+      const std::string s = spectator.Text("TournamentSpectate/playersContent/FixtureEntry/Status");
+      if (!s.empty()) laterStatus = s;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(finished());
+
+  // The winner's Home shows what the backend holds; the runner-up is told the prize.
+  int winners = 0, second = 0;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    if (results[i].find("Congratulations") != std::string::npos) {
+      ++winners;
+      EXPECT_EQ(Coins(*players[i]), BackendCoins(server.Url(), emails[i])) << results[i];
+    }
+    if (results[i].find("second") != std::string::npos) ++second;
+  }
+  EXPECT_EQ(winners, 1);
+  EXPECT_EQ(second, 1);
+  // Each result acknowledged once (the server tells the two finalists).
+  const std::string log = Slurp(server.DataDir() + "/server.log");
+  std::regex acks("gameWinSuccess from ([0-9a-f]+)");
+  std::set<std::string> who;
+  std::size_t count = 0;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), acks); it != std::sregex_iterator(); ++it) {
+    ++count;
+    who.insert((*it)[1]);
+  }
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(who.size(), 2u);
+  // The spectator saw the fixture change.
+  EXPECT_NE(laterStatus, firstStatus);
+}
