@@ -18,46 +18,10 @@
 
 namespace {
 
-struct Px {
-  int r, g, b;
-};
+using Px = Rgb;
 int Diff(Px a, Px b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 
-class Output {
- public:
-  Output(int w, int h) : w_(w), h_(h) {
-    surf_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl_ = SDL_CreateSoftwareRenderer(surf_);
-    renderer_ = std::make_unique<app::Renderer>(sdl_);
-  }
-  ~Output() {
-    renderer_.reset();
-    SDL_DestroyRenderer(sdl_);
-    SDL_FreeSurface(surf_);
-  }
-  void Draw(CanvasScene& s) {
-    auto roots = s.eng.RenderRoots();
-    app::ApplyLayouts(roots);
-    renderer_->DrawFrame(roots, nullptr, 0);
-    SDL_RenderFlush(sdl_);
-  }
-  Px At(int x, int y) const {
-    x = std::clamp(x, 0, w_ - 1);
-    y = std::clamp(y, 0, h_ - 1);
-    Uint32 p = static_cast<Uint32*>(surf_->pixels)[y * (surf_->pitch / 4) + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(p, surf_->format, &r, &g, &b);
-    return {r, g, b};
-  }
-  const app::CanvasView& View() const { return renderer_->View(); }
-  void Save(const std::string& file) const { IMG_SavePNG(surf_, file.c_str()); }
-
- private:
-  int w_, h_;
-  SDL_Surface* surf_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<app::Renderer> renderer_;
-};
+using Output = OffscreenFrame;
 
 struct Placed {
   const char* what;

@@ -18,46 +18,7 @@ using engine::Vec2;
 
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
-
-class Surface {
- public:
-  Surface(int w, int h) {
-    surf_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    sdl_ = SDL_CreateSoftwareRenderer(surf_);
-    renderer_ = std::make_unique<app::Renderer>(sdl_);
-  }
-  ~Surface() {
-    renderer_.reset();
-    SDL_DestroyRenderer(sdl_);
-    SDL_FreeSurface(surf_);
-  }
-  void Draw(CanvasScene& s) {
-    auto roots = s.eng.RenderRoots();
-    app::ApplyLayouts(roots);
-    renderer_->DrawFrame(roots, nullptr, 0);
-    SDL_RenderFlush(sdl_);
-  }
-  Rgb At(int x, int y) const {
-    Uint32 p = static_cast<Uint32*>(surf_->pixels)[y * (surf_->pitch / 4) + x];
-    Uint8 r, g, b;
-    SDL_GetRGB(p, surf_->format, &r, &g, &b);
-    return {r, g, b};
-  }
-  // The pixel where a canvas point lands.
-  Rgb AtCanvas(Vec2 p) const {
-    const app::CanvasView& v = renderer_->View();
-    return At(static_cast<int>(v.ScreenX(p.x)), static_cast<int>(v.ScreenY(p.y)));
-  }
-  app::Renderer& R() { return *renderer_; }
-
- private:
-  SDL_Surface* surf_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  std::unique_ptr<app::Renderer> renderer_;
-};
+using Surface = OffscreenFrame;
 
 ::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 12) {
   if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&

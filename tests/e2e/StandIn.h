@@ -103,6 +103,9 @@ class StandIn {
   std::unique_ptr<Child> child_;
 };
 
+// The password of every player the stand-in seeds.
+inline constexpr const char* kSeededPassword = "Tarquell#2024";
+
 class DriveClient {
  public:
   DriveClient(const std::string& backendUrl, std::string dataDir, std::vector<std::string> extraArgs = {},
@@ -121,6 +124,14 @@ class DriveClient {
   ~DriveClient() { Quit(); }
 
   const std::string& DataDir() const { return dataDir_; }
+  // From Welcome: the e-mail login form filled and sent. What to wait for afterwards is the
+  // caller's (Home, a popup, ...).
+  void SendEmailLogin(const std::string& email, const std::string& password = kSeededPassword) {
+    Tap("Welcome/loginWithEmail");
+    Type("Login/email", email);
+    Type("Login/password", password);
+    Tap("Login/login");
+  }
 
   nlohmann::json Ask(const nlohmann::json& command) {
     auto reply = nlohmann::json::parse(child_->Ask(command.dump()), nullptr, false);

@@ -7,14 +7,10 @@
 #include "StandIn.h"
 
 namespace {
-const char* kPassword = "Tarquell#2024";
 
 bool SignIn(DriveClient& c, const std::string& email) {
   if (!c.WaitForScreen("Welcome")) return false;
-  c.Tap("Welcome/loginWithEmail");
-  c.Type("Login/email", email);
-  c.Type("Login/password", kPassword);
-  c.Tap("Login/login");
+  c.SendEmailLogin(email);
   return c.WaitForScreen("Home") && c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); });
 }
 

@@ -17,14 +17,11 @@
 #include "StandIn.h"
 
 namespace {
-const char* kPassword = "Tarquell#2024";
+const char* kPassword = kSeededPassword;
 
 bool EmailLogin(DriveClient& c, const std::string& email) {
   if (!c.WaitForScreen("Welcome", 30)) return false;
-  c.Tap("Welcome/loginWithEmail");
-  c.Type("Login/email", email);
-  c.Type("Login/password", kPassword);
-  c.Tap("Login/login");
+  c.SendEmailLogin(email);
   return c.WaitFor([&] { return c.Visible("Home") || !c.Popup().empty(); }, 30) && c.Visible("Home");
 }
 

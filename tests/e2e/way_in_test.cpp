@@ -8,7 +8,6 @@
 
 namespace {
 const char* kSeeded = "amani@tarquell.local";
-const char* kSeededPassword = "Tarquell#2024";
 
 // Signs in with e-mail and password from Welcome; true when Home or CompleteProfile opens.
 bool EmailLogin(DriveClient& c, const std::string& email, const std::string& password) {

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/RecyclingList.h"
+#include "menus/MenuFixture.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
 #include "shell/GameLibrary.h"
@@ -18,28 +19,7 @@ using menus::ListKind;
 using menus::ListRow;
 
 namespace {
-struct Lists : ::testing::Test {
-  std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
-  std::unique_ptr<engine::Engine> eng;
-  UIManager* ui = nullptr;
-
-  void SetUp() override {
-    eng = std::make_unique<engine::Engine>(time);
-    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
-    ASSERT_TRUE(load.library);
-    HelperUtil::Create(load.library);
-    shell::RegisterTemplateComponents();
-    PlayerState::Reset();
-    HelperUtil::screenToOpen = ScreenToOpen::home;
-    UIManager::strictRegistry = false;
-    menus::RegisterMenuScene(eng->Scenes());
-    eng->Scenes().LoadScene(SceneName::UI);
-    eng->Step();
-    ui = UIManager::instance;
-    ASSERT_NE(ui, nullptr);
-  }
-  void TearDown() override { eng.reset(); }
-
+struct Lists : MenuSceneFixture {
   static std::vector<ListRow> Players(int n) {
     std::vector<ListRow> rows;
     for (int i = 0; i < n; ++i) {

@@ -12,6 +12,7 @@
 #include "engine/Templates.h"
 #include "engine/http/ImageCodec.h"
 #include "menus/FormRules.h"
+#include "menus/MenuFixture.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
 #include "shell/GameLibrary.h"
@@ -22,33 +23,7 @@
 
 namespace {
 
-struct MenuFixture : ::testing::Test {
-  std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
-  std::unique_ptr<engine::Engine> eng;
-  UIManager* ui = nullptr;
-
-  void SetUp() override {
-    eng = std::make_unique<engine::Engine>(time);
-    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
-    ASSERT_TRUE(load.library);
-    HelperUtil::Create(load.library);
-    shell::RegisterTemplateComponents();
-    PlayerState::Reset();
-    HelperUtil::screenToOpen = ScreenToOpen::home;
-    UIManager::strictRegistry = false;
-    menus::RegisterMenuScene(eng->Scenes());
-    eng->Scenes().LoadScene(SceneName::UI);
-    eng->Step();
-    ui = UIManager::instance;
-    ASSERT_NE(ui, nullptr);
-  }
-  void TearDown() override { eng.reset(); }
-  void Frames(int n = 2) {
-    for (int i = 0; i < n; ++i) {
-      time->Advance(1.0 / 60);
-      eng->Step();
-    }
-  }
+struct MenuFixture : MenuSceneFixture {
   bool Shown(const char* screen) {
     auto* s = ui->registry.Screen(screen);
     return s && s->ActiveInHierarchy();
