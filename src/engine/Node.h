@@ -48,12 +48,14 @@ class FreeList {
 };
 
 // A weak reference to a node (or a subclass) that reads as null once the node is destroyed.
+// The typed pointer is worked out once: handles are read every frame, and a lock and a
+// dynamic_cast on each read were a large share of a match's frame.
 template <typename T = Node>
 class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  explicit Handle(std::weak_ptr<Node> w) : w_(std::move(w)) {}
+  explicit Handle(std::weak_ptr<Node> w);
   T* Get() const;
   T* operator->() const { return Get(); }
   explicit operator bool() const { return Get() != nullptr; }
@@ -62,6 +64,7 @@ class Handle {
 
  private:
   std::weak_ptr<Node> w_;
+  T* p_ = nullptr;
 };
 
 class Component {
@@ -214,14 +217,21 @@ class Node : public std::enable_shared_from_this<Node> {
 };
 
 template <typename T>
-T* Handle<T>::Get() const {
-  auto s = w_.lock();
-  if (!s || s->IsDestroyed()) return nullptr;
-  if constexpr (std::is_same_v<T, Node>) {
-    return s.get();
-  } else {
-    return dynamic_cast<T*>(s.get());
+Handle<T>::Handle(std::weak_ptr<Node> w) : w_(std::move(w)) {
+  if (auto s = w_.lock()) {
+    if constexpr (std::is_same_v<T, Node>) {
+      p_ = s.get();
+    } else {
+      p_ = dynamic_cast<T*>(s.get());
+    }
   }
+}
+
+template <typename T>
+T* Handle<T>::Get() const {
+  // While the weak reference has not expired the node is alive, so the kept pointer is good.
+  if (!p_ || w_.expired() || p_->IsDestroyed()) return nullptr;
+  return p_;
 }
 
 // The free list of the engine current on this thread (set by the Engine), or null.

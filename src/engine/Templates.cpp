@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -44,41 +46,81 @@ std::map<std::string, Templates::ComponentFactory>& Factories() {
   return f;
 }
 
-void AttachComponents(const json& j, Node& n) {
-  auto it = j.find("components");
-  if (it == j.end() || !it->is_array()) return;
-  for (auto& c : *it) {
+std::string TemplateFile(const std::string& path) { return AssetRoot() + "/templates/" + path + ".json"; }
+
+// Every field a node description may carry. A scene is built from its description at every
+// match, so each object's members are looked at once and sorted into this table, rather than
+// searched for by name once for every field a node might have.
+#define TQ_TEMPLATE_FIELDS(X)                                                                       \
+  X(name) X(key) X(screen) X(tag) X(pos) X(size) X(scale) X(ppu) X(sortingOrder) X(active)         \
+  X(raycastTarget) X(color) X(shadow) X(text) X(fontSize) X(bold) X(rich) X(align) X(sprite)     \
+  X(fill) X(fillAmount) X(preserveAspect) X(interactable) X(isOn) X(min) X(max) X(value)          \
+  X(placeholder) X(characterLimit) X(readOnly) X(contentType) X(options) X(rowTemplate)           \
+  X(rowHeight) X(margin) X(enabled) X(spacing) X(fitWidth) X(reverseArrangement) X(padding)      \
+  X(children) X(components) X(type)
+
+enum class Field : unsigned char {
+#define TQ_FIELD_ENUM(f) f,
+  TQ_TEMPLATE_FIELDS(TQ_FIELD_ENUM)
+#undef TQ_FIELD_ENUM
+  template_,  // "template", a keyword here
+  count
+};
+
+class Fields {
+ public:
+  explicit Fields(const json& j) {
+    static const std::unordered_map<std::string_view, Field> names = {
+#define TQ_FIELD_NAME(f) {#f, Field::f},
+        TQ_TEMPLATE_FIELDS(TQ_FIELD_NAME)
+#undef TQ_FIELD_NAME
+        {"template", Field::template_},
+    };
+    if (!j.is_object()) return;
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (auto f = names.find(std::string_view(it.key())); f != names.end()) v_[static_cast<int>(f->second)] = &it.value();
+  }
+  const json* operator[](Field f) const { return v_[static_cast<int>(f)]; }
+
+ private:
+  const json* v_[static_cast<int>(Field::count)] = {};
+};
+#undef TQ_TEMPLATE_FIELDS
+
+float Num(const json* v, float def) { return v && v->is_number() ? v->get<float>() : def; }
+bool Flag(const json* v, bool def) { return v && v->is_boolean() ? v->get<bool>() : def; }
+const std::string* StrPtr(const json* v) { return v && v->is_string() ? v->get_ptr<const std::string*>() : nullptr; }
+std::string Str(const json* v, const std::string& def = {}) {
+  const std::string* s = StrPtr(v);
+  return s ? *s : def;
+}
+// Sets the text only when the description names one: no copy of what the node holds.
+void SetStr(const json* v, std::string& out) {
+  if (const std::string* s = StrPtr(v)) out = *s;
+}
+bool Pair(const json* v, Vec2& out) {
+  if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) return false;
+  out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+  return true;
+}
+const json* Member(const json& j, const char* k) {
+  auto it = j.find(k);
+  return it != j.end() ? &*it : nullptr;
+}
+
+void AttachComponents(const Fields& f, Node& n) {
+  const json* list = f[Field::components];
+  if (!list || !list->is_array()) return;
+  for (auto& c : *list) {
     if (!c.is_object()) continue;
-    std::string type = c.value("type", std::string());
-    auto f = Factories().find(type);
-    if (f == Factories().end()) {
+    std::string type = Str(Member(c, "type"));
+    auto factory = Factories().find(type);
+    if (factory == Factories().end()) {
       log::Error("unknown template component: " + type);
       continue;
     }
-    f->second(n, c);
+    factory->second(n, c);
   }
-}
-
-std::string TemplateFile(const std::string& path) { return AssetRoot() + "/templates/" + path + ".json"; }
-
-float Num(const json& j, const char* k, float def) {
-  auto it = j.find(k);
-  return it != j.end() && it->is_number() ? it->get<float>() : def;
-}
-bool Flag(const json& j, const char* k, bool def) {
-  auto it = j.find(k);
-  return it != j.end() && it->is_boolean() ? it->get<bool>() : def;
-}
-std::string Str(const json& j, const char* k, const std::string& def = {}) {
-  auto it = j.find(k);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : def;
-}
-bool Pair(const json& j, const char* k, Vec2& out) {
-  auto it = j.find(k);
-  if (it == j.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
-    return false;
-  out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
-  return true;
 }
 
 bool ParseColor(const std::string& s, Color& out) {
@@ -94,6 +136,9 @@ bool ParseColor(const std::string& s, Color& out) {
   }
   out = {v[0] / 255.f, v[1] / 255.f, v[2] / 255.f, v[3] / 255.f};
   return true;
+}
+void SetColor(const json* v, Color& out) {
+  if (const std::string* s = StrPtr(v)) ParseColor(*s, out);
 }
 
 std::shared_ptr<Node> Make(const std::string& type) {
@@ -118,93 +163,96 @@ std::shared_ptr<Node> Make(const std::string& type) {
 
 Node* Build(const json& j, Node& parent, int depth);
 
-void Apply(const json& j, Node& n) {
-  n.name = Str(j, "name", n.name);
-  n.key = Str(j, "key", n.key);
-  n.screen = Str(j, "screen", n.screen);
-  n.tag = Str(j, "tag", n.tag);
-  Pair(j, "pos", n.localPosition);
-  Pair(j, "size", n.size);
-  Pair(j, "scale", n.localScale);
-  n.pixelsPerUnit = Num(j, "ppu", n.pixelsPerUnit);
-  n.sortingOrder = static_cast<int>(Num(j, "sortingOrder", static_cast<float>(n.sortingOrder)));
-  n.SetActive(Flag(j, "active", n.ActiveSelf()));
-  n.raycastTarget = Flag(j, "raycastTarget", n.raycastTarget);
+void Apply(const Fields& j, Node& n) {
+  SetStr(j[Field::name], n.name);
+  SetStr(j[Field::key], n.key);
+  SetStr(j[Field::screen], n.screen);
+  SetStr(j[Field::tag], n.tag);
+  Pair(j[Field::pos], n.localPosition);
+  Pair(j[Field::size], n.size);
+  Pair(j[Field::scale], n.localScale);
+  n.pixelsPerUnit = Num(j[Field::ppu], n.pixelsPerUnit);
+  n.sortingOrder = static_cast<int>(Num(j[Field::sortingOrder], static_cast<float>(n.sortingOrder)));
+  n.SetActive(Flag(j[Field::active], n.ActiveSelf()));
+  n.raycastTarget = Flag(j[Field::raycastTarget], n.raycastTarget);
   if (auto* g = dynamic_cast<Graphic*>(&n)) {
-    ParseColor(Str(j, "color"), g->color);
-    if (auto it = j.find("shadow"); it != j.end() && it->is_object()) {
-      g->shadow.enabled = Flag(*it, "enabled", true);
-      Pair(*it, "offset", g->shadow.offset);
-      ParseColor(Str(*it, "color"), g->shadow.color);
+    SetColor(j[Field::color], g->color);
+    if (const json* shadow = j[Field::shadow]; shadow && shadow->is_object()) {
+      g->shadow.enabled = Flag(Member(*shadow, "enabled"), true);
+      Pair(Member(*shadow, "offset"), g->shadow.offset);
+      SetColor(Member(*shadow, "color"), g->shadow.color);
     }
   }
   if (auto* t = dynamic_cast<Text*>(&n)) {
-    t->text = Str(j, "text", t->text);
-    t->fontSize = Num(j, "fontSize", t->fontSize);
-    t->bold = Flag(j, "bold", t->bold);
-    t->rich = Flag(j, "rich", t->rich);
-    std::string a = Str(j, "align");
-    if (a == "left") t->align = TextAlign::Left;
-    if (a == "right") t->align = TextAlign::Right;
-    if (a == "center") t->align = TextAlign::Center;
+    SetStr(j[Field::text], t->text);
+    t->fontSize = Num(j[Field::fontSize], t->fontSize);
+    t->bold = Flag(j[Field::bold], t->bold);
+    t->rich = Flag(j[Field::rich], t->rich);
+    if (const std::string* a = StrPtr(j[Field::align])) {
+      if (*a == "left") t->align = TextAlign::Left;
+      if (*a == "right") t->align = TextAlign::Right;
+      if (*a == "center") t->align = TextAlign::Center;
+    }
   }
   if (auto* im = dynamic_cast<Image*>(&n)) {
-    if (auto s = Str(j, "sprite"); !s.empty()) im->sprite = AssetSprite(s);
-    std::string f = Str(j, "fill");
-    if (f == "horizontal") im->fillMethod = FillMethod::Horizontal;
-    if (f == "radial") im->fillMethod = FillMethod::Radial;
-    im->SetFillAmount(Num(j, "fillAmount", im->fillAmount));
-    im->preserveAspect = Flag(j, "preserveAspect", im->preserveAspect);
+    if (const std::string* s = StrPtr(j[Field::sprite]); s && !s->empty()) im->sprite = AssetSprite(*s);
+    if (const std::string* f = StrPtr(j[Field::fill])) {
+      if (*f == "horizontal") im->fillMethod = FillMethod::Horizontal;
+      if (*f == "radial") im->fillMethod = FillMethod::Radial;
+    }
+    im->SetFillAmount(Num(j[Field::fillAmount], im->fillAmount));
+    im->preserveAspect = Flag(j[Field::preserveAspect], im->preserveAspect);
   }
-  if (auto* b = dynamic_cast<Button*>(&n)) b->interactable = Flag(j, "interactable", b->interactable);
+  if (auto* b = dynamic_cast<Button*>(&n)) b->interactable = Flag(j[Field::interactable], b->interactable);
   if (auto* t = dynamic_cast<Toggle*>(&n)) {
-    t->interactable = Flag(j, "interactable", t->interactable);
-    t->SetIsOnWithoutNotify(Flag(j, "isOn", t->IsOn()));
+    t->interactable = Flag(j[Field::interactable], t->interactable);
+    t->SetIsOnWithoutNotify(Flag(j[Field::isOn], t->IsOn()));
   }
   if (auto* s = dynamic_cast<Slider*>(&n)) {
-    s->minValue = Num(j, "min", s->minValue);
-    s->maxValue = Num(j, "max", s->maxValue);
-    s->SetValueWithoutNotify(Num(j, "value", s->Value()));
+    s->minValue = Num(j[Field::min], s->minValue);
+    s->maxValue = Num(j[Field::max], s->maxValue);
+    s->SetValueWithoutNotify(Num(j[Field::value], s->Value()));
   }
   if (auto* in = dynamic_cast<InputField*>(&n)) {
-    in->placeholder = Str(j, "placeholder", in->placeholder);
-    in->characterLimit = static_cast<int>(Num(j, "characterLimit", static_cast<float>(in->characterLimit)));
-    in->acceptsInput = !Flag(j, "readOnly", !in->acceptsInput);
-    std::string c = Str(j, "contentType");
-    if (c == "password") in->contentType = ContentType::Password;
-    if (c == "email") in->contentType = ContentType::Email;
-    if (c == "integer") in->contentType = ContentType::Integer;
-    in->SetTextWithoutNotify(Str(j, "text", in->GetText()));
+    SetStr(j[Field::placeholder], in->placeholder);
+    in->characterLimit = static_cast<int>(Num(j[Field::characterLimit], static_cast<float>(in->characterLimit)));
+    in->acceptsInput = !Flag(j[Field::readOnly], !in->acceptsInput);
+    if (const std::string* c = StrPtr(j[Field::contentType])) {
+      if (*c == "password") in->contentType = ContentType::Password;
+      if (*c == "email") in->contentType = ContentType::Email;
+      if (*c == "integer") in->contentType = ContentType::Integer;
+    }
+    in->SetTextWithoutNotify(Str(j[Field::text], in->GetText()));
   }
   if (auto* d = dynamic_cast<Dropdown*>(&n)) {
-    if (auto it = j.find("options"); it != j.end() && it->is_array()) {
+    if (const json* options = j[Field::options]; options && options->is_array()) {
       std::vector<std::string> opts;
-      for (auto& o : *it)
+      for (auto& o : *options)
         if (o.is_string()) opts.push_back(o.get<std::string>());
       d->SetOptions(std::move(opts));
     }
   }
   if (auto* list = dynamic_cast<RecyclingList*>(&n)) {
-    list->rowTemplate = Str(j, "rowTemplate", list->rowTemplate);
-    list->rowHeight = Num(j, "rowHeight", list->rowHeight);
-    list->margin = std::max(0, static_cast<int>(Num(j, "margin", static_cast<float>(list->margin))));
+    SetStr(j[Field::rowTemplate], list->rowTemplate);
+    list->rowHeight = Num(j[Field::rowHeight], list->rowHeight);
+    list->margin = std::max(0, static_cast<int>(Num(j[Field::margin], static_cast<float>(list->margin))));
   }
   if (auto* h = dynamic_cast<HorizontalLayout*>(&n)) {
-    h->enabled = Flag(j, "enabled", h->enabled);
-    h->spacing = Num(j, "spacing", h->spacing);
-    h->fitWidth = Flag(j, "fitWidth", h->fitWidth);
-    h->reverseArrangement = Flag(j, "reverseArrangement", h->reverseArrangement);
-    if (auto it = j.find("padding"); it != j.end() && it->is_array() && it->size() == 4) {
+    h->enabled = Flag(j[Field::enabled], h->enabled);
+    h->spacing = Num(j[Field::spacing], h->spacing);
+    h->fitWidth = Flag(j[Field::fitWidth], h->fitWidth);
+    h->reverseArrangement = Flag(j[Field::reverseArrangement], h->reverseArrangement);
+    if (const json* padding = j[Field::padding]; padding && padding->is_array() && padding->size() == 4) {
       float p[4];
-      for (int i = 0; i < 4; ++i) p[i] = (*it)[i].is_number() ? (*it)[i].get<float>() : 0.f;
+      for (int i = 0; i < 4; ++i) p[i] = (*padding)[i].is_number() ? (*padding)[i].get<float>() : 0.f;
       h->paddingLeft = p[0], h->paddingRight = p[1], h->paddingTop = p[2], h->paddingBottom = p[3];
     }
   }
 }
 
-void BuildChildren(const json& j, Node& n, int depth) {
-  if (auto it = j.find("children"); it != j.end() && it->is_array())
-    for (auto& c : *it) Build(c, n, depth + 1);
+void BuildChildren(const Fields& f, Node& n, int depth) {
+  if (const json* children = f[Field::children]; children && children->is_array())
+    for (auto& c : *children) Build(c, n, depth + 1);
 }
 
 Node* Build(const json& j, Node& parent, int depth) {
@@ -212,7 +260,8 @@ Node* Build(const json& j, Node& parent, int depth) {
     log::Error("template node is not an object or nests too deeply");
     return nullptr;
   }
-  if (auto include = Str(j, "template"); !include.empty()) {
+  const Fields f(j);
+  if (auto include = Str(f[Field::template_]); !include.empty()) {
     auto data = LoadFile(TemplateFile(include));
     if (!data) {
       log::Error("template not found: " + include);
@@ -220,22 +269,23 @@ Node* Build(const json& j, Node& parent, int depth) {
     }
     Node* n = Build(*data, parent, depth + 1);
     if (n) {
-      Apply(j, *n);  // the include's own fields override the template's
-      BuildChildren(j, *n, depth);
-      AttachComponents(j, *n);
+      Apply(f, *n);  // the include's own fields override the template's
+      BuildChildren(f, *n, depth);
+      AttachComponents(f, *n);
     }
     return n;
   }
-  auto node = Make(Str(j, "type"));
+  const std::string type = Str(f[Field::type]);
+  auto node = Make(type);
   if (!node) {
-    log::Error("unknown template node type: " + Str(j, "type"));
+    log::Error("unknown template node type: " + type);
     return nullptr;
   }
   Node* raw = node.get();
   node->SetParent(&parent);
-  Apply(j, *raw);
-  BuildChildren(j, *raw, depth);
-  AttachComponents(j, *raw);
+  Apply(f, *raw);
+  BuildChildren(f, *raw, depth);
+  AttachComponents(f, *raw);
   return raw;
 }
 }  // namespace
@@ -254,7 +304,7 @@ bool Templates::Exists(const std::string& path) { return LoadFile(TemplateFile(p
 void Templates::InstantiateSceneData(const std::string& sceneName, Node& root) {
   auto data = LoadFile(AssetRoot() + "/scenes/" + sceneName + ".json");
   if (!data) return;
-  if (data->is_object()) BuildChildren(*data, root, 0);
+  if (data->is_object()) BuildChildren(Fields(*data), root, 0);
 }
 
 Node* Templates::InstantiateAssetFile(const std::string& file, Node& parent) {

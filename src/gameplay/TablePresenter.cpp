@@ -193,15 +193,25 @@ void TablePresenter::UpdateDeckAndPiles() {
   if (auto* shadow = deckShadow_.Get(); shadow && shadow->ActiveSelf() != deckShown) shadow->SetActive(deckShown);
 
   engine::Sprite back = gm->deckImage.Get() ? gm->deckImage->sprite : nullptr;
-  for (auto [pile, count] : {std::pair{gm->myWinnerTransform.Get(), myPileCount_.Get()},
+  engine::Node* myPile = gm->myWinnerTransform.Get();
+  for (auto [pile, count] : {std::pair{myPile, myPileCount_.Get()},
                              std::pair{gm->opponentWinnerTransform.Get(), opponentPileCount_.Get()}}) {
     if (!pile) continue;
-    const int cards = CardsUnder(pile);
-    if (auto* top = pile->FindByKeyAs<engine::Image>("pileTop")) {
+    PileView& view = pile == myPile ? myPileView_ : opponentPileView_;
+    // Counted again only when the pile's children change: this runs every frame.
+    if (view.node.Get() != pile || view.children != pile->Children().size()) {
+      view.node = pile->GetHandle();
+      view.children = pile->Children().size();
+      view.cards = CardsUnder(pile);
+      auto* top = pile->FindByKeyAs<engine::Image>("pileTop");
+      view.top = top ? top->GetHandle<engine::Image>() : engine::Handle<engine::Image>{};
+    }
+    const int cards = view.cards;
+    if (auto* top = view.top.Get()) {
       if (top->ActiveSelf() != (cards > 0)) top->SetActive(cards > 0);
       if (back) top->sprite = back;
     }
-    int& shown = pile == gm->myWinnerTransform.Get() ? myPileShown_ : opponentPileShown_;
+    int& shown = pile == myPile ? myPileShown_ : opponentPileShown_;
     if (count && shown != cards) {
       shown = cards;
       const int tricks = (cards + 1) / 2;
@@ -253,9 +263,22 @@ void TablePresenter::UpdateHandOrder() {
   auto* hand = gm->myCardsParent.Get();
   // Only a resting row is reordered: a dealt, drawn or returning card is placed by its flight.
   if (!hand || !hand->enabled || !gm->cardDistributed) return;
+  // The cards are looked up again only when the hand's children change: this runs every frame.
+  const auto& children = hand->Children();
+  bool same = children.size() == handNodes_.size();
+  for (std::size_t i = 0; same && i < children.size(); ++i)
+    same = handCards_[i] && children[i].get() == handNodes_[i].Get();
+  if (!same) {
+    handNodes_.clear();
+    handCards_.clear();
+    for (auto& c : children) {
+      handNodes_.push_back(c->GetHandle());
+      handCards_.push_back(c->GetComponent<Card>());
+    }
+  }
   row_.clear();
-  for (auto& c : hand->Children())
-    if (auto* card = c->GetComponent<Card>(); card && card->inHandRow) row_.push_back(card);
+  for (Card* card : handCards_)
+    if (card && card->inHandRow) row_.push_back(card);
   auto before = [](Card* a, Card* b) { return SortsBefore(*a, *b); };
   if (std::is_sorted(row_.begin(), row_.end(), before)) return;
   std::stable_sort(row_.begin(), row_.end(), before);
@@ -265,7 +288,9 @@ void TablePresenter::UpdateHandOrder() {
 void TablePresenter::UpdateSettingsStates() {
   // Words only matter while the panel is open.
   auto* ui = GameplayUIManager::instance;
-  if (auto* panel = ui ? ui->SettingsPanel() : nullptr; !panel || !panel->ActiveInHierarchy()) return;
+  if (!settingsPanel_.Get() && ui)
+    if (auto* panel = ui->SettingsPanel()) settingsPanel_ = panel->GetHandle();
+  if (auto* panel = settingsPanel_.Get(); !panel || !panel->ActiveInHierarchy()) return;
   for (auto [toggle, text] : {std::pair{sound_.Get(), soundState_.Get()}, std::pair{sortHand_.Get(), sortState_.Get()},
                               std::pair{fourColour_.Get(), fourColourState_.Get()}}) {
     if (!toggle || !text) continue;

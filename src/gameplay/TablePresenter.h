@@ -78,6 +78,16 @@ class TablePresenter : public engine::Component {
   Card* markedCard_ = nullptr;
   double cueHideAt_ = -1;
   int myPileShown_ = -1, opponentPileShown_ = -1;
+  struct PileView {
+    engine::Handle<engine::Node> node;
+    std::size_t children = 0;
+    int cards = 0;
+    engine::Handle<engine::Image> top;
+  };
+  PileView myPileView_, opponentPileView_;
+  engine::Handle<engine::Node> settingsPanel_;
   std::vector<Card*> row_;  // reused every frame
+  std::vector<engine::Handle<engine::Node>> handNodes_;  // the hand's children when last looked at
+  std::vector<Card*> handCards_;                         // and their cards
   bool wasMyTurn_ = false;
 };
