@@ -54,6 +54,26 @@ TEST(Tree, DestroyDuringWalkIsSkippedAndFreedAtEndOfFrame) {
   EXPECT_TRUE(weak.expired());
 }
 
+// Handles keep a typed pointer: it must read null for another type, once the node is
+// destroyed (before it is freed) and after it is freed.
+TEST(Tree, TypedHandlesReadNullForAnotherTypeAndForADestroyedNode) {
+  ManualEngine m;
+  Image* image = m.Root().AddChild<Image>("image");
+  Handle<Image> typed = image->GetHandle<Image>();
+  Handle<Text> wrong = image->GetHandle<Text>();
+  Handle<Node> plain = image->GetHandle();
+  EXPECT_EQ(typed.Get(), image);
+  EXPECT_EQ(plain.Get(), image);
+  EXPECT_EQ(wrong.Get(), nullptr);
+  image->Destroy();
+  EXPECT_EQ(typed.Get(), nullptr);
+  EXPECT_EQ(plain.Get(), nullptr);
+  m.Frame();
+  EXPECT_TRUE(typed.Weak().expired());
+  EXPECT_EQ(typed.Get(), nullptr);
+  EXPECT_FALSE(Handle<Image>(std::weak_ptr<Node>{}));
+}
+
 TEST(Tree, WorldPositionThroughScaledParent) {
   ManualEngine m;
   Node* p = m.Root().AddChild<Node>("p");
