@@ -1,6 +1,6 @@
 'use strict';
 // The game server keeps a player who follows the client's own rules from being stranded:
-// a short drop while queued, a challenge nobody answers, the state asked for before the
+// a short drop while queued, a challenge nobody answers or closed by a block, the state asked for before the
 // match begins, the rejoin offer only outside a match, and pauses between the events that
 // each open a screen.
 const test = require('node:test');
@@ -80,6 +80,28 @@ test('a challenge nobody answers ends after the waiting time, with a message to 
   g.emit('requestStatus', { roomId, status: true });
   assert.equal((await g.next('error')).status, 400, 'a late answer finds the request gone');
   assert.equal(bed.game.matchOf(ug.id), null);
+});
+
+test('a challenge closed by a block ends the sender\'s wait at once, and turning it down again is quiet', async (t) => {
+  const bed = await startTestbed({ options: { friendRequestWaitMs: 60000 } });
+  t.after(() => bed.close());
+  const uf = bed.user('Fay');
+  const ug = bed.user('Gus');
+  const f = await bed.connect(uf);
+  const g = await bed.connect(ug);
+  const roomId = bed.store.createGameRequest(uf.id, ug.id, 100);
+  bed.bus.emit('gameRequest', { fromUserId: uf.id, toUserId: ug.id, roomId, coins: 100 });
+  await g.next('gameRequest');
+  // What the REST side does when Gus blocks Fay.
+  bed.store.setGameRequestStatus(roomId, 'rejected');
+  bed.bus.emit('gameRequestsClosed', { byUserId: ug.id, roomIds: [roomId, 'no-such-room', 7] });
+  const ended = await f.next('findMatchStatus', () => true, 1000);
+  assert.deepEqual([ended.status, ended.message], [false, 'Gus declined your game request.']);
+  g.emit('requestStatus', { roomId, status: false });
+  assert.equal(await arrives(g, 'error', 300), false, 'a second "no" has nothing to report');
+  assert.equal(await arrives(f, 'findMatchStatus', 100), false, 'nor is the sender told twice');
+  g.emit('requestStatus', { roomId, status: true });
+  assert.equal((await g.next('error')).status, 400, 'a "yes" still finds the request gone');
 });
 
 test('gameState before the match begins is answered with the snapshot right after gameStart', async (t) => {

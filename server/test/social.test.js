@@ -122,8 +122,17 @@ test('social', async (t) => {
   });
 
   await t.test('blocking: the blocker vanishes from the other\'s lists and requests stop both ways', async () => {
+    const pending = s.store.db.prepare("SELECT roomId FROM game_requests WHERE fromUserId = ? AND toUserId = ? AND status = 'pending'")
+      .all(me.id, ann.id).map((r) => r.roomId);
+    assert.ok(pending.length > 0);
+    const closed = [];
+    const listener = (e) => closed.push(e);
+    s.bus.on('gameRequestsClosed', listener);
+    t.after(() => s.bus.off('gameRequestsClosed', listener));
     const blocked = await s.api('POST', 'api/v1/friend/block-user', { token: ann.token, form: { user: me.id } });
     assert.equal(blocked.body.success, true);
+    assert.deepEqual(closed, [{ byUserId: ann.id, roomIds: pending }], 'the game server hears of the requests the block closed');
+    assert.equal(s.store.gameRequestByRoom(pending[0]).status, 'rejected');
     assert.equal((await s.api('POST', 'api/v1/friend/block-user', { token: ann.token, form: { user: me.id } })).body.success, false);
 
     const annBoard = Object.fromEntries((await board(ann, 'all')).data.map((u) => [u.userName, u.isBlock]));

@@ -455,6 +455,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const req = roomId ? store.gameRequestByRoom(roomId) : null;
       const fresh = req && req.status === 'pending' && req.toUserId === userId
         && Date.now() - req.createdAt <= (config.gameRequestTtlMs || 10 * 60 * 1000);
+      // Turning down a request of one's own that is already closed (answered, ended or
+      // closed by a block) leaves nothing to do and nothing to report.
+      if (!fresh && body.status === false && req && req.toUserId === userId) return undefined;
       if (!fresh || typeof body.status !== 'boolean') return fail(userId, 'requestGone');
       const me = store.userById(userId);
       const from = store.userById(req.fromUserId);
@@ -600,6 +603,17 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     state(fromUserId).friendRoom = { roomId, toUserId, coins, timer };
     hub.send(toUserId, 'gameRequest', { roomId, message: text(toUserId, 'requestText', { name: from.userName, coins }) });
   };
+  // Requests closed on the REST side (a block): whoever waits on one stops waiting.
+  const onRequestsClosed = ({ byUserId, roomIds } = {}) => {
+    if (!Array.isArray(roomIds)) return;
+    for (const roomId of roomIds) {
+      const req = typeof roomId === 'string' ? store.gameRequestByRoom(roomId) : null;
+      if (!req || people.get(req.fromUserId)?.friendRoom?.roomId !== roomId) continue;
+      endFriendWait(req.fromUserId);
+      const friend = store.userById(req.toUserId);
+      noMatch(req.fromUserId, byUserId === req.toUserId ? 'requestDeclined' : 'requestGone', { name: friend ? friend.userName : '' });
+    }
+  };
   const onRegistered = ({ tournamentId, count } = {}) => {
     io.emit('registeredUsers', { tournament: String(tournamentId || ''), playersCount: Number.isInteger(count) ? count : 0 });
   };
@@ -613,6 +627,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   };
   if (bus) {
     bus.on('gameRequest', onGameRequest);
+    bus.on('gameRequestsClosed', onRequestsClosed);
     bus.on('tournamentRegistered', onRegistered);
     bus.on('tournamentsChanged', onTournamentsChanged);
     bus.on('sessionRevoked', onSessionRevoked);
@@ -662,6 +677,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     close() {
       if (bus) {
         bus.off('gameRequest', onGameRequest);
+        bus.off('gameRequestsClosed', onRequestsClosed);
         bus.off('tournamentRegistered', onRegistered);
         bus.off('tournamentsChanged', onTournamentsChanged);
         bus.off('sessionRevoked', onSessionRevoked);

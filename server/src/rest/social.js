@@ -68,14 +68,18 @@ function socialRoutes({ store, config, bus }) {
 
   router.post('/block-user', handler(async (req) => {
     const other = target(req, 'user');
-    const done = db.transaction(() => {
-      if (db.prepare('INSERT OR IGNORE INTO blocks (blockerId, blockedId, createdAt) VALUES (?, ?, ?)').run(req.user.id, other.id, store.now()).changes === 0) return false;
+    const between = `status = 'pending' AND ((fromUserId = ? AND toUserId = ?) OR (fromUserId = ? AND toUserId = ?))`;
+    const closed = db.transaction(() => {
+      if (db.prepare('INSERT OR IGNORE INTO blocks (blockerId, blockedId, createdAt) VALUES (?, ?, ?)').run(req.user.id, other.id, store.now()).changes === 0) return null;
       db.prepare('DELETE FROM friends WHERE (userId = ? AND friendId = ?) OR (userId = ? AND friendId = ?)').run(req.user.id, other.id, other.id, req.user.id);
-      db.prepare(`UPDATE game_requests SET status = 'rejected' WHERE status = 'pending'
-                  AND ((fromUserId = ? AND toUserId = ?) OR (fromUserId = ? AND toUserId = ?))`).run(req.user.id, other.id, other.id, req.user.id);
-      return true;
+      const pair = [req.user.id, other.id, other.id, req.user.id];
+      const rooms = db.prepare(`SELECT roomId FROM game_requests WHERE ${between}`).all(...pair).map((r) => r.roomId);
+      db.prepare(`UPDATE game_requests SET status = 'rejected' WHERE ${between}`).run(...pair);
+      return rooms;
     })();
-    if (!done) throw fail('alreadyBlocked');
+    if (!closed) throw fail('alreadyBlocked');
+    // A sender still waiting on one of these requests is told now, not when the wait runs out.
+    if (closed.length) bus.emit('gameRequestsClosed', { byUserId: req.user.id, roomIds: closed });
     return ok(req, 'userBlocked', { userId: other.id });
   }));
 
