@@ -1,5 +1,6 @@
 // Home: the practice match, the guest gate in front of the account features, and the ways
 // back of screens whose own behaviour is not bound yet.
+#include "backend/RestAPIManager.h"
 #include "engine/Engine.h"
 #include "menus/UIManager.h"
 #include "shell/HelperUtil.h"
@@ -24,6 +25,12 @@ void UIManager::HomeButton(const std::string& key, bool guestGate, std::function
 void UIManager::BindHome() {
   HomeButton("practiceMode", false, [this] { StartPracticeMatch(); });
   HomeButton("headToHead", true, [this] {
+    // Every way on from the overlay needs the game server: without a network the player
+    // learns it here, not on a matchmaking screen that never fills.
+    if (!RestAPIManager::IsConnectedToInternet()) {
+      HelperUtil::ShowMessage("checkInternetConnection", nullptr, true);
+      return;
+    }
     if (auto* h = HeadToHead()) h->SetActive(true);
   });
   HomeButton("tournament", true, [this] { SetTournaments(true); });

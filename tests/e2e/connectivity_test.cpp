@@ -81,3 +81,30 @@ TEST(Connectivity, RestCallsFailWhileTheNetworkIsDown) {
   EXPECT_TRUE(c.Visible("Login"));
   EXPECT_EQ(c.Quit(), 0);
 }
+
+TEST(Connectivity, HeadToHeadWithoutANetworkIsRefusedWithTheNoticeAndOpensOnceItReturns) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  DriveClient c(server.Url(), FreshDir(), {"--debug"});
+  ASSERT_TRUE(c.WaitForScreen("Welcome"));
+  c.SendEmailLogin("zawadi@tarquell.local");
+  ASSERT_TRUE(c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }));
+  ASSERT_EQ(c.Popup(), "");
+
+  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(c.Tap("Home/headToHead"));
+  EXPECT_EQ(c.Popup(), "Please check your internet connection.");
+  EXPECT_FALSE(c.Active("HeadToHead/randomPlay")) << "no way on to a game server out of reach";
+  EXPECT_TRUE(c.Active("UniversalPopup/primaryButton")) << "this notice answers a tap: the player closes it";
+  EXPECT_FALSE(c.Active("UniversalPopup/secondaryButton"));
+
+  // The watch's own notice comes and goes with the network; afterwards the overlay opens.
+  ASSERT_TRUE(WaitForWatch(c, "Internet Disconnected:::", 1));
+  ASSERT_TRUE(Network(c, true));
+  ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 2));
+  ASSERT_TRUE(c.WaitFor([&] { return c.Popup().empty(); }, 5));
+  ASSERT_TRUE(c.Tap("Home/headToHead"));
+  EXPECT_TRUE(c.Active("HeadToHead/randomPlay"));
+  EXPECT_EQ(c.Popup(), "");
+  EXPECT_EQ(c.Quit(), 0);
+}
