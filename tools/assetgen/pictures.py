@@ -80,6 +80,7 @@ def entries(card_ids):
                   f"text area from x=170 (960x180)"))
     e.append(("ui/waiting.png", (ui.waiting,), "waiting status: hourglass on a teal disc (256x256)"))
     e.append(("ui/eliminated.png", (ui.eliminated,), "eliminated status: crossed-out card on a red disc (256x256)"))
+    e.append(("ui/playing.png", (ui.playing,), "playing status: two cards meeting on a green disc (256x256)"))
     e.append(("ui/deck_box.png", (table.deck_pile,), "the deck pile: stacked default backs (280x390)"))
     e.append(("ui/button.png", (ui.button, "normal"),
               "generic green button, 9-slice with 40 px borders (240x96)"))

@@ -342,6 +342,20 @@ def eliminated():
     return c.result()
 
 
+def playing():
+    c = Canvas(256, 256, ss=4)
+    m = c.shape_mask("ellipse", (8, 8, 248, 248))
+    c.shadow(m, offset=(0, 5), blur=6, color=(0, 0, 0, 90))
+    c.circle(128, 128, 120, gradient=c.linear(lighten(P.GREEN, 0.2), darken(P.FELT, 0.1)))
+    c.ring((20, 20, 236, 236), 5, rgba("#ffffff", 130))
+    # Two cards meeting on the table: a match under way.
+    left = face("hA").resize((86, 120), Image.LANCZOS)
+    right = face("s3").resize((86, 120), Image.LANCZOS)
+    c.paste(left, (100, 132), size=(86, 120), rotate=14)
+    c.paste(right, (156, 124), size=(86, 120), rotate=-12)
+    return c.result()
+
+
 # --- result popup art --------------------------------------------------------------------------
 
 def _confetti(c, rnd, count, box, colors):
