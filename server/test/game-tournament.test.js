@@ -62,8 +62,14 @@ test('a four-player knock-out to its tournamentResult', async (t) => {
   const semiEnds = await Promise.all(players.map((p) => p.next('roundWinner', (w) => w.gameComplete, 20000)));
   const finalists = players.filter((p, i) => semiEnds[i].gameWinner === p.id);
   assert.equal(finalists.length, 2);
+  // One semi-final loser leaves from the fixture; the other waits on it for the result.
+  const [quitter, waiter] = players.filter((p) => !finalists.includes(p));
+  await quitter.next('fixtureScreen');
+  quitter.emit('selfExit');
+  await quitter.next('selfExitSuccess');
   const results = new Map();
   for (const p of finalists) results.set(p.id, await p.next('tournamentResult', () => true, 20000));
+  const over = await waiter.next('tournamentResult');
 
   for (const p of players) {
     const semi = lastTrick(p, semis.get(p.id));
@@ -73,11 +79,12 @@ test('a four-player knock-out to its tournamentResult', async (t) => {
     assert.equal(semi.gameWinner === p.id, wonSemi);
     assert.deepEqual(p.errors, []);
     if (!wonSemi) {
-      // Knocked out: the fixture follows at once, and no result of the final.
+      // Knocked out: the fixture follows at once; the result of the whole tournament comes
+      // when the final ends, unless the player has left it.
       const after = p.log.slice(p.log.findIndex((e) => e.event === 'roundWinner' && e.body.gameComplete));
       const fx = after.find((e) => e.event === 'fixtureScreen').body;
       assert.equal(fx.fixture.find((f) => f._id === p.id).status.icon, 'eliminated');
-      assert.equal(p.events().includes('tournamentResult'), false);
+      assert.equal(p.events().includes('tournamentResult'), p === waiter, p.name);
     }
   }
 
@@ -91,6 +98,10 @@ test('a four-player knock-out to its tournamentResult', async (t) => {
     p.emit('gameWinSuccess');
   }
   const t0 = bed.store.tournamentById(id);
+  assert.equal(over.isWinner, false);
+  assert.equal(over.winCoins, coinsAfterFee);
+  assert.equal(over.message, `${t0.name} is over. ${bed.store.userById(winnerId).userName} won the tournament.`);
+  waiter.emit('gameWinSuccess');
   const won = results.get(winnerId);
   assert.equal(won.isWinner, true);
   assert.equal(won.winCoins, coinsAfterFee + t0.winnerAmount);
@@ -129,4 +140,17 @@ test('no-shows are out when the join window closes; a tournament without players
   bed.game.tournaments.poll();
   assert.equal(bed.store.userById(u.id).coins, 1000);
   assert.equal(bed.store.tournamentById(lone).status, 'ended');
+});
+
+test('every fixture status icon names a picture of the client configuration', () => {
+  const fs = require('node:fs');
+  const path = require('node:path');
+  const { STATUS } = require('../src/game/tournaments');
+  const { library, libraryPath } = require('../src/config');
+  const pictures = new Map((library.raw.spriteLibrary || []).map((s) => [s.uniqueID, s.sprite]));
+  for (const [state, { icon }] of Object.entries(STATUS)) {
+    assert.ok(pictures.has(icon), `${state}: no picture "${icon}"`);
+    const file = path.join(path.dirname(libraryPath), 'pictures', pictures.get(icon));
+    assert.ok(fs.existsSync(file), `${state}: ${file} is missing`);
+  }
 });

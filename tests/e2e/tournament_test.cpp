@@ -110,17 +110,15 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
   ASSERT_TRUE(spectator.WaitForScreen("TournamentSpectate"));
   const std::string firstStatus = spectator.Text("TournamentSpectate/playersContent/FixtureEntry/Status");
 
-  // Play: every client's time moves on in turn until the two finalists have the
-  // tournament's result; the semi-finals' losers are shown the fixture when knocked out.
+  // Play: every client's time moves on in turn until every player has the tournament's
+  // result; the semi-finals' losers are shown the fixture when knocked out and wait there.
   std::vector<std::string> results(players.size());
+  std::vector<bool> knockedOut(players.size(), false);
   std::string laterStatus = firstStatus;
   auto finished = [&] {
-    int told = 0, out = 0;
-    for (std::size_t i = 0; i < players.size(); ++i) {
-      if (!results[i].empty()) ++told;
-      else if (players[i]->Visible("TournamentFixture")) ++out;
-    }
-    return told == 2 && out == 2;
+    for (auto& r : results)
+      if (r.empty()) return false;
+    return true;
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   while (std::chrono::steady_clock::now() < deadline && !finished()) {
@@ -128,6 +126,7 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
       auto& p = *players[i];
       if (!results[i].empty()) continue;
       p.Advance(0.25);
+      if (p.Visible("TournamentFixture")) knockedOut[i] = true;
       const std::string msg = p.SecondaryPopup();
       if (p.Visible("Home") && msg.find("Morning Cup") != std::string::npos) results[i] = msg;
     }
@@ -140,18 +139,24 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
   }
   ASSERT_TRUE(finished());
 
-  // The winner's Home shows what the backend holds; the runner-up is told the prize.
-  int winners = 0, second = 0;
+  // The winner's Home shows what the backend holds; the runner-up is told the prize; the
+  // semi-finals' losers, from the fixture, who won.
+  int winners = 0, second = 0, over = 0;
   for (std::size_t i = 0; i < players.size(); ++i) {
     if (results[i].find("Congratulations") != std::string::npos) {
       ++winners;
       EXPECT_EQ(Coins(*players[i]), BackendCoins(server.Url(), emails[i])) << results[i];
     }
     if (results[i].find("second") != std::string::npos) ++second;
+    if (results[i].find("is over") != std::string::npos) {
+      ++over;
+      EXPECT_TRUE(knockedOut[i]) << emails[i] << " waited on the fixture";
+    }
   }
   EXPECT_EQ(winners, 1);
   EXPECT_EQ(second, 1);
-  // Each result acknowledged once (the server tells the two finalists).
+  EXPECT_EQ(over, 2);
+  // Each result acknowledged once, by each of the four.
   const std::string log = Slurp(server.DataDir() + "/server.log");
   std::regex acks("gameWinSuccess from ([0-9a-f]+)");
   std::set<std::string> who;
@@ -160,8 +165,8 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
     ++count;
     who.insert((*it)[1]);
   }
-  EXPECT_EQ(count, 2u);
-  EXPECT_EQ(who.size(), 2u);
+  EXPECT_EQ(count, 4u);
+  EXPECT_EQ(who.size(), 4u);
   // The spectator saw the fixture change.
   EXPECT_NE(laterStatus, firstStatus);
 }

@@ -7,7 +7,9 @@
 //
 // The fixture (every registered player with wins and status) is kept in the store for
 // the REST side after every change, and sent as `fixtureScreen` to the players still in
-// the tournament and to a player the moment he is knocked out.
+// the tournament and to a player the moment he is knocked out. When it ends, everyone who
+// played in it and did not leave it (nor is playing another match) is sent the result
+// (`tournamentResult`): a player knocked out in an early round waits on the fixture for it.
 const STATUS = {
   registered: { key: 'statusWaiting', icon: 'waiting', code: 0 },
   waiting: { key: 'statusWaiting', icon: 'waiting', code: 0 },
@@ -105,7 +107,7 @@ function createTournaments(ctx) {
     }
     store.setTournamentStatus(id, 'running');
     const s = {
-      id, t, phase: 'joining', joined: [], round: 0, matches: new Set(), joinTimer: null, roundTimer: null, finalLoser: '',
+      id, t, phase: 'joining', joined: [], left: new Set(), round: 0, matches: new Set(), joinTimer: null, roundTimer: null, finalLoser: '',
       players: new Map(regs.map((u) => [u.id, { state: 'registered', wins: 0 }])),
     };
     active.set(id, s);
@@ -250,7 +252,10 @@ function createTournaments(ctx) {
     }
     saveFixture(s, winnerId);
     const winner = winnerId ? store.userById(winnerId) : null;
-    const told = new Set([winnerId, runnerUpId, ...stillIn(s)].filter(Boolean));
+    // A player knocked out earlier who is in another match by now is left alone: the
+    // result would take him out of the match scene.
+    const waitedOn = s.joined.filter((u) => !s.left.has(u) && !runningMatch(u));
+    const told = new Set([winnerId, runnerUpId, ...waitedOn].filter(Boolean));
     const results = [];
     for (const u of told) {
       const st = state(u);
@@ -286,6 +291,9 @@ function createTournaments(ctx) {
     const st = state(userId);
     const s = active.get(st.tournamentId);
     st.tournamentId = '';
+    // Whoever leaves is not called back to Home by the result later, a player knocked out
+    // in an earlier round (no longer bound to the tournament) included.
+    for (const other of active.values()) if (other.players.has(userId)) other.left.add(userId);
     if (!s) return;
     const p = s.players.get(userId);
     if (!p || !['waiting', 'registered'].includes(p.state)) return;
@@ -355,4 +363,4 @@ function createTournaments(ctx) {
   };
 }
 
-module.exports = { createTournaments };
+module.exports = { createTournaments, STATUS };
