@@ -387,8 +387,9 @@ TEST_P(FriendChallengeAnswer, EndsAsTheAnswerSays) {
   if (p.answer != Answer::senderLeaves) {
     ASSERT_NO_FATAL_FAILURE(TellsAndReturnsHome(a, p.toA));
   }
-  if (p.answer == Answer::rejectList || p.answer == Answer::blockList) {
-    EXPECT_EQ(b.SecondaryPopup(), "") << "B's answer needs no reply";
+  if (p.answer != Answer::none && p.answer != Answer::senderLeaves) {
+    Pause(b, 1);
+    EXPECT_EQ(b.SecondaryPopup(), "") << "B's answer needs no reply, and the request does not come back";
   }
   EXPECT_EQ(Coins(a), coinsA);
   EXPECT_EQ(Coins(b), coinsB);
@@ -398,6 +399,12 @@ TEST_P(FriendChallengeAnswer, EndsAsTheAnswerSays) {
     b.Tap("SecondaryUniversalPopup/secondaryButton");
     EXPECT_EQ(AwaitSecondaryPopup(b), "This game request is no longer available.");
     EXPECT_TRUE(b.WaitFor([&] { return b.Visible("Home") && !b.Visible("MatchMaking") && !b.Loading(); }));
+    b.Tap("SecondaryUniversalPopup/primaryButton");
+    // Nor is it left among B's game requests.
+    ASSERT_TRUE(OpenPlayWithFriends(b, 50));
+    b.Tap("PlayWithFriends/gameRequests");
+    EXPECT_TRUE(b.WaitFor([&] { return b.Active("PlayWithFriends/noGameRequests") && !b.Loading(); }));
+    EXPECT_EQ(RowNamed(b, kRequestList, "Amani"), "");
   }
 }
 
