@@ -163,8 +163,10 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
   ASSERT_TRUE(PlayUntil({&a, &b}, [&] {
     auto hb = Hand(b);
     if (hb.value("bidRound", true) || !hb.value("myTurn", false) || hb["table"].size() != 1) return false;
+    // a's own mirror has the card it led on the table too (the echo reaches b first).
     before = Hand(a);
-    return before["cards"].size() > 0 && !before.value("myTurn", true);
+    return before["cards"].size() > 0 && !before.value("myTurn", true) && before["table"].size() == 1 &&
+           before["table"][0].value("mine", false);
   })) << a.Stderr().substr(0, 2000);
 
   // a loses its network: the notice that cannot be closed.
@@ -209,6 +211,7 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
   EXPECT_EQ(ha.value("myScore", -1), hb.value("opponentScore", -2));
   EXPECT_EQ(hb.value("myScore", -1), ha.value("opponentScore", -2));
   EXPECT_EQ(ha.value("myScore", 0) + hb.value("myScore", 0), 120) << "every point of the deck is taken";
+  EXPECT_FALSE(a.Active("RejoinPopUp/secondaryButton")) << "nor later: the state it asked for showed it in the match";
   if (kind == Kind::tournament) {
     // The final's result reaches both finalists.
     for (auto* c : {&a, &b})

@@ -169,4 +169,7 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
   EXPECT_EQ(who.size(), 4u);
   // The spectator saw the fixture change.
   EXPECT_NE(laterStatus, firstStatus);
+  // Every status icon of the fixture had its picture on every screen that showed it.
+  for (auto* c : {players[0].get(), players[1].get(), players[2].get(), players[3].get(), &spectator})
+    EXPECT_EQ(c->Stderr().find("in the sprite dictionary"), std::string::npos) << c->Stderr().substr(0, 1000);
 }
