@@ -279,6 +279,7 @@ TEST(FriendChallenge, AddedAcceptedFromTheListAndPlayedForTheStakeWithAnEmoji) {
     const auto entries = Children(a, "GamePlay/emojisHolder");
     ASSERT_EQ(entries.size(), 1u) << "the one emoji A owns";
     a.Tap("GamePlay/emojisHolder/" + entries[0]);
+    const auto sentAt = std::chrono::steady_clock::now();
     EXPECT_FALSE(a.Active("GamePlay/emojiHolder"));
     EXPECT_FALSE(a.Get("GamePlay/emojiButton").value("interactable", true));
 
@@ -300,6 +301,13 @@ TEST(FriendChallenge, AddedAcceptedFromTheListAndPlayedForTheStakeWithAnEmoji) {
     a.Advance(0.4);
     EXPECT_TRUE(a.Get("GamePlay/emojiButton").value("interactable", false));
     EXPECT_EQ(a.Get("GamePlay/maskTimer").value("fillAmount", -1.0), 0.0);
+    // And it works again: a second emoji reaches B. The server keeps its own, shorter
+    // pause in real time, which the client's virtual 5 s may not have covered.
+    std::this_thread::sleep_until(sentAt + std::chrono::milliseconds(1200));
+    a.Tap("GamePlay/emojiButton");
+    a.Tap("GamePlay/emojisHolder/" + entries[0]);
+    EXPECT_FALSE(a.Get("GamePlay/emojiButton").value("interactable", true));
+    EXPECT_TRUE(b.WaitFor([&] { return b.Active("GamePlay/receivedEmojiParent"); }, 10, 0.05));
   };
   ASSERT_TRUE(PlayToResult(a, b, emoji)) << a.Stderr().substr(0, 2000);
 
