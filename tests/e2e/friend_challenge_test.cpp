@@ -160,21 +160,23 @@ void Act(DriveClient& c) {
 
 bool Result(DriveClient& c) { return c.Active("GamePlay/resultPanel"); }
 
-// Both play until each shows the result; `midway` runs once, after the first trick.
-bool PlayToResult(DriveClient& a, DriveClient& b, const std::function<void()>& midway, double realSeconds = 150) {
-  bool done = false;
+// Each plays until all show the result; `midway`, when given, runs once after the first
+// trick (of the first player's view).
+bool PlayToResult(std::vector<DriveClient*> players, const std::function<void()>& midway = nullptr,
+                  double realSeconds = 150) {
+  bool done = !midway;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
   while (std::chrono::steady_clock::now() < deadline) {
     if (!done) {
-      auto h = a.Ask({{"cmd", "hand"}});
-      if (h.value("myScore", 0) + h.value("opponentScore", 0) > 0 && !Result(a)) {
+      auto h = players[0]->Ask({{"cmd", "hand"}});
+      if (h.value("myScore", 0) + h.value("opponentScore", 0) > 0 && !Result(*players[0])) {
         done = true;
         midway();
         if (::testing::Test::HasFatalFailure()) return false;
       }
     }
     bool all = true;
-    for (auto* p : {&a, &b}) {
+    for (auto* p : players) {
       if (Result(*p)) continue;
       all = false;
       Act(*p);
@@ -309,7 +311,7 @@ TEST(FriendChallenge, AddedAcceptedFromTheListAndPlayedForTheStakeWithAnEmoji) {
     EXPECT_FALSE(a.Get("GamePlay/emojiButton").value("interactable", true));
     EXPECT_TRUE(b.WaitFor([&] { return b.Active("GamePlay/receivedEmojiParent"); }, 10, 0.05));
   };
-  ASSERT_TRUE(PlayToResult(a, b, emoji)) << a.Stderr().substr(0, 2000);
+  ASSERT_TRUE(PlayToResult({&a, &b}, emoji)) << a.Stderr().substr(0, 2000);
 
   auto ha = a.Ask({{"cmd", "hand"}}), hb = b.Ask({{"cmd", "hand"}});
   const int sa = ha.value("myScore", 0), sb = hb.value("myScore", 0);
@@ -428,3 +430,28 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"LeftUnanswered", Answer::none, {"TARQUELL_FRIEND_REQUEST_WAIT_MS=4000"},
                                  "Baraka did not answer your game request."}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// B is in a match (against a house bot) when A's challenge comes: B sees it once back in
+// the menu, and can still take it.
+TEST(FriendChallenge, ARequestDuringAMatchIsShownBackInTheMenu) {
+  StandIn server(QuickMatch({"TARQUELL_HOUSE_BOTS=1", "TARQUELL_HOUSE_BOT_WAIT_MS=300", "TARQUELL_BOT_THINK_MAX_MS=300"}));
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server.Url(), FreshDir(), {"--debug"});
+  ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
+  ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
+  ASSERT_NO_FATAL_FAILURE(QueueRandom(b));
+  ASSERT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }, 20));
+  const int before = RequestsLogged(b);
+  ASSERT_NO_FATAL_FAILURE(Challenge(a, "Baraka", 100));
+  ASSERT_TRUE(b.WaitFor([&] { return RequestsLogged(b) > before; }));
+  EXPECT_EQ(b.SecondaryPopup(), "") << "not in the match";
+  ASSERT_TRUE(PlayToResult({&b}));
+  EXPECT_EQ(b.SecondaryPopup(), "");
+  ASSERT_TRUE(LeaveToHome(b));
+  ASSERT_EQ(AwaitSecondaryPopup(b, 5), kRequestText);
+  b.Tap("SecondaryUniversalPopup/secondaryButton");
+  ASSERT_TRUE(b.WaitFor([&] { return b.Visible("MatchMaking"); }));
+  EXPECT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }));
+  EXPECT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }));
+}
