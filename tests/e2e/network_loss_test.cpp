@@ -201,7 +201,14 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
     auto have = Ids(after["cards"]);
     EXPECT_NE(std::find(have.begin(), have.end(), id), have.end()) << id << " left the hand of a player who was away";
   }
-  EXPECT_EQ(a.Text("GamePlay/deckCount"), b.Text("GamePlay/deckCount"));
+  // b's counter follows its own draw's animation, so it may still be catching up.
+  EXPECT_TRUE(a.WaitFor(
+      [&] {
+        b.Advance(0.1);
+        return a.Text("GamePlay/deckCount") == b.Text("GamePlay/deckCount");
+      },
+      10, 0.1))
+      << a.Text("GamePlay/deckCount") << " vs " << b.Text("GamePlay/deckCount");
   EXPECT_FALSE(a.Active("RejoinPopUp/secondaryButton")) << "a player still in the match is not asked to rejoin";
   EXPECT_EQ(a.Scene(), "Game");
 
