@@ -228,3 +228,66 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NetworkLoss, ::testing::Values(Kind::tournament, Kind::coins), Name);
+
+TEST(NetworkLossOnItsTurn, ThePlayerFindsTheMoveTheServerMadeForItWhileAway) {
+  std::vector<std::string> env = ServerTimings();
+  env.insert(env.end(), {"TARQUELL_TURN_TIME_MS=2000", "TARQUELL_GRACE_MS=500"});
+  StandIn server(env);
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server.Url(), FreshDir("tq_netloss"), {"--debug"});
+  DriveClient b(server, FreshDir("tq_netloss"));
+  ASSERT_TRUE(SignIn(a, "zawadi@tarquell.local"));
+  ASSERT_TRUE(SignIn(b, "jabari@tarquell.local"));
+  for (auto* c : {&a, &b}) {
+    c->Tap("Home/headToHead");
+    c->Tap("HeadToHead/randomPlay");
+    c->Tap("SelectAmount/coins_50");
+    c->Tap("SelectAmount/next");
+    c->Tap("ConfirmationPopUp/okay");
+    ASSERT_TRUE(c->WaitForScreen("MatchMaking"));
+  }
+  for (auto* c : {&a, &b}) ASSERT_TRUE(c->WaitFor([&] { return c->Scene() == "Game"; }, 30));
+
+  // b has led and a is to answer.
+  nlohmann::json before;
+  ASSERT_TRUE(PlayUntil({&a, &b}, [&] {
+    before = Hand(a);
+    if (before.value("bidRound", true) || !before.value("myTurn", false) || before["table"].size() != 1 ||
+        before["table"][0].value("mine", true) || before["cards"].size() < 2)
+      return false;
+    return Hand(b)["table"].size() == 1;
+  })) << a.Stderr().substr(0, 2000);
+
+  ASSERT_TRUE(Network(a, false));
+  ASSERT_TRUE(a.WaitFor([&] { return a.Popup() == kNotice; }, 15, 0.1)) << a.Popup();
+  // The server's clock runs out for a and plays a card for it; b sees it.
+  std::string played;
+  ASSERT_TRUE(b.WaitFor(
+      [&] {
+        auto hb = Hand(b);
+        if (hb["table"].size() == 2)
+          for (auto& t : hb["table"])
+            if (!t.value("mine", true)) played = t.value("id", std::string());
+        return !played.empty();
+      },
+      15, 0.05));
+  ASSERT_TRUE(Network(a, true));
+  ASSERT_TRUE(a.WaitFor([&] { return a.Popup().empty(); }, 15, 0.1));
+  std::string why = "not compared";
+  ASSERT_TRUE(a.WaitFor(
+      [&] {
+        if (a.Loading()) return false;
+        b.Advance(0.05);
+        why = Disagreement(Hand(a), Hand(b));
+        return why.empty();
+      },
+      15, 0.1))
+      << why << "\na: " << Hand(a).dump() << "\nb: " << Hand(b).dump();
+  auto have = Ids(Hand(a)["cards"]);
+  EXPECT_EQ(std::find(have.begin(), have.end(), played), have.end()) << played << " was played for a";
+  for (auto& id : Ids(before["cards"])) {
+    if (id == played) continue;
+    EXPECT_NE(std::find(have.begin(), have.end(), id), have.end()) << id;
+  }
+  ASSERT_TRUE(PlayUntil({&a, &b}, [&] { return Result(a) && Result(b); }, 120)) << a.Stderr().substr(0, 2000);
+}
