@@ -303,10 +303,10 @@ void UIManager::Start(engine::Node& sceneRoot) {
   BindAccounts();
   BindProfileForm();
   BindHome();
-  // Only the phone builds have these platform buttons.
+  // This build stands in for the Android one (its version, ad units and store address):
+  // no Apple button, and the account deletion that Android players have (and that a
+  // store requires of a game with accounts) stays shown.
   if (auto* apple = GetButton(UIGroupName::Welcome, "loginWithApple")) apple->SetActive(false);
-  if (registry.Has(UIGroupName::Settings, "delete", WidgetKind::Button))
-    if (auto* del = GetButton(UIGroupName::Settings, "delete")) del->SetActive(false);
   AddCountries(UIGroupName::CompleteProfile, "country");
   // The edit form belongs to the profile screens, which may come later.
   if (registry.Has(UIGroupName::EditProfile, "country", WidgetKind::Dropdown))

@@ -2,6 +2,7 @@
 // the settings overlay and logout.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "StandIn.h"
@@ -31,8 +32,6 @@ TEST(AccountScreens, LogoutEndsTheSessionForGood) {
     ASSERT_TRUE(SignIn(c, "baraka@tarquell.local"));
     c.Tap("Home/settings");
     ASSERT_TRUE(c.Active("Settings/logOut"));
-    // The delete button is one of the phone builds only.
-    EXPECT_FALSE(c.Active("Settings/delete"));
     // An account logs out without a question.
     c.Tap("Settings/logOut");
     ASSERT_TRUE(c.WaitForScreen("Welcome"));
@@ -44,6 +43,53 @@ TEST(AccountScreens, LogoutEndsTheSessionForGood) {
   c.WaitFor([] { return false; }, 0.5);
   EXPECT_FALSE(c.Visible("Home"));
   EXPECT_TRUE(SignIn(c, "baraka@tarquell.local"));
+}
+
+TEST(AccountScreens, DeletingTheAccountEndsTheSessionAndItsLoginIsRefused) {
+  StandIn server;
+  ASSERT_TRUE(server.Running());
+  const std::string dir = FreshDir();
+  const std::string token = dir + "/access-token.secret";
+  {
+    DriveClient c(server, dir);
+    ASSERT_TRUE(SignIn(c, "zawadi@tarquell.local"));
+    ASSERT_TRUE(std::filesystem::exists(token));
+    c.Tap("Home/settings");
+    ASSERT_TRUE(c.Active("Settings/delete"));
+    const std::string question = "Are you sure you want to delete your account?";
+    auto ask = [&] {
+      c.Tap("Settings/delete");
+      return c.WaitFor([&] { return c.SecondaryPopup() == question; });
+    };
+    // "No" keeps everything.
+    ASSERT_TRUE(ask());
+    ASSERT_EQ(c.Text("SecondaryUniversalPopup/secondaryButton"), "NO");
+    c.Tap("SecondaryUniversalPopup/secondaryButton");
+    c.WaitFor([] { return false; }, 0.5);
+    EXPECT_TRUE(c.SecondaryPopup().empty());
+    EXPECT_TRUE(c.Visible("Home"));
+    EXPECT_FALSE(c.Visible("Welcome"));
+    EXPECT_TRUE(std::filesystem::exists(token));
+
+    ASSERT_TRUE(ask());
+    ASSERT_EQ(c.Text("SecondaryUniversalPopup/primaryButton"), "YES");
+    c.Tap("SecondaryUniversalPopup/primaryButton");
+    ASSERT_TRUE(c.WaitForScreen("Welcome"));
+    EXPECT_FALSE(c.Visible("Home"));
+    EXPECT_FALSE(std::filesystem::exists(token)) << "the access token is gone with the session";
+
+    // The account is no more: its e-mail and password are refused with the backend's words.
+    c.SendEmailLogin("zawadi@tarquell.local");
+    ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
+    EXPECT_EQ(c.Popup(), "Invalid email or password.");
+    EXPECT_FALSE(c.Visible("Home"));
+  }
+  // A restart starts at Welcome: nothing of the session was kept.
+  DriveClient c(server, dir);
+  ASSERT_TRUE(c.WaitForScreen("Welcome"));
+  c.WaitFor([] { return false; }, 0.5);
+  EXPECT_FALSE(c.Visible("Home"));
+  EXPECT_FALSE(std::filesystem::exists(token));
 }
 
 TEST(AccountScreens, GuestLogoutAsksFirst) {
