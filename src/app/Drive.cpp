@@ -95,6 +95,7 @@ ordered_json Describe(engine::Node& n) {
     if (im->fillMethod != engine::FillMethod::None) j["fillAmount"] = im->fillAmount;
     j["alpha"] = im->color.a;
   }
+  if (auto* g = dynamic_cast<engine::Graphic*>(&n)) j["shadow"] = g->shadow.enabled;
   ordered_json kids = ordered_json::array();
   for (auto& c : n.Children()) kids.push_back(c->name.empty() ? c->key : c->name);
   j["children"] = kids;

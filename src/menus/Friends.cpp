@@ -363,8 +363,11 @@ void UIManager::UpdateLeaderBoardTimePeriodButtons(const std::string& buttonName
   };
   for (const char* period : kPeriods)
     if (auto* b = GetButton(UIGroupName::LeaderboardAndFriends, period)) {
-      b->interactable = period != buttonName;
-      if (auto s = sprite(period == buttonName ? "selectedButton" : "unSelectedButton")) b->sprite = s;
+      const bool chosen = period == buttonName;
+      b->interactable = !chosen;
+      // The chosen one lies flat: pressed in, without its shadow.
+      b->shadow.enabled = !chosen;
+      if (auto s = sprite(chosen ? "selectedButton" : "unSelectedButton")) b->sprite = s;
     }
 }
 

@@ -57,10 +57,14 @@ TEST(Friends, LeaderboardShowsEveryPeriodAndMarksTheOwnRowBlockAndUnblockChangeB
     SCOPED_TRACE(period);
     c.Tap(std::string("LeaderBoard&Friends/") + period);
     ASSERT_TRUE(c.WaitFor([&] { return !c.Get(std::string("LeaderBoard&Friends/") + period).value("interactable", true); }));
-    for (const char* p : {"all", "daily", "weekly", "monthly", "yearly"})
-      if (std::string(p) != period) {
-        EXPECT_TRUE(c.Get(std::string("LeaderBoard&Friends/") + p).value("interactable", false)) << p;
-      }
+    // The chosen period alone wears the selected picture and has no shadow.
+    for (const char* p : {"all", "daily", "weekly", "monthly", "yearly"}) {
+      const auto button = c.Get(std::string("LeaderBoard&Friends/") + p);
+      const bool chosen = std::string(p) == period;
+      EXPECT_EQ(button.value("interactable", chosen), !chosen) << p;
+      EXPECT_EQ(button.value("sprite", std::string()), chosen ? "ui/selectedButton.png" : "ui/unSelectedButton.png") << p;
+      EXPECT_EQ(button.value("shadow", chosen), !chosen) << p;
+    }
     const bool anyRow = !Rows(c, kBoard).empty();
     EXPECT_EQ(c.Active("LeaderBoard&Friends/noUsers"), !anyRow);
   }
