@@ -92,6 +92,8 @@ ordered_json Describe(engine::Node& n) {
   }
   if (auto* im = dynamic_cast<engine::Image*>(&n)) {
     j["sprite"] = im->sprite ? im->sprite->path : std::string();
+    // A downloaded picture has no file until its copy is written; its address says which it is.
+    if (im->sprite && !im->sprite->source.empty()) j["source"] = im->sprite->source;
     if (im->fillMethod != engine::FillMethod::None) j["fillAmount"] = im->fillAmount;
     j["alpha"] = im->color.a;
   }

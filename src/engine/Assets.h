@@ -11,6 +11,7 @@ namespace engine {
 
 struct Picture {
   std::string path;  // asset-relative ("cards/dA.png") or a cache file; may be empty for pixels
+  std::string source;  // the address a downloaded picture came from; empty for assets
   int width = 0;     // 0 when not known yet
   int height = 0;
   std::vector<std::uint8_t> rgba;  // decoded pixels (width*height*4) for downloaded pictures

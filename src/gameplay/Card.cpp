@@ -41,6 +41,7 @@ void Card::ChangeSprite(bool setDefault) {
   auto* img = cardSprite.Get();
   if (!img || !HelperUtil::HasGameLibrary()) return;
   auto& library = HelperUtil::GameLibrary();
+  showsBack = setDefault;
   if (!setDefault) {
     img->sprite = library.GetCard(cardid);
     return;
@@ -49,7 +50,8 @@ void Card::ChangeSprite(bool setDefault) {
   if (deckKey == "default") {
     img->sprite = library.GetDeck(deckKey);
   } else if (GameManager::instance) {
-    // Whatever the deck image shows now; a download still on its way is not waited for.
+    // Whatever the deck image shows now; a download still on its way repaints the backs
+    // when it arrives (RepaintBacks).
     auto* deckImage = GameManager::instance->deckImage.Get();
     img->sprite = deckImage ? deckImage->sprite : nullptr;
   } else {

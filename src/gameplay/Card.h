@@ -31,6 +31,8 @@ class Card : public engine::Component {
   // Set while the card sits in the player's hand row (the only place it is raised or
   // dimmed); kept by the match manager as it moves cards.
   bool inHandRow = false;
+  // The back is up: a deck picture that arrives after the card was set repaints it.
+  bool showsBack = false;
 
   // Finds the picture under the template root and routes its taps to OnTap.
   void Bind(engine::Node& root);

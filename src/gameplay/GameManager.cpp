@@ -132,6 +132,11 @@ void GameManager::InitGame() {
 
 void GameManager::Run(engine::Task task) { engine::Engine::Get().Tasks().Start(GetNode(), std::move(task)); }
 
+void GameManager::RepaintBacks() {
+  for (Card* c : slots_)
+    if (c->showsBack) c->ChangeSprite(true);
+}
+
 Card* GameManager::CardNode(const std::string& id) const {
   for (Card* c : slots_)
     if (c->cardid == id) return c;

@@ -72,6 +72,9 @@ class GameManager : public engine::Component {
   Card* CardNode(const gameplay::CardFace& face) const;
   // Rebuilds the card lists from the match.
   void SyncLists();
+  // The deck image has a new picture (a bought deck's download arrived): every card
+  // showing its back takes it, so no card of the match stays without a back.
+  void RepaintBacks();
 
   int TableCardsCount() const;
   Card* CardOnTable() const;

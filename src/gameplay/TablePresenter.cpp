@@ -193,6 +193,11 @@ void TablePresenter::UpdateDeckAndPiles() {
   if (auto* shadow = deckShadow_.Get(); shadow && shadow->ActiveSelf() != deckShown) shadow->SetActive(deckShown);
 
   engine::Sprite back = gm->deckImage.Get() ? gm->deckImage->sprite : nullptr;
+  if (back && back != shownBack_) {
+    // A bought deck's picture arrives after the deal began.
+    shownBack_ = back;
+    gm->RepaintBacks();
+  }
   engine::Node* myPile = gm->myWinnerTransform.Get();
   for (auto [pile, count] : {std::pair{myPile, myPileCount_.Get()},
                              std::pair{gm->opponentWinnerTransform.Get(), opponentPileCount_.Get()}}) {

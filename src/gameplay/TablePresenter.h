@@ -90,4 +90,5 @@ class TablePresenter : public engine::Component {
   std::vector<engine::Handle<engine::Node>> handNodes_;  // the hand's children when last looked at
   std::vector<Card*> handCards_;                         // and their cards
   bool wasMyTurn_ = false;
+  engine::Sprite shownBack_;  // the deck picture the card backs were last given
 };

@@ -38,7 +38,7 @@ struct CachedRead {
   bool damaged = false;  // the file was there but no longer decodes (it has been removed)
 };
 
-CachedRead ReadCachedCopy(const std::string& path) {
+CachedRead ReadCachedCopy(const std::string& path, const std::string& url) {
   CachedRead result;
   auto bytes = engine::ReadFile(path);
   if (!bytes) return result;
@@ -51,6 +51,7 @@ CachedRead ReadCachedCopy(const std::string& path) {
     return result;
   }
   picture->path = path;
+  picture->source = url;
   result.picture = std::make_shared<const engine::Picture>(std::move(*picture));
   return result;
 }
@@ -96,7 +97,7 @@ void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSe
     self.Download(url, std::move(textureSetCallback));
     return;
   }
-  self.disk_->Post<CachedRead>([path] { return ReadCachedCopy(path); },
+  self.disk_->Post<CachedRead>([path, url] { return ReadCachedCopy(path, url); },
                                [url, path, done = std::move(textureSetCallback)](CachedRead read) mutable {
                                  if (read.picture) {
                                    if (done) done(std::move(read.picture));

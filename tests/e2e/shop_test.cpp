@@ -45,6 +45,28 @@ int Coins(DriveClient& c) {
   return t.empty() ? -1 : std::atoi(t.c_str());
 }
 
+// The address of the picture an image shows once it has arrived from the backend.
+std::string SourceOf(DriveClient& c, const std::string& path) { return c.Get(path).value("source", std::string()); }
+
+// A practice match from Home: once its deck picture is the bought one, every card showing
+// its back in the deck box shows that picture. Returns the cards checked.
+int MatchBacksAre(DriveClient& c, const std::string& deckPicture) {
+  c.Tap("Home/practiceMode");
+  EXPECT_TRUE(c.WaitFor([&] { return c.Scene() == "Game"; }));
+  EXPECT_TRUE(c.WaitFor([&] { return SourceOf(c, "World/DeckBox/DeckImage") == deckPicture; }))
+      << c.Get("World/DeckBox/DeckImage").dump();
+  // A frame for the backs dealt before the picture came.
+  c.Advance(0.1);
+  int checked = 0;
+  for (const auto& name : Items(c, "World/DeckBox")) {
+    if (name == "DeckImage" || name == "DeckShadow") continue;
+    ++checked;
+    EXPECT_EQ(SourceOf(c, "World/DeckBox/" + name + "/CardSprite"), deckPicture) << name;
+  }
+  EXPECT_GT(checked, 0);
+  return checked;
+}
+
 // Taps an item's button and "buy" on the confirmation.
 void Buy(DriveClient& c, const std::string& holder, const std::string& item) {
   c.Tap(holder + "/" + item + "/Buy");
@@ -57,7 +79,7 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
   StandIn server;
   ASSERT_TRUE(server.Running());
   const std::string dir = FreshDir();
-  std::string deck;
+  std::string deck, deckPicture;
   int coinsAfter = 0;
   {
     DriveClient c(server, dir);
@@ -119,6 +141,13 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
     coinsAfter = coins - deckPrice - emojiPrice;
     EXPECT_EQ(Coins(c), coinsAfter);
 
+    // The next match draws its cards with the equipped deck.
+    ASSERT_TRUE(c.WaitFor([&] { return !SourceOf(c, std::string(kDecks) + "/" + deck + "/ItemImage").empty(); }));
+    deckPicture = SourceOf(c, std::string(kDecks) + "/" + deck + "/ItemImage");
+    c.Tap("Shop/back");
+    ASSERT_TRUE(c.WaitForScreen("Home"));
+    MatchBacksAre(c, deckPicture);
+
     EXPECT_EQ(c.Quit(), 0);
   }
   DriveClient c(server, dir);
@@ -129,6 +158,10 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
   ASSERT_TRUE(OpenShop(c));
   EXPECT_EQ(Caption(c, kDecks, deck), "<color=#0DFF13>Equipped</color>");
   EXPECT_EQ(Caption(c, kEmojis, Items(c, kEmojis)[0]), "Purchased");
+  // And after the restart the match still draws with it.
+  c.Tap("Shop/back");
+  ASSERT_TRUE(c.WaitForScreen("Home"));
+  MatchBacksAre(c, deckPicture);
 }
 
 TEST(Shop, TooFewCoinsAndAStoppedBackendChargeNothing) {

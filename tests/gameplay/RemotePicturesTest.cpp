@@ -77,7 +77,17 @@ TEST_F(MatchPictures, BoughtDeckThemeAndProfilePictureComeFromTheBackend) {
   std::set<std::string> paths;
   for (const auto& r : server.Requests()) paths.insert(r.path);
   EXPECT_EQ(paths, (std::set<std::string>{"/decks/red.png", "/themes/sea.png", "/uploads/me.png"}));
-  // Cards turned face down from now on show the bought back.
+  EXPECT_EQ(deck->sprite->source, server.BaseUrl() + "decks/red.png");
+  // The deal began before the picture arrived: the cards already showing their backs take
+  // the bought one too, and so do cards turned face down from now on.
+  Step(1.0 / 64);
+  int backs = 0;
+  for (Card* card : Gm().deck) {
+    if (!card->showsBack) continue;
+    ++backs;
+    EXPECT_EQ(card->cardSprite->sprite.get(), deck->sprite.get()) << card->cardid;
+  }
+  EXPECT_GT(backs, 0);
   Card* card = Gm().deck.front();
   card->ChangeSprite(true);
   EXPECT_EQ(card->cardSprite->sprite, deck->sprite);

@@ -466,6 +466,7 @@ struct HttpClient::Impl {
     } else if (job->decodePicture && r.status >= 200 && r.status < 300) {
       if (auto picture = DecodePicture(reinterpret_cast<const std::uint8_t*>(r.body.data()),
                                        r.body.size())) {
+        picture->source = job->request.url;
         done.picture = std::make_shared<const Picture>(std::move(*picture));
       }
     }
