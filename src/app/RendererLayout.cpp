@@ -56,6 +56,11 @@ Bounds ContentBounds(const engine::Node& content) {
     b.bottom = std::min(b.bottom, (c->localPosition.y - hh) * content.localScale.y);
     b.top = std::max(b.top, (c->localPosition.y + hh) * content.localScale.y);
   }
+  // A row's padding is part of what scrolls: the first item keeps its margin at the start.
+  if (const auto* row = dynamic_cast<const engine::HorizontalLayout*>(&content); row && b.Valid()) {
+    b.left -= row->paddingLeft * content.localScale.x;
+    b.right += row->paddingRight * content.localScale.x;
+  }
   return b;
 }
 

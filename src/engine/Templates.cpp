@@ -57,7 +57,7 @@ std::string TemplateFile(const std::string& path) { return AssetRoot() + "/templ
   X(fill) X(fillAmount) X(preserveAspect) X(interactable) X(isOn) X(min) X(max) X(value)          \
   X(placeholder) X(characterLimit) X(readOnly) X(contentType) X(options) X(rowTemplate)           \
   X(rowHeight) X(margin) X(enabled) X(spacing) X(fitWidth) X(reverseArrangement) X(padding)      \
-  X(children) X(components) X(type)
+  X(horizontal) X(vertical) X(children) X(components) X(type)
 
 enum class Field : unsigned char {
 #define TQ_FIELD_ENUM(f) f,
@@ -231,6 +231,10 @@ void Apply(const Fields& j, Node& n) {
         if (o.is_string()) opts.push_back(o.get<std::string>());
       d->SetOptions(std::move(opts));
     }
+  }
+  if (auto* view = dynamic_cast<ScrollView*>(&n)) {
+    view->horizontal = Flag(j[Field::horizontal], view->horizontal);
+    view->vertical = Flag(j[Field::vertical], view->vertical);
   }
   if (auto* list = dynamic_cast<RecyclingList*>(&n)) {
     SetStr(j[Field::rowTemplate], list->rowTemplate);

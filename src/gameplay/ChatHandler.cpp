@@ -38,6 +38,7 @@ void ChatHandler::Setup(engine::Node& root) {
   Emoji::isTimerRunning = false;
   if (auto* n = root.FindByKey("emojisHolder")) emojisHolder = n->GetHandle();
   if (auto* n = root.FindByKey("emojiHolder")) emojiListObject = n->GetHandle();
+  if (auto* n = root.FindByKeyAs<engine::ScrollView>("emojiScroll")) emojiScroll = n->GetHandle<engine::ScrollView>();
   if (auto* n = root.FindByKey("receivedEmojiParent")) receivedEmojiParent = n->GetHandle();
   if (auto* n = root.FindByKeyAs<engine::Image>("receivedEmoji")) receivedEmoji = n->GetHandle<engine::Image>();
   if (auto* n = root.FindByKeyAs<engine::Button>("emojiButton")) emojiButton = n->GetHandle<engine::Button>();
@@ -75,6 +76,8 @@ void ChatHandler::SetEmojis() {
     }
   }
   if (auto* layout = dynamic_cast<engine::HorizontalLayout*>(holder)) layout->Apply();
+  // The list opens at its first emoji.
+  if (auto* scroll = emojiScroll.Get()) scroll->SetNormalizedPosition({0, scroll->normalizedPosition.y});
 }
 
 void ChatHandler::SendEmoji(const std::string& id) {

@@ -32,6 +32,7 @@ class ChatHandler : public engine::Component {
 
   std::vector<Emoji> emojisList;
   engine::Handle<engine::Node> emojisHolder;         // the list's content
+  engine::Handle<engine::ScrollView> emojiScroll;    // the list's sideways scroll
   engine::Handle<engine::Node> emojiListObject;      // the list's panel, "emojiHolder"
   engine::Handle<engine::Node> receivedEmojiParent;  // the panel of a received emoji
   engine::Handle<engine::Image> receivedEmoji;

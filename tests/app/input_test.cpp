@@ -4,6 +4,8 @@
 #include "AppFixture.h"
 #include "app/Input.h"
 #include "app/RendererLayout.h"
+#include "engine/Templates.h"
+#include "shell/TextWidgets.h"
 
 using engine::Button;
 using engine::Node;
@@ -173,6 +175,41 @@ TEST_F(RouterTest, DragScrollsTheListAndDoesNotTapTheRowUnderIt) {
   router.Wheel({0, 0}, 10);
   s.Frame();
   EXPECT_FLOAT_EQ(view->normalizedPosition.y, 1);
+}
+
+// The shop's rows, as their templates build them: a row wider than its view starts with its
+// first item at the view's left edge, and a sideways drag scrolls it.
+TEST_F(RouterTest, ShopRowsStartAtTheirFirstItemAndScrollSideways) {
+  shell::RegisterTemplateComponents();
+  for (const char* holder : {"UI/SkinsDataHolder", "UI/CardDecksDataHolder"}) {
+    SCOPED_TRACE(holder);
+    Node* row = engine::Templates::Instantiate(holder, *s.canvas);
+    ASSERT_NE(row, nullptr);
+    auto* view = dynamic_cast<engine::ScrollView*>(row->Find("Items"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->horizontal);
+    EXPECT_FALSE(view->vertical);
+    auto* content = dynamic_cast<engine::HorizontalLayout*>(view->Find("Content"));
+    ASSERT_NE(content, nullptr);
+    for (int i = 0; i < 4; ++i)
+      engine::Templates::Instantiate(std::string(holder) == "UI/SkinsDataHolder" ? "UI/SkinPack" : "UI/CardDeck", *content);
+    content->Apply();
+    app::ApplyLayouts(s.eng.RenderRoots());
+    const Node* first = content->Children().front().get();
+    const float viewLeft = view->PixelCentre().x - view->PixelSize().x / 2;
+    EXPECT_NEAR(first->PixelCentre().x - first->PixelSize().x / 2, viewLeft + content->paddingLeft, 0.5f);
+    EXPECT_GT(app::ScrollRange(*view).x, 0);
+
+    const Vec2 at = view->PixelCentre();
+    router.PointerDown(at);
+    router.PointerMove({at.x - 300, at.y});
+    router.PointerUp({at.x - 300, at.y});
+    s.Frame();
+    EXPECT_GT(view->normalizedPosition.x, 0);
+    EXPECT_FLOAT_EQ(view->normalizedPosition.y, 1);
+    row->Destroy();
+    s.Frame();
+  }
 }
 
 TEST_F(RouterTest, SliderFollowsThePointer) {

@@ -43,8 +43,12 @@ TEST_F(ChatFixture, ListGrowsToTheEmojiOwnedAndTheButtonComesBackWhenBothWaitsEn
   GameInfo::gameMode = GameMode::multiplayer;
   PlayerState::emojis = {{"e1", "uploads/shop/emojis/smile.png"}, {"e2", "uploads/shop/emojis/wink.png"},
                          {"e3", "uploads/shop/emojis/cry.png"}};
+  ASSERT_NE(chat->emojiScroll.Get(), nullptr);
+  ASSERT_TRUE(chat->emojiScroll->horizontal);
+  chat->emojiScroll->SetNormalizedPosition({0.7f, 1});
   chat->SetEmojis();
   ASSERT_EQ(chat->emojisList.size(), 3u);
+  EXPECT_EQ(chat->emojiScroll->normalizedPosition.x, 0) << "the list opens at its first emoji";
   for (auto& e : chat->emojisList) ASSERT_TRUE(e.button.Get() && e.button.Get()->ActiveSelf());
   EXPECT_EQ(chat->emojisList[1].id, "e2");
   Button()->interactable = true;
