@@ -96,6 +96,10 @@ void GameplayUIManager::Start() {
     if (!chat) chat = host->AddComponent<ChatHandler>();
     chat->Setup(*root);
   }
+  // One opponent picture on screen: the computer's in practice, the player's online (the
+  // other, empty, would show as a blank square).
+  if (auto* ai = GetImage(GameplayScreen::Name, "aiImage")) ai->SetActive(Practice());
+  if (auto* opponent = GetImage(GameplayScreen::Name, "opponentImage")) opponent->SetActive(!Practice());
   if (Practice()) {
     SetAiInfo();
   } else if (auto* socket = SocketController::instance) {

@@ -108,12 +108,13 @@ inline constexpr const char* kSeededPassword = "Tarquell#2024";
 
 class DriveClient {
  public:
+  // `binary`: the desktop program (TARQUELL_BINARY) for a run that draws, e.g. with --screenshot.
   DriveClient(const std::string& backendUrl, std::string dataDir, std::vector<std::string> extraArgs = {},
-              std::vector<std::string> extraEnv = {})
+              std::vector<std::string> extraEnv = {}, const std::string& binary = TARQUELL_HEADLESS_BINARY)
       : dataDir_(std::move(dataDir)) {
     // Standard error (the debug log) goes to a file in the data folder: a pipe nobody
     // reads would stall the program once it filled.
-    std::vector<std::string> args{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>>\"$TQ_STDERR\"", TARQUELL_HEADLESS_BINARY,
+    std::vector<std::string> args{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>>\"$TQ_STDERR\"", binary,
                                   "--drive", "--data-dir", dataDir_, "--backend", backendUrl};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<std::string> env{"TARQUELL_STRICT_SCREENS=1", "TQ_STDERR=" + dataDir_ + "/stderr.log"};

@@ -71,6 +71,8 @@ TEST_F(Screen, EqualPracticeScoresShowTheDraw) {
 
 TEST_F(Screen, PracticeOpponentAndBadges) {
   EXPECT_EQ(Ui().GetImage(GameplayScreen::Name, "aiImage")->sprite, HelperUtil::GameLibrary().GetAvatar("avatar5"));
+  EXPECT_TRUE(Ui().GetImage(GameplayScreen::Name, "aiImage")->ActiveSelf());
+  EXPECT_FALSE(Ui().GetImage(GameplayScreen::Name, "opponentImage")->ActiveSelf());
   const auto* badges = Ui().GetBadges(GameplayScreen::Name, "myBadges");
   ASSERT_NE(badges, nullptr);
   // The names the backend sends: each shows exactly its own badge.
