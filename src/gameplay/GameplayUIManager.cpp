@@ -2,6 +2,7 @@
 #include "gameplay/ChatHandler.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <nlohmann/json.hpp>
 
@@ -223,8 +224,9 @@ void GameplayUIManager::SetOpponentCardsImage(int cardsCount) {
     image->SetActive(false);
     return;
   }
-  engine::Sprite s = Sprite(std::to_string(cardsCount) + "_Card");
-  image->sprite = s ? s : Sprite("5_Card");
+  // The art has a picture for each count up to a full hand; more shows the full hand.
+  const int full = HelperUtil::HasGameLibrary() ? std::max(1, HelperUtil::GameLibrary().cardsPerPlayer) : 5;
+  image->sprite = Sprite(std::to_string(std::min(cardsCount, full)) + "_Card");
 }
 
 void GameplayUIManager::ChipAnimation(engine::Node* group, bool mine) {
@@ -270,7 +272,9 @@ void GameplayUIManager::SetPoints(TurnHandler winner, int points) {
   if (winner == TurnHandler::none) return;
   const bool mine = winner == TurnHandler::myTurn;
   int& shown = mine ? myPoints : opponentPoints;
-  if (auto* table = TablePresenter::instance) table->TrickGain(winner, std::max(points - shown, 0));
+  // Wide: the server's totals may be anywhere in int, and their difference beyond it.
+  const long long gain = std::clamp(static_cast<long long>(points) - shown, 0LL, static_cast<long long>(INT_MAX));
+  if (auto* table = TablePresenter::instance) table->TrickGain(winner, static_cast<int>(gain));
   shown = points;
   ChipAnimation(mine ? myChip() : opponenetChip(), mine);
 }

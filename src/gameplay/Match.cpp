@@ -213,9 +213,16 @@ const MatchEvents& Match::Play(TurnHandler side, const std::string& cardId) {
   MatchEvents& out = Begin();
   if (phase_ != MatchPhase::trick && phase_ != MatchPhase::bidPlay) return out;
   if (side == TurnHandler::none || side != awaiting_ || cardId.empty()) return out;
+  // One card a side on the table.
+  if (PlayedBy(side)) return out;
   auto& hand = HandOf(side);
   auto it = std::find_if(hand.begin(), hand.end(), [&](const CardFace& c) { return c.id == cardId; });
   if (it == hand.end()) {
+    // A card already placed (the other hand, the table) is no back's face.
+    const auto& other = HandOf(Other(side));
+    if (std::any_of(other.begin(), other.end(), [&](const CardFace& c) { return c.id == cardId; }) ||
+        std::any_of(table_.begin(), table_.end(), [&](const PlayedCard& p) { return p.card.id == cardId; }))
+      return out;
     // A back of that side's hand takes the face the server named; its points come later
     // (the trick result carries the totals).
     it = std::find_if(hand.begin(), hand.end(), [](const CardFace& c) { return !c.Known(); });

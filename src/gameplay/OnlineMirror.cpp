@@ -101,15 +101,29 @@ void GameManager::DealOnline(const records::GameStartResponse& start) {
   if (HelperUtil::instance && HelperUtil::instance->isReconnecting) return;  // the snapshot rebuilds the cards
   std::vector<CardFace> mine, theirs;
   bool unknown = false;
+  auto dealt = [&](const std::string& id) {
+    auto in = [&](const std::vector<CardFace>& v) {
+      return std::any_of(v.begin(), v.end(), [&](const CardFace& f) { return f.id == id; });
+    };
+    return in(mine) || in(theirs);
+  };
+  // A card is dealt once: an id named twice, or not in the catalogue, is out of step.
   for (const auto& c : start.cards) {
     CardFace f = CatalogueFace(c.value);
-    if (!f.Known()) {
+    if (!f.Known() || dealt(f.id)) {
       unknown = true;
       continue;
     }
     mine.push_back(f);
   }
-  for (const auto& c : start.opponentCards) theirs.push_back(c.value.empty() ? CardFace{} : CatalogueFace(c.value));
+  for (const auto& c : start.opponentCards) {
+    CardFace f = c.value.empty() ? CardFace{} : CatalogueFace(c.value);
+    if (f.Known() && dealt(f.id)) {
+      unknown = true;
+      f = CardFace{};
+    }
+    theirs.push_back(f);
+  }
   match_.DealFrom(mine, theirs, start.bidRound);
   Amend([this](gameplay::MatchSnapshot& s) { ReconcilePool(s); });
   isBidRound = start.bidRound;
@@ -422,22 +436,45 @@ void GameManager::RestoreOnline(const records::MatchDetails& d) {
   gameplay::MatchSnapshot s;
   auto face = [this](const std::string& id) { return id.empty() ? CardFace{} : CatalogueFace(id); };
   bool unknown = false;
+  auto holds = [](const std::vector<CardFace>& v, const std::string& id) {
+    return std::any_of(v.begin(), v.end(), [&](const CardFace& f) { return f.id == id; });
+  };
+  // Each card in one place: a second mention of an id is out of step and dropped.
   for (const auto& c : d.cards) {
     CardFace f = face(c.value);
-    if (!f.Known()) {
+    if (!f.Known() || holds(s.myHand, f.id)) {
       unknown = true;
       continue;
     }
     s.myHand.push_back(f);
   }
-  for (const auto& c : d.opponentCards) s.opponentHand.push_back(face(c.value));
-  if (!d.myCardPlayed.value.empty() && face(d.myCardPlayed.value).Known())
-    s.table.push_back({TurnHandler::myTurn, face(d.myCardPlayed.value)});
-  if (!d.opponentCardPlayed.value.empty() && face(d.opponentCardPlayed.value).Known())
-    s.table.push_back({TurnHandler::opponentTurn, face(d.opponentCardPlayed.value)});
+  for (const auto& c : d.opponentCards) {
+    CardFace f = face(c.value);
+    if (f.Known() && (holds(s.myHand, f.id) || holds(s.opponentHand, f.id))) {
+      unknown = true;
+      f = CardFace{};
+    }
+    s.opponentHand.push_back(f);
+  }
+  // A card on the table that a hand still names was played from that hand; the player's
+  // own card on the opponent's side is out of step.
+  for (auto [side, id] : {std::pair{TurnHandler::myTurn, &d.myCardPlayed.value}, std::pair{TurnHandler::opponentTurn, &d.opponentCardPlayed.value}}) {
+    const CardFace f = face(*id);
+    if (!f.Known()) continue;
+    auto& own = side == TurnHandler::myTurn ? s.myHand : s.opponentHand;
+    auto& other = side == TurnHandler::myTurn ? s.opponentHand : s.myHand;
+    if (holds(other, f.id) || std::any_of(s.table.begin(), s.table.end(), [&](const gameplay::PlayedCard& p) { return p.card.id == f.id; })) {
+      unknown = true;
+      continue;
+    }
+    if (auto it = std::find_if(own.begin(), own.end(), [&](const CardFace& c) { return c.id == f.id; }); it != own.end())
+      own.erase(it);
+    s.table.push_back({side, f});
+  }
   s.dominant = d.dominantSuite.empty() ? CardSuite::none : CardEssentials::GetCardSuite(d.dominantSuite.substr(0, 1));
-  s.myScore = d.myPoints;
-  s.opponentScore = d.opponentPoints;
+  // A total is never negative.
+  s.myScore = std::max(0, d.myPoints);
+  s.opponentScore = std::max(0, d.opponentPoints);
   s.myTricks = match_.TricksTaken(TurnHandler::myTurn);
   s.opponentTricks = match_.TricksTaken(TurnHandler::opponentTurn);
   s.awaiting = d.turn.empty() ? TurnHandler::none : SideOf(d.turn);
@@ -484,7 +521,7 @@ void GameManager::RestoreOnline(const records::MatchDetails& d) {
   if (d.bidRound && d.bidStatus && opponentPlayedCard)
     for (Card* c : playerCards)
       if (c->cardSuite == opponentPlayedCard->cardSuite) c->ColorTiltCard(175);
-  if (auto* ui = Screen()) ui->SetPoints(d.myPoints, d.opponentPoints);
+  if (auto* ui = Screen()) ui->SetPoints(s.myScore, s.opponentScore);
   UpdateOpponentHand();
 }
 
@@ -555,9 +592,14 @@ class Mirror final : public online::MatchMirror {
     if (auto* tm = Clock()) tm->StopTurn();
     gm->HideBidPopUp();
     gm->SetServerDeckCount(static_cast<int>(body.deck.size()));
-    if (body.randomCardFromDeck.value.empty())
-      gm->OnlineDominant(body.dominantSuite.empty() ? CardSuite::none : CardEssentials::GetCardSuite(body.dominantSuite.substr(0, 1)));
-    else
+    if (body.randomCardFromDeck.value.empty()) {
+      const CardSuite suit = body.dominantSuite.empty() ? CardSuite::none : CardEssentials::GetCardSuite(body.dominantSuite.substr(0, 1));
+      // A bid result names the suit: without one the mirror keeps its own and asks.
+      if (suit == CardSuite::none)
+        gm->RequestState("a bid result without a suit: " + body.dominantSuite.substr(0, 16));
+      else
+        gm->OnlineDominant(suit);
+    } else
       gm->BidWinner(body.bidWinner, body.randomCardFromDeck.value);
     gm->isBidRound = body.bidRound;
     // The record names the player's whole hand: a mirror that disagrees asks for the state.
@@ -572,7 +614,14 @@ class Mirror final : public online::MatchMirror {
   void TrickResult(const records::RoundEndResponse& body) override {
     auto* gm = Gm();
     if (gm->Model().Table().size() != 2) gm->RequestState("a trick result without both cards");
-    gm->SetWinner(body.winner ? TurnHandler::myTurn : TurnHandler::opponentTurn, body.points, 0, body.specialMove);
+    const TurnHandler winner = body.winner ? TurnHandler::myTurn : TurnHandler::opponentTurn;
+    // The winner's new total never falls (a missing or negative one would): kept, and asked.
+    int points = body.points;
+    if (points < gm->Model().Score(winner)) {
+      gm->RequestState("a trick result whose total fell: " + std::to_string(points));
+      points = gm->Model().Score(winner);
+    }
+    gm->SetWinner(winner, points, 0, body.specialMove);
     gm->SetServerDeckCount(static_cast<int>(body.deck.size()));
     if (!body.gameComplete) return;
     gm->HideBidPopUp();
@@ -606,7 +655,8 @@ class Mirror final : public online::MatchMirror {
     gm->CompleteAllTweens(true);
     gm->RestoreOnline(d);
     if (auto* ui = Screen()) ui->SetOpponentDetails(d.opponent.userName, d.opponent.profileImage, d.opponent.avatar, d.opponent.badge);
-    const float left = std::max(0.0f, d.turnleftTime);
+    // What is left of a turn is never more than a whole turn.
+    const float left = std::clamp(d.turnleftTime, 0.0f, static_cast<float>(HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().turnTime : 30));
     if (d.bidRound && !d.bidStatus && !d.turn.empty()) {
       gm->ShowBidPopUp(left, d.turn);
     } else if (!d.turn.empty()) {

@@ -42,6 +42,12 @@ class Screens final : public online::MatchmakingScreens {
     auto& ui = Ui();
     if (auto* b = ui.GetButton(UIGroupName::MatchMaking, "back")) b->SetActive(false);
     if (auto* t = ui.GetText(UIGroupName::MatchMaking, "timerTxt")) t->SetActive(false);
+    if (GameInfo::gameType == GameType::tournament) {
+      // The next round's pairing: the player, the tournament's heading; the opponent follows.
+      ui.ShowSelfOnMatchMaking();
+      ui.SetText(UIGroupName::MatchMaking, "heading", Localized("tournament"));
+      ui.SetText(UIGroupName::MatchMaking, "messageTxt", Localized("playerFound"));
+    }
     ui.SetOpponentWaitingScreenData(body.userName, body.profileImage, body.avatar, body.badge);
     if (ui.currentPanel != UIGroupName::MatchMaking) ui.ActivatePanel(UIGroupName::MatchMaking);
   }
@@ -65,7 +71,7 @@ class Screens final : public online::MatchmakingScreens {
   }
   void SetCoins(int coins, const std::string& badge) override {
     auto& ui = Ui();
-    ui.SetText(UIGroupName::Home, "coins", std::to_string(coins));
+    if (coins >= 0) ui.SetText(UIGroupName::Home, "coins", std::to_string(coins));
     ui.UpdateBadge(UIGroupName::Home, "badges", badge);
   }
   void ApplyLanguage(const std::string& language) override {

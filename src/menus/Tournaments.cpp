@@ -222,8 +222,9 @@ void FixtureEntry::SetPlayerData(const std::string& pid, int position, const std
   UpdateBadge(badge);
   SetPicture(userImage.Get(), profile, avatar);
   Set(playerStatusTxt, playerStatus);
+  // A row the server gave no icon shows none (rather than asking the art for "").
   if (auto* img = playerStatusImg.Get(); img && HelperUtil::HasGameLibrary())
-    img->sprite = HelperUtil::GameLibrary().GetSprite(statusImage);
+    img->sprite = statusImage.empty() ? nullptr : HelperUtil::GameLibrary().GetSprite(statusImage);
 }
 
 void FixtureEntry::UpdateBadge(const std::string& badgeName) {

@@ -31,6 +31,11 @@ online::MatchmakingScreens* Menus() {
   auto* m = SocketController::menus;
   return m && m->Ready() && InMenu() ? m : nullptr;
 }
+// A running match always has a card of the player's, in the hand or on the table.
+bool Placeable(const rec::MatchDetails& d) {
+  if (!d.myCardPlayed.value.empty()) return true;
+  return std::any_of(d.cards.begin(), d.cards.end(), [](const rec::Card_Smd& c) { return !c.value.empty(); });
+}
 float TurnSeconds() { return static_cast<float>(HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().turnTime : 30); }
 
 // Reads `text` into a fresh record; false (and logged) when it is no JSON object.
@@ -259,7 +264,11 @@ void SocketController::OnGameWin(const std::string& data) {
   const bool read = Read(data, body, GameWin_RE);
   HelperUtil::HideSecondaryMessage();
   if (auto* m = Mirror()) {
-    if (read) m->GameWin(body);
+    // The match is over, but who won is unreadable: the snapshot that answers says so.
+    if (read)
+      m->GameWin(body);
+    else if (!m->IsGameEnd())
+      m->RequestState("an end that could not be read");
   } else if (InMenu()) {
     EndMatchmakingHome("");
     HelperUtil::ShowSecondaryMessage("otherPlayerLeftWon", nullptr, true, false, false, false);
@@ -274,7 +283,10 @@ void SocketController::OnChatMessage(const std::string& data) {
 }
 
 void SocketController::OnCoinsUpdated(const std::string& data) {
+  // A field that did not arrive as one keeps what is shown: no figure of 0, no lost badge.
   rec::CoinsUpdateResponse body;
+  body.coins = -1;
+  body.badge = PlayerState::badge;
   if (!Read(data, body, CoinsUpdate_RE)) return;
   PlayerState::badge = body.badge;
   if (auto* m = Menus()) m->SetCoins(body.coins, body.badge);
@@ -283,6 +295,13 @@ void SocketController::OnCoinsUpdated(const std::string& data) {
 void SocketController::OnSelfMatchDetails(const std::string& data) {
   rec::SelfMatchDetailsResponse body;
   if (!Read(data, body, SelfMatchDetails_RE)) return;
+  if (!body.isGameEnd && !Placeable(body.matchDetails)) {
+    // Restoring it would empty the player's hand in a running match: the mirror keeps
+    // what it has, and the next event it cannot place asks again.
+    DebugMessage::LogError("ignored, a snapshot of a running match without the player's cards");
+    HelperUtil::HideLoading();
+    return;
+  }
   if (auto* m = Mirror()) {
     if (body.isGameEnd || m->IsGameEnd()) {
       isTournamentMatchEnd = true;
@@ -379,6 +398,7 @@ void SocketController::OnTournamentFixture(const std::string& data) {
 
 void SocketController::OnTournamentResult(const std::string& data) {
   rec::TournamentLoseResponse body;
+  body.winCoins = -1;  // stays so unless a figure arrives: no prize of 0 written
   const bool read = Read(data, body, TournamentResult_RE);
   if (read && InMatch()) {
     HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
@@ -400,7 +420,7 @@ void SocketController::OnTournamentResult(const std::string& data) {
     } else {
       HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
     }
-    if (body.isWinner) t->SetHomeCoins(CoinsText(body.winCoins));
+    if (body.isWinner && body.winCoins >= 0) t->SetHomeCoins(CoinsText(body.winCoins));
     t->ShowHome();
     HelperUtil::HideLoading();
   }

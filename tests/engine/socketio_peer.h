@@ -136,6 +136,12 @@ class Peer {
     std::lock_guard<std::mutex> lock(mutex_);
     return lines_.size();
   }
+  // The lines from `from` on (a caller that counts as it goes copies each line once).
+  std::vector<nlohmann::json> LinesFrom(std::size_t from) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (from >= lines_.size()) return {};
+    return {lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end()};
+  }
 
  private:
   void ReadLines(int fd) {

@@ -4,16 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/Services.h"
+#include "backend/RestAPIManager.h"
 #include "engine/socketio_peer.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
+#include "menus/MenuScene.h"
+#include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "shell/AudioManager.h"
 #include "shell/GameLibrary.h"
@@ -21,6 +30,7 @@
 #include "shell/Popups.h"
 #include "shell/Session.h"
 #include "shell/State.h"
+#include "shell/TextWidgets.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -55,12 +65,22 @@ struct OnlineMatch : ::testing::Test {
     ASSERT_TRUE(load.library);
     HelperUtil::Create(load.library);
     AudioManager::Create();
+    shell::RegisterTemplateComponents();
     gameplay::RegisterGameScene(eng->Scenes());
-    eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
+    UIManager::strictRegistry = false;
+    HelperUtil::screenToOpen = ScreenToOpen::home;
+    SocketController::isMatchMaking = false;
+    menus::RegisterMenuScene(eng->Scenes());
     eng->Scenes().LoadScene(SceneName::UI);
     eng->Step();
     PlayerState::Reset();
     PlayerState::Id = "me";
+    PlayerState::SetGameLanguage(GameLanguage::English);
+    // Every picture the program asks for and the art does not have is a line of its own.
+    engine::log::SetSink([this](engine::log::Level level, std::string_view text) {
+      if (level == engine::log::Level::Error && text.find("Sprite ID") != std::string_view::npos)
+        missingPictures.emplace_back(text);
+    });
     GameInfo::gameMode = GameMode::none;
     GameInfo::gameType = GameType::none;
     session::SetAuthToken("Bearer t");
@@ -72,9 +92,13 @@ struct OnlineMatch : ::testing::Test {
   void TearDown() override {
     eng.reset();
     peer.reset();
+    engine::log::SetSink(nullptr);
     GameInfo::gameMode = GameMode::none;
     GameInfo::gameType = GameType::none;
+    SocketController::isMatchMaking = false;
+    HelperUtil::screenToOpen = ScreenToOpen::home;
   }
+  std::vector<std::string> missingPictures;
 
   bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
     auto end = std::chrono::steady_clock::now() + timeout;
@@ -101,6 +125,29 @@ struct OnlineMatch : ::testing::Test {
     ASSERT_TRUE(peer->Command({{"cmd", "raw"}, {"frame", std::string("42[\"") + event + "\"," + frameBody + "]"}}));
     ASSERT_TRUE(StepUntil([&] { return received > before; })) << event;
   }
+  // Writes one event frame as it stands (an empty body: the event alone), then a marker the
+  // client does not handle: once the marker is in, the frame was taken or refused.
+  std::size_t markers = 0;
+  bool SendFrame(const std::string& event, const std::string& body, double settleSeconds) {
+    if (!markerOn) {
+      socket->Client()->On("tqMarker", [this](const engine::SocketEvent&) { ++markers; });
+      markerOn = true;
+    }
+    const std::size_t before = markers;
+    const std::string frame = "42[\"" + event + "\"" + (body.empty() ? "" : "," + body) + "]";
+    if (!peer->Command({{"cmd", "raw"}, {"frame", frame}})) return false;
+    if (!peer->Command({{"cmd", "emit"}, {"event", "tqMarker"}})) return false;
+    if (!StepUntil([&] { return markers > before; })) return false;
+    Settle(settleSeconds);
+    return true;
+  }
+  bool markerOn = false;
+  void Settle(double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 30) {
+      time->Advance(1.0 / 30);
+      eng->Step();
+    }
+  }
   // Counts every event the client received (whatever its handler did with it).
   std::size_t received = 0;
   void CountReceived() {
@@ -108,12 +155,17 @@ struct OnlineMatch : ::testing::Test {
     TQ_SOCKET_RECEIVED_EVENTS(TQ_COUNT)
 #undef TQ_COUNT
   }
+  // Events the client sent, counted as the peer's lines come in.
   std::size_t Sent(const std::string& name) {
-    std::size_t n = 0;
-    for (auto& l : peer->Lines())
-      if (l.value("ev", "") == "event" && l.value("name", "") == name) ++n;
-    return n;
+    for (auto& l : peer->LinesFrom(linesSeen)) {
+      ++linesSeen;
+      if (l.value("ev", "") == "event") ++sent[l.value("name", "")];
+    }
+    auto it = sent.find(name);
+    return it == sent.end() ? 0 : it->second;
   }
+  std::size_t linesSeen = 0;
+  std::map<std::string, std::size_t> sent;
   json LastSent(const std::string& name) {
     json last;
     for (auto& l : peer->Lines())
@@ -322,4 +374,528 @@ TEST_F(OnlineMatch, InTheMenuATrickResultLeavesRandomMatchmakingAloneAndAStartCl
   EXPECT_FALSE(SocketController::isMatchMaking);
   ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
   EXPECT_EQ(Gm().Model().Hand(TurnHandler::myTurn).size(), 5u);
+}
+
+// ---- Bad input: every received event, in each scene that handles it -------------------
+
+namespace {
+enum class Scene { match, menu };
+// What a bad body may lead to. Whatever it is, the scene it leaves is sound: a match goes
+// on (after at most one resync answered by the server), a menu shows a screen with a way
+// out and no overlay left up.
+enum class Expect {
+  stays,    // ignored, or answered with a resync: the same scene goes on
+  resync,   // the state must have been asked for
+  ends,     // the match's result is shown and the end acknowledged
+  toMenu,   // the menu takes over
+  toMatch,  // the match scene takes over
+  either,   // the menu stays, or a match is restored
+};
+const char* Name(Expect e) {
+  switch (e) {
+    case Expect::stays: return "stays";
+    case Expect::resync: return "resync";
+    case Expect::ends: return "ends";
+    case Expect::toMenu: return "toMenu";
+    case Expect::toMatch: return "toMatch";
+    case Expect::either: return "either";
+  }
+  return "?";
+}
+// The match a case starts from.
+enum class Start { plain, trickOnTable, drawing };
+
+struct BadCase {
+  std::string event;
+  std::string body;  // the frame's body as written; empty: the event alone
+  Scene scene;
+  Expect expect;
+  Start setup = Start::plain;
+  std::string what;  // what the generator changed, for a failure's message
+};
+
+json Opp() { return {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", "avatar5"}, {"badge", ""}}; }
+json Fixture() {
+  return {{"success", true},
+          {"message", ""},
+          {"fixture", json::array({{{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", ""}, {"rank", 2},
+                                    {"totalWins", 1}, {"badge", ""}, {"status", {{"message", "playing"}, {"icon", ""}}}}})},
+          {"tournament", {{"_id", "t1"}, {"name", "Kombe"}, {"totalPlayers", 4}, {"winningAmount", 900}, {"joinedPlayers", 4}}},
+          {"winner", ""}};
+}
+json Snapshot(Start setup = Start::plain) {
+  const bool onTable = setup != Start::plain;
+  return {{"matchDetails",
+           {{"deck", Hidden(28)},
+            {"cards", onTable ? Cards({"dA", "d3", "cK", "s7"}) : Cards({"dA", "d3", "cK", "s7", "h2"})},
+            {"opponentCards", Hidden(onTable ? 4 : 5)},
+            {"bidRound", false},
+            {"bidStatus", true},
+            {"turn", onTable ? "" : "opp"},
+            {"myPoints", 10},
+            {"opponentPoints", 4},
+            {"myCardPlayed", Table(onTable ? "h2" : "")},
+            {"opponentCardPlayed", Table(onTable ? "hK" : "")},
+            {"turnleftTime", 20},
+            {"opponent", Opp()},
+            {"dominantSuite", "spades"}}},
+          {"isGameEnd", false}};
+}
+
+// One event's sound body and where it is handled; the table varies it.
+struct EventSpec {
+  const char* event;
+  json good;
+  std::optional<Expect> inMatch, inMenu;  // for bodies that are objects; none: not handled there
+  Expect unreadableInMatch = Expect::stays;
+  Expect unreadableInMenu = Expect::stays;
+  std::vector<const char*> nested;  // nested records whose own fields are varied too
+  Start setup = Start::plain;
+};
+
+std::vector<EventSpec> Specs() {
+  const json roundWinner = {{"winner", true}, {"deck", Hidden(28)}, {"gameComplete", false}, {"gameWinner", ""},
+                            {"gameDraw", false}, {"points", 18}, {"tournamentEnd", false}, {"specialMove", ""}};
+  json start = {{"matchId", "m9"}, {"deck", Hidden(30)}, {"turn", "me"}, {"bidRound", false},
+                {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}, {"opponentCards", Hidden(5)}, {"opponentInfo", Opp()}};
+  json bid = {{"dominantSuite", "spades"}, {"deck", Hidden(28)}, {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})},
+              {"bidRound", false}, {"randomCardFromDeck", Table("")}, {"bidWinner", ""}};
+  using E = Expect;
+  return {
+      {"error", {{"message", "Something went wrong"}, {"status", 500}}, E::stays, E::stays},
+      {"findMatchSuccess", json::object(), E::stays, E::stays},
+      {"gameRequest", {{"roomId", "r1"}, {"message", "Baraka challenges you"}}, E::stays, E::stays},
+      {"findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", "avatar5"}, {"badge", ""}, {"message", "No one"}},
+       E::toMenu, E::stays},
+      {"gameStart", start, E::stays, E::toMatch, E::stays, E::stays, {"opponentInfo"}},
+      {"playBidCard", {{"playBidCard", true}, {"turn", "me"}}, E::stays, std::nullopt},
+      {"playBidTurn", {{"playBidTurn", true}, {"turn", "opp"}}, E::stays, std::nullopt},
+      {"updatedMatchDetails", bid, E::stays, std::nullopt, E::stays, E::stays, {"randomCardFromDeck"}},
+      {"playCard", {{"turn", "opp"}, {"card", "hA"}}, E::stays, std::nullopt},
+      {"gameTurn", {{"turn", "me"}}, E::stays, std::nullopt},
+      {"roundWinner", roundWinner, E::stays, E::stays, E::stays, E::stays, {}, Start::trickOnTable},
+      {"deckCard", {{"card", "sA"}, {"opponentCard", ""}}, E::stays, std::nullopt, E::stays, E::stays, {}, Start::drawing},
+      {"selfExitSuccess", json::object(), E::toMenu, E::stays, E::toMenu},
+      {"gameWin", {{"winnerId", "opp"}}, E::ends, E::stays, E::resync},
+      {"chatMessage", {{"imageUrl", "emoji/1.png"}}, E::stays, std::nullopt},
+      {"coinsUpdate", {{"coins", 321}, {"badge", "silver"}}, E::stays, E::stays},
+      {"selfMatchDetails", Snapshot(), E::stays, E::either, E::stays, E::stays, {"matchDetails"}},
+      {"setLanguageSuccess", {{"language", "sw"}}, std::nullopt, E::stays},
+      {"registeredUsers", {{"tournament", "t1"}, {"playersCount", 3}}, std::nullopt, E::stays},
+      {"tournamentStart", {{"tournamentIds", {"t1"}}}, std::nullopt, E::stays},
+      {"screenRefresh", json::object(), std::nullopt, E::stays},
+      {"fixtureScreen", Fixture(), E::stays, E::stays, E::stays, E::stays, {"tournament"}},
+      {"tournamentResult", {{"message", "You won the tournament"}, {"isWinner", true}, {"winCoins", 900}}, E::toMenu, E::stays},
+      {"lastGameStatus", {{"message", "You lost the last game"}}, E::toMenu, E::stays},
+      {"rejoin", {{"matchId", "m1"}, {"joinLeftTime", 30}, {"tournamentId", ""}, {"isTournament", false}}, E::resync, E::stays},
+  };
+}
+
+// Values of another kind, or out of range, for a field whose sound value is `v`.
+std::vector<json> WrongValues(const json& v) {
+  if (v.is_string()) return {5, json::object({{"x", 1}}), json::array(), nullptr};
+  if (v.is_boolean()) return {"true", 1, nullptr};
+  if (v.is_number()) return {"7", 1e300, -5, 2147483647, 2147483648LL, 0.5, json::array({1}), nullptr};
+  if (v.is_array()) return {json::object({{"a", 1}}), json::array({nullptr, 5, "x", json::object(), json::array()})};
+  if (v.is_object()) return {"x", json::array({1}), nullptr};
+  return {};
+}
+
+// The table: each field missing and each of its wrong values (nested records' fields too),
+// an unknown field, and bodies that are no object. Then the cases the generator does not
+// write: numbers no double holds, hands beyond the art, totals at the ends of int.
+std::vector<BadCase> Cases() {
+  std::vector<BadCase> cases;
+  for (const EventSpec& spec : Specs()) {
+    for (Scene scene : {Scene::match, Scene::menu}) {
+      const auto expect = scene == Scene::match ? spec.inMatch : spec.inMenu;
+      if (!expect) continue;
+      auto add = [&](const json& body, std::string what) {
+        cases.push_back({spec.event, body.dump(), scene, *expect, spec.setup, std::move(what)});
+      };
+      auto vary = [&](const json& object, const std::string& at, const std::function<json(const json&)>& wrap) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+          json without = object;
+          without.erase(it.key());
+          add(wrap(without), "without " + at + it.key());
+          for (const json& wrong : WrongValues(it.value())) {
+            json changed = object;
+            changed[it.key()] = wrong;
+            add(wrap(changed), at + it.key() + " = " + wrong.dump());
+          }
+        }
+      };
+      vary(spec.good, "", [](const json& b) { return b; });
+      for (const char* key : spec.nested)
+        vary(spec.good[key], std::string(key) + ".", [&](const json& inner) {
+          json b = spec.good;
+          b[key] = inner;
+          return b;
+        });
+      json extra = spec.good;
+      extra["zzUnknown"] = {{"deep", {1, {{"x", nullptr}}}}};
+      add(extra, "an unknown field");
+      const Expect unreadable = scene == Scene::match ? spec.unreadableInMatch : spec.unreadableInMenu;
+      for (const char* body : {"", "\"text\"", "[1,2]", "null", "7", "true"})
+        cases.push_back({spec.event, body, scene, unreadable, spec.setup});
+    }
+  }
+  auto snapshotWith = [](const char* key, const json& value) {
+    json s = Snapshot();
+    s["matchDetails"][key] = value;
+    return s.dump();
+  };
+  const std::string huge = R"({"turn":"opp","card":"hA","n":1e999})";
+  cases.insert(cases.end(), {
+      // Numbers beyond any double, and beyond every integer: the body is refused whole.
+      {"playCard", huge, Scene::match, Expect::stays},
+      {"coinsUpdate", R"({"coins":123456789012345678901234567890,"badge":"gold"})", Scene::menu, Expect::stays},
+      {"rejoin", R"({"matchId":"m1","joinLeftTime":1e999})", Scene::menu, Expect::stays},
+      // Hands the art has no picture for.
+      {"selfMatchDetails", snapshotWith("opponentCards", Hidden(6)), Scene::match, Expect::stays},
+      {"selfMatchDetails", snapshotWith("opponentCards", Hidden(400)), Scene::match, Expect::stays},
+      {"gameStart", json{{"matchId", "m9"}, {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}, {"opponentCards", Hidden(300)}}.dump(),
+       Scene::menu, Expect::toMatch},
+      // One card named twice, and a card both in the hand and on the table.
+      {"selfMatchDetails", snapshotWith("cards", Cards({"dA", "dA", "dA", "cK", "s7"})), Scene::match, Expect::stays},
+      {"selfMatchDetails", snapshotWith("myCardPlayed", Table("dA")), Scene::match, Expect::stays},
+      {"selfMatchDetails", snapshotWith("opponentCardPlayed", Table("dA")), Scene::match, Expect::stays},
+      {"gameStart", json{{"matchId", "m9"}, {"cards", Cards({"dA", "dA", "d3", "d3", "h2"})}, {"opponentCards", Hidden(5)}}.dump(),
+       Scene::menu, Expect::toMatch},
+      // Totals at the ends of int, and a turn that would outlast the clock.
+      {"selfMatchDetails", snapshotWith("myPoints", std::numeric_limits<int>::min()), Scene::match, Expect::stays},
+      {"selfMatchDetails", snapshotWith("opponentPoints", std::numeric_limits<int>::min()), Scene::match, Expect::stays},
+      {"roundWinner", json{{"winner", true}, {"points", std::numeric_limits<int>::max()}}.dump(), Scene::match, Expect::stays, Start::trickOnTable},
+      {"roundWinner", json{{"winner", false}, {"points", std::numeric_limits<int>::max()}}.dump(), Scene::match, Expect::stays, Start::trickOnTable},
+      {"selfMatchDetails", snapshotWith("turnleftTime", 3.0e38), Scene::match, Expect::stays},
+      {"selfMatchDetails", snapshotWith("turnleftTime", -3.0e38), Scene::match, Expect::stays},
+      {"playBidTurn", json{{"playBidTurn", true}, {"turn", "me"}, {"turnTime", 1e30}}.dump(), Scene::match, Expect::stays},
+      // A card already placed played again, or by the other side.
+      {"playCard", R"({"turn":"opp","card":"dA"})", Scene::match, Expect::resync},
+      {"playCard", R"({"turn":"me","card":"h2"})", Scene::match, Expect::resync, Start::trickOnTable},
+      {"playCard", R"({"turn":"opp","card":"h2"})", Scene::match, Expect::resync, Start::trickOnTable},
+      // The ids of the wire hold any text.
+      {"playCard", json{{"turn", "opp"}, {"card", std::string(5000, 'h')}}.dump(), Scene::match, Expect::stays},
+      {"deckCard", json{{"card", "\u00e9\u00e9"}, {"opponentCard", "h"}}.dump(), Scene::match, Expect::stays, Start::drawing},
+      {"updatedMatchDetails", json{{"dominantSuite", "x"}, {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}}.dump(), Scene::match, Expect::resync},
+      {"updatedMatchDetails", json{{"dominantSuite", ""}, {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}}.dump(), Scene::match, Expect::resync},
+  });
+  return cases;
+}
+}  // namespace
+
+struct OnlineBadInput : OnlineMatch {
+  // A signed-in player: the saved profile copy takes the menu to Home, as after a login.
+  std::string savedFolder, folder;
+  void SetUp() override {
+    savedFolder = engine::DataFolder::Path();
+    char name[] = "/tmp/tq-badinput-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder = name;
+    engine::DataFolder::Set(folder);
+    RestAPIManager::SaveProfileResponse(
+        R"({"success":true,"message":"","data":{"userId":"me","userName":"Amani","coins":500}})");
+    OnlineMatch::SetUp();
+  }
+  void TearDown() override {
+    OnlineMatch::TearDown();
+    engine::DataFolder::Set(savedFolder);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  bool InMatchScene() const { return GameState::CurrentScene() == GameScene::GamePlay && GameManager::instance; }
+  bool InMenuScene() const { return GameState::CurrentScene() == GameScene::UI_Scene && UIManager::instance; }
+  static bool Shown(engine::Node* n) { return n && n->ActiveInHierarchy(); }
+  static std::string PopupText(engine::Node* popup) {
+    if (!Shown(popup)) return {};
+    auto* t = popup->FindByKeyAs<engine::Text>("messageTextmesh");
+    return t ? t->text : std::string();
+  }
+  std::string L(const char* key) { return HelperUtil::GameLibrary().GetLocalizedValue(GameLanguage::English, key).value_or(key); }
+  void HideOverlays() {
+    HelperUtil::HideMessage();
+    HelperUtil::HideSecondaryMessage();
+    HelperUtil::HideRejoinPopUp();
+    HelperUtil::HideLoading();
+    HelperUtil::HideSecondaryLoading();
+  }
+  void ResetFlags() {
+    SocketController::isMatchMaking = false;
+    SocketController::pendingMatchmakingStep.Stop();
+    SocketController::pendingFixtureStep.Stop();
+    socket->isTournamentMatchEnd = false;
+    HelperUtil::screenToOpen = ScreenToOpen::home;
+    GameInfo::gameType = GameType::random;
+    GameInfo::gameMode = GameMode::multiplayer;
+    PlayerState::SetGameLanguage(GameLanguage::English);
+  }
+
+  // The menu on Home, nothing left over from the case before.
+  void EnterMenu() {
+    if (!InMenuScene()) {
+      HelperUtil::screenToOpen = ScreenToOpen::home;
+      HelperUtil::LoadScene(SceneName::UI);
+      ASSERT_TRUE(StepUntil([&] { return InMenuScene(); }));
+    }
+    Settle(0.6);  // a request held back during the match comes up now
+    ResetFlags();
+    HideOverlays();
+    UIManager::instance->ActivatePanel(UIGroupName::Home);
+  }
+  // A running match in the state of `setup`, started from the menu when there is none.
+  void EnterMatch(Start setup) {
+    if (!InMatchScene() || Gm().isGameEnd) {
+      EnterMenu();
+      json start = {{"matchId", "m1"}, {"deck", Hidden(30)}, {"turn", "me"}, {"bidRound", false},
+                    {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}, {"opponentCards", Hidden(5)}, {"opponentInfo", Opp()}};
+      ASSERT_TRUE(SendFrame("gameStart", start.dump(), 0.2));
+      ASSERT_TRUE(StepUntil([&] { return InMatchScene() && Gm().cardDistributed; }));
+    }
+    ResetFlags();
+    HideOverlays();
+    ASSERT_TRUE(SendFrame("selfMatchDetails", Snapshot(setup).dump(), 0.3));
+    if (setup == Start::drawing) {
+      ASSERT_TRUE(SendFrame("roundWinner", json{{"winner", true}, {"deck", Hidden(28)}, {"points", 18}}.dump(), 0.7));
+      ASSERT_EQ(Gm().Model().Phase(), gameplay::MatchPhase::drawing);
+    }
+    HideOverlays();
+  }
+
+  // The match goes on: the player's turn, a tap sent, the echo on the table. A state asked
+  // for is answered first, as the server would; a probe that fails may be answered once so.
+  std::string MatchGoesOn(std::size_t stateAsked) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (Sent("gameState") > stateAsked) {
+        stateAsked = Sent("gameState");
+        if (!SendFrame("selfMatchDetails", Snapshot().dump(), 0.3)) return "no snapshot";
+      }
+      if (!InMatchScene()) return "the match scene is gone";
+      if (Gm().isGameEnd) return "the match ended";
+      if (Shown(Popups::LoadingScreen()) || Shown(Popups::SecondaryLoadingScreen())) return "a loading screen stays up";
+      if (auto twice = Twice(); !twice.empty()) return "a card in two places: " + twice;
+      const std::string why = Probe();
+      if (why.empty()) return {};
+      // A request still on its way counts: the peer sees it a moment later.
+      if (!StepUntil([&] { return Sent("gameState") > stateAsked; }, 1s)) return why;
+    }
+    return "out of step after a resync";
+  }
+  // A card the mirror knows is in one place only: one hand or the table.
+  std::string Twice() {
+    std::map<std::string, int> seen;
+    for (TurnHandler side : {TurnHandler::myTurn, TurnHandler::opponentTurn})
+      for (const auto& c : Gm().Model().Hand(side))
+        if (c.Known()) ++seen[c.id];
+    for (const auto& p : Gm().Model().Table()) ++seen[p.card.id];
+    for (const auto& [id, n] : seen)
+      if (n > 1) return id;
+    return {};
+  }
+  std::string Probe() {
+    if (!SendFrame("gameTurn", R"({"turn":"me"})", 0.1)) return "no turn";
+    if (!TurnManager::instance->IsMyTurn) return "the player's turn did not start";
+    std::string id;
+    for (const auto& c : Gm().Model().Hand(TurnHandler::myTurn))
+      if (c.Known() && Gm().CardNode(c.id)) {
+        id = c.id;
+        break;
+      }
+    if (id.empty()) return "no card in the hand";
+    const std::size_t plays = Sent("playCard") + Sent("bidCard");
+    Gm().SendCard(Gm().CardNode(id));
+    if (!StepUntil([&] { return Sent("playCard") + Sent("bidCard") > plays; }, 3s)) return "the tap sent nothing";
+    if (!SendFrame("playCard", json{{"turn", "me"}, {"card", id}}.dump(), 0.4)) return "no echo";
+    const auto* mine = Gm().Model().PlayedBy(TurnHandler::myTurn);
+    if (!mine || mine->card.id != id) return "the echoed card is not on the table";
+    if (Gm().myPlayedCard != Gm().CardNode(id)) return "the echoed card is not shown on the table";
+    return {};
+  }
+  // The menu shows a screen with a way out: no overlay left up, any popup answerable.
+  std::string MenuIsSound() {
+    if (!InMenuScene()) return "not in the menu";
+    auto* ui = UIManager::instance;
+    auto* screen = ui->registry.Screen(ui->currentPanel);
+    if (!Shown(screen)) return "no screen shown (" + ui->currentPanel + ")";
+    if (Shown(Popups::LoadingScreen()) || Shown(Popups::SecondaryLoadingScreen())) return "a loading screen stays up";
+    for (engine::Node* popup : {Popups::MessagePopup(), Popups::SecondaryMessagePopup(), Popups::RejoinPopup()}) {
+      if (!Shown(popup)) continue;
+      auto* p = popup->GetComponent<MessagePopUP>();
+      if (!p || !((p->primaryButton && Shown(p->primaryButton.Get())) || (p->secondaryButton && Shown(p->secondaryButton.Get()))))
+        return "a popup without a button";
+    }
+    if (ui->currentPanel == UIGroupName::MatchMaking && !SocketController::isMatchMaking)
+      return "MatchMaking shown while not matching";
+    return {};
+  }
+
+  std::string Run(const BadCase& c) {
+    if (c.scene == Scene::match)
+      EnterMatch(c.setup);
+    else
+      EnterMenu();
+    if (HasFatalFailure()) return "could not set the case up";
+    missingPictures.clear();
+    const std::size_t stateAsked = Sent("gameState"), acks = Sent("gameWinSuccess");
+    if (!SendFrame(c.event, c.body, 1.0)) return "the frame was never taken in";
+    if (!missingPictures.empty()) return "asked for a picture the art lacks: " + missingPictures.front();
+    if ((c.event == "gameWin" || c.event == "tournamentResult") && !WaitSent("gameWinSuccess", acks + 1))
+      return "the end was not acknowledged";
+    switch (c.expect) {
+      case Expect::resync:
+        if (!StepUntil([&] { return Sent("gameState") > stateAsked; }, 3s)) return "no resync";
+        [[fallthrough]];
+      case Expect::stays:
+        if (c.scene == Scene::menu) return MenuIsSound();
+        return MatchGoesOn(stateAsked);
+      case Expect::ends:
+        if (!InMatchScene() || !Shown(GameplayUIManager::instance->ResultPanel())) return "no result shown";
+        return {};
+      case Expect::toMenu:
+        if (!StepUntil([&] { return InMenuScene(); }, 5s)) return "the menu did not come";
+        Settle(1.0);
+        return MenuIsSound();
+      case Expect::toMatch:
+        if (!StepUntil([&] { return InMatchScene() && (Gm().cardDistributed || Sent("gameState") > stateAsked); }, 5s))
+          return "the match did not come";
+        Settle(1.0);
+        return MatchGoesOn(stateAsked);
+      case Expect::either:
+        Settle(1.0);
+        if (InMatchScene()) return MatchGoesOn(stateAsked);
+        return MenuIsSound();
+    }
+    return {};
+  }
+
+  // A body short enough to read in a failure: its start and its end.
+  static std::string Brief(const std::string& body) {
+    return body.size() <= 400 ? body : body.substr(0, 200) + " ... " + body.substr(body.size() - 200);
+  }
+  void RunTable(Scene scene) {
+    int ran = 0;
+    for (const BadCase& c : Cases()) {
+      if (c.scene != scene) continue;
+      ++ran;
+      const std::string why = Run(c);
+      EXPECT_EQ(why, "") << c.event << " " << (c.what.empty() ? "" : "(" + c.what + ") ")
+                         << (c.body.empty() ? "<no body>" : Brief(c.body)) << " in the "
+                         << (scene == Scene::match ? "match" : "menu") << ", expected " << Name(c.expect);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(ran, 100);
+  }
+};
+
+TEST_F(OnlineBadInput, EveryEventInTheMatchTakesBadBodiesAndTheMatchGoesOn) {
+  CountReceived();
+  RunTable(Scene::match);
+}
+
+TEST_F(OnlineBadInput, EveryEventInTheMenuTakesBadBodiesAndLeavesAScreenWithAWayOut) {
+  CountReceived();
+  RunTable(Scene::menu);
+  // And after all that, sound bodies still do what they say.
+  EnterMenu();
+  ASSERT_TRUE(SendFrame("coinsUpdate", R"({"coins":321,"badge":""})", 0.2));
+  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::Home, "coins")->text, "321");
+  ASSERT_TRUE(SendFrame("coinsUpdate", R"({"coins":"7","badge":5})", 0.2));
+  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::Home, "coins")->text, "321") << "a coin figure that is not one is not shown";
+  ASSERT_TRUE(SendFrame("tournamentResult", R"({"message":"Out","isWinner":true})", 0.2));
+  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::Home, "coins")->text, "321") << "a prize that is not given is not shown";
+  EnterMenu();
+  ASSERT_TRUE(SendFrame("setLanguageSuccess", R"({"language":"sw"})", 0.2));
+  EXPECT_EQ(PlayerState::gameLanguage(), GameLanguage::Swahili);
+  EnterMenu();
+  ASSERT_TRUE(SendFrame("gameRequest", R"({"roomId":"r1","message":"Baraka challenges you"})", 1.0));
+  EXPECT_EQ(PopupText(Popups::SecondaryMessagePopup()), "Baraka challenges you");
+  EnterMenu();
+  ASSERT_TRUE(SendFrame("fixtureScreen", Fixture().dump(), 1.0));
+  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::TournamentFixture);
+  EnterMenu();
+  ASSERT_TRUE(SendFrame("rejoin", R"({"matchId":"m1","joinLeftTime":30})", 0.2));
+  EXPECT_TRUE(Shown(Popups::RejoinPopup()));
+  EnterMenu();
+  SocketController::isMatchMaking = true;
+  ASSERT_TRUE(SendFrame("findMatchStatus", R"({"status":true,"userName":"Baraka"})", 1.0));
+  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::MatchMaking);
+  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::MatchMaking, "opponentUsername")->text, "Baraka");
+}
+
+TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAfterAFinishedMatch) {
+  CountReceived();
+  PlayerState::userName = "Amani";
+  auto* ui = UIManager::instance;
+  auto text = [&](const char* key) { return UIManager::instance->GetText(UIGroupName::MatchMaking, key)->text; };
+  auto shownKey = [&](const char* key) { return Shown(UIManager::instance->GetText(UIGroupName::MatchMaking, key)); };
+  const std::string found = R"({"status":true,"userName":"Baraka","profileImage":"","avatar":"avatar5","badge":"gold"})";
+
+  // In the menu, between rounds: the tournament's heading, both players, no way back.
+  EnterMenu();
+  GameInfo::gameType = GameType::tournament;
+  HelperUtil::ShowSecondaryMessage("quitTournament");
+  HelperUtil::ShowLoading();
+  ASSERT_TRUE(SendFrame("findMatchStatus", found, 1.0));
+  ui = UIManager::instance;
+  EXPECT_EQ(ui->currentPanel, UIGroupName::MatchMaking);
+  EXPECT_TRUE(SocketController::isMatchMaking);
+  EXPECT_EQ(text("heading"), L("tournament"));
+  EXPECT_EQ(text("messageTxt"), L("playerFound"));
+  EXPECT_EQ(text("myUsername"), "Amani");
+  EXPECT_EQ(text("opponentUsername"), "Baraka");
+  EXPECT_EQ(GameInfo::opponentBadge, "gold");
+  EXPECT_FALSE(Shown(ui->GetButton(UIGroupName::MatchMaking, "back")));
+  EXPECT_FALSE(shownKey("timerTxt"));
+  EXPECT_FALSE(Shown(Popups::SecondaryMessagePopup()));
+  EXPECT_FALSE(Shown(Popups::LoadingScreen()));
+
+  // No pairing: the server's message, Home, matchmaking over.
+  ASSERT_TRUE(SendFrame("findMatchStatus", R"({"status":false,"message":"The tournament is full"})", 1.0));
+  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::Home);
+  EXPECT_FALSE(SocketController::isMatchMaking);
+  EXPECT_EQ(PopupText(Popups::SecondaryMessagePopup()), "The tournament is full");
+
+  // From the match just won and waiting for the next round: the menu comes, with the pairing.
+  EnterMatch(Start::plain);
+  GameInfo::gameType = GameType::tournament;
+  ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":70,"gameComplete":true,"gameWinner":"me","tournamentEnd":false})", 1.0));
+  ASSERT_TRUE(Shown(GameplayUIManager::instance->ResultPanel()));
+  ASSERT_TRUE(SendFrame("findMatchStatus", found, 0.1));
+  ASSERT_TRUE(StepUntil([&] { return InMenuScene() && UIManager::instance->currentPanel == UIGroupName::MatchMaking; }, 5s));
+  EXPECT_EQ(text("heading"), L("tournament"));
+  EXPECT_EQ(text("opponentUsername"), "Baraka");
+  EXPECT_TRUE(SocketController::isMatchMaking);
+
+  // A Home press before the menu is up drops the step: Home, not MatchMaking.
+  EnterMatch(Start::plain);
+  GameInfo::gameType = GameType::tournament;
+  const auto home = socket->onFindMatchStatus.Add([](const std::string&) { HelperUtil::screenToOpen = ScreenToOpen::home; });
+  ASSERT_TRUE(SendFrame("findMatchStatus", found, 0.1));
+  socket->onFindMatchStatus.Remove(home);
+  ASSERT_TRUE(StepUntil([&] { return InMenuScene(); }, 5s));
+  Settle(2.0);
+  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::Home);
+  EXPECT_FALSE(SocketController::isMatchMaking);
+}
+
+TEST_F(OnlineBadInput, TotalsAtTheEndsOfIntNeitherOverflowNorFall) {
+  CountReceived();
+  EnterMatch(Start::trickOnTable);
+  ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":2147483647})", 1.0));
+  EXPECT_EQ(Gm().Model().Score(TurnHandler::myTurn), 2147483647);
+  EXPECT_EQ(GameplayUIManager::instance->myPoints, 2147483647);
+  // The next trick's total is out of step: the shown one stays and the state is asked for.
+  const std::size_t asked = Sent("gameState");
+  ASSERT_TRUE(SendFrame("selfMatchDetails", [] {
+    json s = Snapshot(Start::trickOnTable);
+    s["matchDetails"]["myPoints"] = 2147483647;
+    s["matchDetails"]["opponentPoints"] = std::numeric_limits<int>::min();
+    return s.dump();
+  }(), 0.5));
+  EXPECT_EQ(GameplayUIManager::instance->opponentPoints, 0) << "a total is never negative";
+  ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":-2147483648})", 1.0));
+  EXPECT_EQ(Gm().Model().Score(TurnHandler::myTurn), 2147483647);
+  EXPECT_TRUE(WaitSent("gameState", asked + 1));
+  ASSERT_TRUE(SendFrame("selfMatchDetails", Snapshot(Start::trickOnTable).dump(), 0.5));
+  ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":false,"points":2147483647})", 1.0));
+  EXPECT_EQ(GameplayUIManager::instance->opponentPoints, 2147483647);
 }
