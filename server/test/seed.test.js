@@ -44,3 +44,22 @@ test('a test run can have the first tournament start soon', async (t) => {
   assert.equal(starts[0], 45000);
   assert.ok(starts[1] > 60 * 60 * 1000);
 });
+
+test('a seeded player who deletes the account is refused at the next login and leaves the leaderboard', async (t) => {
+  const s = await startServer({ seed: true });
+  t.after(() => s.close());
+  const login = (who) => s.api('POST', 'api/v1/user/login', {
+    form: { deviceToken: '', type: 'email', language: 'en', deviceType: 'linux', email: `${who.userName.toLowerCase()}@tarquell.local`, password: SEED_PASSWORD },
+  });
+  const [gone, stays] = [SEED_PLAYERS[2], SEED_PLAYERS[0]];
+  const token = (await login(gone)).body.data.token;
+  const del = await s.api('GET', 'api/v1/user/delete', { token });
+  assert.deepEqual([del.body.success, del.body.message], [true, 'Your account has been deleted.']);
+  const again = await login(gone);
+  assert.deepEqual([again.body.success, again.body.message], [false, 'Invalid email or password.']);
+  assert.equal((await s.api('GET', 'api/v1/user/getProfile', { token })).status, 401);
+  const other = (await login(stays)).body.data.token;
+  const board = await s.api('POST', 'api/v1/friend/leaderBoard', { token: other, form: { status: 'all', search: '' } });
+  assert.equal(board.body.data.length, SEED_PLAYERS.length - 1);
+  assert.ok(!board.body.data.some((u) => u.userName === gone.userName));
+});
