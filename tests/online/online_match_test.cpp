@@ -899,3 +899,12 @@ TEST_F(OnlineBadInput, TotalsAtTheEndsOfIntNeitherOverflowNorFall) {
   ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":false,"points":2147483647})", 1.0));
   EXPECT_EQ(GameplayUIManager::instance->opponentPoints, 2147483647);
 }
+
+TEST(BadInputTable, NamesEveryEventTheControllerReceives) {
+  std::vector<std::string> named;
+  for (const EventSpec& spec : Specs()) named.push_back(spec.event);
+#define TQ_NAMED(constant, wire, slot, handler, label) \
+  EXPECT_NE(std::find(named.begin(), named.end(), wire), named.end()) << wire << " has no bad-input cases";
+  TQ_SOCKET_RECEIVED_EVENTS(TQ_NAMED)
+#undef TQ_NAMED
+}
