@@ -412,6 +412,7 @@ struct BadCase {
   Expect expect;
   Start setup = Start::plain;
   std::string what;  // what the generator changed, for a failure's message
+  GameType type = GameType::random;
 };
 
 json Opp() { return {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", "avatar5"}, {"badge", ""}}; }
@@ -451,6 +452,7 @@ struct EventSpec {
   Expect unreadableInMenu = Expect::stays;
   std::vector<const char*> nested;  // nested records whose own fields are varied too
   Start setup = Start::plain;
+  GameType type = GameType::random;  // the kind of match the events come in
 };
 
 std::vector<EventSpec> Specs() {
@@ -488,6 +490,14 @@ std::vector<EventSpec> Specs() {
       {"tournamentResult", {{"message", "You won the tournament"}, {"isWinner", true}, {"winCoins", 900}}, E::toMenu, E::stays},
       {"lastGameStatus", {{"message", "You lost the last game"}}, E::toMenu, E::stays},
       {"rejoin", {{"matchId", "m1"}, {"joinLeftTime", 30}, {"tournamentId", ""}, {"isTournament", false}}, E::resync, E::stays},
+      // Within a tournament: the next match starts in the match scene, the pairing and the
+      // trick result in the menu lead on to more matchmaking.
+      {"gameStart", start, E::toMatch, std::nullopt, E::stays, E::stays, {}, Start::plain, GameType::tournament},
+      {"findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", "avatar5"}, {"badge", ""}, {"message", "Full"}},
+       E::toMenu, E::stays, E::stays, E::stays, {}, Start::plain, GameType::tournament},
+      {"roundWinner", roundWinner, std::nullopt, E::stays, E::stays, E::stays, {}, Start::plain, GameType::tournament},
+      {"tournamentResult", {{"message", "You won the tournament"}, {"isWinner", true}, {"winCoins", 900}}, E::toMenu, E::stays, E::stays,
+       E::stays, {}, Start::plain, GameType::tournament},
   };
 }
 
@@ -511,7 +521,7 @@ std::vector<BadCase> Cases() {
       const auto expect = scene == Scene::match ? spec.inMatch : spec.inMenu;
       if (!expect) continue;
       auto add = [&](const json& body, std::string what) {
-        cases.push_back({spec.event, body.dump(), scene, *expect, spec.setup, std::move(what)});
+        cases.push_back({spec.event, body.dump(), scene, *expect, spec.setup, std::move(what), spec.type});
       };
       auto vary = [&](const json& object, const std::string& at, const std::function<json(const json&)>& wrap) {
         for (auto it = object.begin(); it != object.end(); ++it) {
@@ -537,7 +547,7 @@ std::vector<BadCase> Cases() {
       add(extra, "an unknown field");
       const Expect unreadable = scene == Scene::match ? spec.unreadableInMatch : spec.unreadableInMenu;
       for (const char* body : {"", "\"text\"", "[1,2]", "null", "7", "true"})
-        cases.push_back({spec.event, body, scene, unreadable, spec.setup});
+        cases.push_back({spec.event, body, scene, unreadable, spec.setup, "", spec.type});
     }
   }
   auto snapshotWith = [](const char* key, const json& value) {
@@ -734,6 +744,7 @@ struct OnlineBadInput : OnlineMatch {
     else
       EnterMenu();
     if (HasFatalFailure()) return "could not set the case up";
+    GameInfo::gameType = c.type;
     missingPictures.clear();
     const std::size_t stateAsked = Sent("gameState"), acks = Sent("gameWinSuccess");
     if (!SendFrame(c.event, c.body, 1.0)) return "the frame was never taken in";
@@ -779,7 +790,8 @@ struct OnlineBadInput : OnlineMatch {
       const std::string why = Run(c);
       EXPECT_EQ(why, "") << c.event << " " << (c.what.empty() ? "" : "(" + c.what + ") ")
                          << (c.body.empty() ? "<no body>" : Brief(c.body)) << " in the "
-                         << (scene == Scene::match ? "match" : "menu") << ", expected " << Name(c.expect);
+                         << (scene == Scene::match ? "match" : "menu")
+                         << (c.type == GameType::tournament ? " of a tournament" : "") << ", expected " << Name(c.expect);
       if (HasFatalFailure()) return;
     }
     EXPECT_GT(ran, 100);
