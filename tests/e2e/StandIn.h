@@ -43,6 +43,15 @@ class StandIn {
 
   // "http://127.0.0.1:PORT/", empty when the server did not come up.
   const std::string& Url() const { return url_; }
+  // "127.0.0.1:PORT/", as the game's configuration names its backend.
+  std::string HostPort() const { return url_.empty() ? std::string() : url_.substr(url_.find("//") + 2); }
+  // What the server wrote (its standard output and error), for a failure's message.
+  std::string Log() const {
+    std::ifstream in(dataDir_ + "/server.log");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
   const std::string& DataDir() const { return dataDir_; }
   bool Running() const { return child_ != nullptr; }
 

@@ -15,21 +15,21 @@
 #include "shell/DebugMessage.h"
 #include "shell/Popups.h"
 #include "shell/ShellFixture.h"
-#include "support/StandIn.h"
+#include "StandIn.h"
 
 using Halvorn_Notification_Module::FirebaseNotificationManager;
 
 namespace {
 
 struct PushStandInTest : ShellFixture {
-  tests::StandIn standIn;
+  StandIn standIn{{"TARQUELL_DEV_ENDPOINTS=1"}};
   std::string dataDir;
   std::vector<std::string> gameRequests;
   int listLoads = 0;
   engine::HttpClient http;
 
   void SetUp() override {
-    ASSERT_TRUE(standIn.Running()) << standIn.Stderr();
+    ASSERT_TRUE(standIn.Running()) << standIn.Log();
     char pattern[] = "/tmp/tq-push-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dataDir = pattern;
@@ -75,7 +75,7 @@ struct PushStandInTest : ShellFixture {
                    const std::string& token = {}) {
     engine::HttpRequest request;
     request.method = engine::HttpMethod::Post;
-    request.url = standIn.Base() + path;
+    request.url = standIn.Url() + path;
     request.fields = std::move(fields);
     if (!token.empty()) request.headers = {{"x-access-token", "Bearer " + token}};
     std::optional<std::string> body;

@@ -18,7 +18,7 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/ShellFixture.h"
-#include "support/StandIn.h"
+#include "StandIn.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ void Knock(int port, const std::string& request) {
 }
 
 struct SignInTest : ShellFixture {
-  static inline std::unique_ptr<tests::StandIn> standIn;
-  static void SetUpTestSuite() { standIn = std::make_unique<tests::StandIn>(); }
+  static inline std::unique_ptr<StandIn> standIn;
+  static void SetUpTestSuite() { standIn = std::make_unique<StandIn>(std::vector<std::string>{"TARQUELL_DEV_ENDPOINTS=1"}); }
   static void TearDownTestSuite() { standIn.reset(); }
 
   SocialLogin* login = nullptr;
@@ -46,7 +46,7 @@ struct SignInTest : ShellFixture {
   std::string dataDir;
 
   void SetUp() override {
-    ASSERT_TRUE(standIn && standIn->Running()) << standIn->Stderr();
+    ASSERT_TRUE(standIn && standIn->Running()) << standIn->Log();
     char pattern[] = "/tmp/tq-signin-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dataDir = pattern;
@@ -103,7 +103,7 @@ TEST_F(SignInTest, GoogleSignInCreatesAnAccountThatOnlyTheTokenOpens) {
   EXPECT_FALSE(data.userID.empty());
   EXPECT_FALSE(data.idToken.empty());
   ASSERT_EQ(browser->opened.size(), 1u);
-  EXPECT_EQ(browser->opened[0].url.rfind(standIn->Base() + "identity/google/authorize?", 0), 0u);
+  EXPECT_EQ(browser->opened[0].url.rfind(standIn->Url() + "identity/google/authorize?", 0), 0u);
   EXPECT_NE(browser->opened[0].url.find("client_id=" + identity::UrlEncode(library->googleWebClientId)),
             std::string::npos);
 
@@ -184,7 +184,7 @@ TEST_F(SignInTest, HowToPlayOpensAnAddressTheStandInServesInBothLanguages) {
   WebViewManager::Browser() = recorder;
   WebViewManager::OpenPage("howToPlay");
   ASSERT_EQ(recorder->opened.size(), 1u);
-  EXPECT_EQ(recorder->opened[0].url, standIn->Base() + "pages/howToPlay");
+  EXPECT_EQ(recorder->opened[0].url, standIn->Url() + "pages/howToPlay");
   EXPECT_EQ(recorder->opened[0].title, "How To Play");
 
   engine::HttpClient http;
