@@ -11,6 +11,19 @@ const { startTestbed } = require('../load/testbed');
 // Resolves true when the event arrives within `ms`, false otherwise.
 const arrives = (p, event, ms, match = () => true) => p.next(event, match, ms).then(() => true, () => false);
 
+// Fay challenges Gus for 100 coins, both connected, and Gus has the request.
+async function challengeDelivered(friendRequestWaitMs) {
+  const bed = await startTestbed({ options: { friendRequestWaitMs } });
+  const uf = bed.user('Fay');
+  const ug = bed.user('Gus');
+  const f = await bed.connect(uf);
+  const g = await bed.connect(ug);
+  const roomId = bed.store.createGameRequest(uf.id, ug.id, 100);
+  bed.bus.emit('gameRequest', { fromUserId: uf.id, toUserId: ug.id, roomId, coins: 100 });
+  await g.next('gameRequest');
+  return { bed, ug, f, g, roomId };
+}
+
 test('a short drop while queued keeps the seat', async (t) => {
   const bed = await startTestbed({ options: { queueGraceMs: 800 } });
   t.after(() => bed.close());
@@ -63,15 +76,8 @@ test('a house bot due while the player was away is seated when he is back', asyn
 });
 
 test('a challenge nobody answers ends after the waiting time, with a message to the sender', async (t) => {
-  const bed = await startTestbed({ options: { friendRequestWaitMs: 300 } });
+  const { bed, ug, f, g, roomId } = await challengeDelivered(300);
   t.after(() => bed.close());
-  const uf = bed.user('Fay');
-  const ug = bed.user('Gus');
-  const f = await bed.connect(uf);
-  const g = await bed.connect(ug);
-  const roomId = bed.store.createGameRequest(uf.id, ug.id, 100);
-  bed.bus.emit('gameRequest', { fromUserId: uf.id, toUserId: ug.id, roomId, coins: 100 });
-  await g.next('gameRequest');
   const sentAt = performance.now();
   const ended = await f.next('findMatchStatus', () => true, 3000);
   assert.ok(performance.now() - sentAt >= 250, 'not before the waiting time');
@@ -83,15 +89,8 @@ test('a challenge nobody answers ends after the waiting time, with a message to 
 });
 
 test('a challenge closed by a block ends the sender\'s wait at once, and turning it down again is quiet', async (t) => {
-  const bed = await startTestbed({ options: { friendRequestWaitMs: 60000 } });
+  const { bed, ug, f, g, roomId } = await challengeDelivered(60000);
   t.after(() => bed.close());
-  const uf = bed.user('Fay');
-  const ug = bed.user('Gus');
-  const f = await bed.connect(uf);
-  const g = await bed.connect(ug);
-  const roomId = bed.store.createGameRequest(uf.id, ug.id, 100);
-  bed.bus.emit('gameRequest', { fromUserId: uf.id, toUserId: ug.id, roomId, coins: 100 });
-  await g.next('gameRequest');
   // What the REST side does when Gus blocks Fay.
   bed.store.setGameRequestStatus(roomId, 'rejected');
   bed.bus.emit('gameRequestsClosed', { byUserId: ug.id, roomIds: [roomId, 'no-such-room', 7] });

@@ -59,18 +59,6 @@ void SetRowText(engine::Node& row, const char* key, const std::string& text) {
   if (auto* t = Child<engine::Text>(row, key)) t->text = text;
 }
 
-// The three-way picture rule of the profile pictures, for a row's image.
-void SetRowPicture(engine::Image* picture, const std::string& image, const std::string& avatar) {
-  if (!picture || !HelperUtil::HasGameLibrary()) return;
-  if (image.empty()) {
-    picture->preserveAspect = !avatar.empty();
-    picture->sprite = HelperUtil::GameLibrary().GetAvatar(avatar.empty() ? "defaultPicture" : avatar);
-    if (!picture->sprite) picture->sprite = HelperUtil::GameLibrary().GetAvatar("defaultPicture");
-    return;
-  }
-  HelperExtension::SetSprite(picture, RestAPIManager::PictureAddress(image));
-}
-
 void SetRowBadge(engine::Node& row, const std::string& badge) {
   auto* badges = row.FindByKey("badgeData");
   if (!badges) return;
@@ -128,7 +116,7 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
   const ListRow& r = rows[static_cast<std::size_t>(index)];
   row.name = kind == ListKind::gameRequests ? r.roomId : r.userId;
   SetRowBadge(row, r.badge);
-  SetRowPicture(Child<engine::Image>(row, "userImage"), r.profileImage, r.avatar);
+  SetPlayerPicture(Child<engine::Image>(row, "userImage"), r.profileImage, r.avatar);
   const std::string name = HelperExtension::Format(r.userName, kDisplayNameLimit);
   SetRowText(row, "numberOfWins", std::to_string(r.wins) + " " + GameMessages::Localized("wins"));
   const std::string id = r.userId;

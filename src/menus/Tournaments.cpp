@@ -44,18 +44,6 @@ void PlaceRow(engine::Node& row, std::size_t index) {
 }
 UIManager* Ui() { return UIManager::instance; }
 
-// The picture of a player: a remote picture when named, else the avatar, else the default.
-void SetPicture(engine::Image* picture, const std::string& image, const std::string& avatar) {
-  if (!picture || !HelperUtil::HasGameLibrary()) return;
-  if (image.empty()) {
-    picture->preserveAspect = !avatar.empty();
-    picture->sprite = HelperUtil::GameLibrary().GetAvatar(avatar.empty() ? "defaultPicture" : avatar);
-    if (!picture->sprite) picture->sprite = HelperUtil::GameLibrary().GetAvatar("defaultPicture");
-    return;
-  }
-  HelperExtension::SetSprite(picture, RestAPIManager::PictureAddress(image));
-}
-
 class TournamentScreensImpl final : public online::TournamentScreens {
  public:
   bool Ready() const override { return Ui() != nullptr; }
@@ -220,7 +208,7 @@ void FixtureEntry::SetPlayerData(const std::string& pid, int position, const std
   Set(userNameTxt, ShortName(userName));
   Set(wins, std::to_string(totalWins) + " " + L("wins"));
   UpdateBadge(badge);
-  SetPicture(userImage.Get(), profile, avatar);
+  UIManager::SetPlayerPicture(userImage.Get(), profile, avatar);
   Set(playerStatusTxt, playerStatus);
   // A row the server gave no icon shows none (rather than asking the art for "").
   if (auto* img = playerStatusImg.Get(); img && HelperUtil::HasGameLibrary())

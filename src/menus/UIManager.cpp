@@ -248,7 +248,10 @@ void UIManager::UpdateBadge(const std::string& screenName, const std::string& ke
 
 void UIManager::SetProfilePicture(const std::string& screenName, const std::string& imageName,
                                   const std::string& image, const std::string& avatar) {
-  auto* picture = GetImage(screenName, imageName);
+  SetPlayerPicture(GetImage(screenName, imageName), image, avatar);
+}
+
+void UIManager::SetPlayerPicture(engine::Image* picture, const std::string& image, const std::string& avatar) {
   if (!picture || !HelperUtil::HasGameLibrary()) return;
   if (image.empty()) {
     picture->preserveAspect = !avatar.empty();

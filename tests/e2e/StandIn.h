@@ -143,6 +143,14 @@ class DriveClient {
     Tap("Login/login");
   }
 
+  // From Welcome, the e-mail login sent and waited for until Home is up with no loading
+  // screen left over it.
+  bool SignIn(const std::string& email, double realSeconds = 15) {
+    if (!WaitForScreen("Welcome", realSeconds)) return false;
+    SendEmailLogin(email);
+    return WaitFor([&] { return Visible("Home") && !Loading() && !Visible("SecondaryLoadingScreen"); }, realSeconds);
+  }
+
   nlohmann::json Ask(const nlohmann::json& command) {
     auto reply = nlohmann::json::parse(child_->Ask(command.dump()), nullptr, false);
     return reply.is_object() ? reply : nlohmann::json{{"ok", false}, {"error", "no reply"}};
@@ -194,6 +202,59 @@ class DriveClient {
   void ClosePopup() {
     if (Active("UniversalPopup/primaryButton")) Tap("UniversalPopup/primaryButton");
   }
+  // The coins Home shows, -1 when it shows no number.
+  int HomeCoins() {
+    try {
+      return std::stoi(Text("Home/coins"));
+    } catch (...) {
+      return -1;
+    }
+  }
+  std::vector<std::string> ChildrenOf(const std::string& path) {
+    std::vector<std::string> out;
+    const auto node = Get(path);
+    if (node.contains("children"))
+      for (const auto& n : node["children"]) out.push_back(n.get<std::string>());
+    return out;
+  }
+  // The address a downloaded picture came from.
+  std::string SourceOf(const std::string& path) { return Get(path).value("source", std::string()); }
+  // Cuts or restores the program's network; true once it says so.
+  bool SetNetwork(bool up) {
+    auto r = Ask({{"cmd", "network"}, {"up", up}});
+    return r.value("ok", false) && r.value("up", !up) == up;
+  }
+
+  // From Home into random matchmaking at a stake, through the confirmation.
+  bool QueueRandom(int coins = 50) {
+    return Tap("Home/headToHead") && Tap("HeadToHead/randomPlay") && Tap("SelectAmount/coins_" + std::to_string(coins)) &&
+           Tap("SelectAmount/next") && Tap("ConfirmationPopUp/okay");
+  }
+
+  // In a match: the hand, the table, the turn and the scores as the program holds them.
+  nlohmann::json Hand() { return Ask({{"cmd", "hand"}}); }
+  // One move as a player would make it: the bid question answered, else the first playable
+  // card played when it is the player's turn. Returns whether anything was tapped.
+  bool PlayAMove() {
+    auto hand = Hand();
+    if (!hand.value("ok", false)) return false;
+    if (hand.value("bidQuestion", false)) return Ok({{"cmd", "tap"}, {"path", "GamePlay/primaryButton"}});
+    if (!hand.value("myTurn", false)) return false;
+    for (auto& card : hand["cards"])
+      if (card.value("playable", false))
+        return Ok({{"cmd", "tap"}, {"path", "World/MyHand/" + card.value("id", std::string()) + "/CardSprite"}});
+    return false;
+  }
+  bool ShowsResult() { return Active("GamePlay/resultPanel"); }
+  // From the result to Home, closing the house ad as a player would.
+  bool LeaveToHome() {
+    Tap("GamePlay/continue");
+    auto closed = [&] {
+      if (Active("HouseAd/closeButton")) Ok({{"cmd", "tap"}, {"path", "HouseAd/closeButton"}});
+      return Scene() == "UI_Scene" && Visible("Home") && !Active("HouseAd/closeButton");
+    };
+    return WaitFor(closed, 20, 0.5);
+  }
 
   // Advances in steps of `step` seconds of game time, pausing for the network between
   // them, until `done` holds or `realSeconds` pass. Returns whether it held.
@@ -232,3 +293,31 @@ class DriveClient {
   std::string dataDir_;
   std::unique_ptr<Child> child_;
 };
+
+// Every player plays until each shows the result (bounded in real time). `midway`, when
+// given, runs once as soon as the first player's scores show a trick taken.
+inline bool PlayToResult(std::vector<DriveClient*> players, const std::function<void()>& midway = nullptr,
+                         double realSeconds = 240) {
+  bool done = !midway;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!done) {
+      auto h = players[0]->Hand();
+      if (h.value("myScore", 0) + h.value("opponentScore", 0) > 0 && !players[0]->ShowsResult()) {
+        done = true;
+        midway();
+        if (::testing::Test::HasFatalFailure()) return false;
+      }
+    }
+    bool all = true;
+    for (auto* p : players) {
+      if (p->ShowsResult()) continue;
+      all = false;
+      p->PlayAMove();
+      p->Advance(0.25);
+    }
+    if (all) return done;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}

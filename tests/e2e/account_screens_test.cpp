@@ -9,12 +9,6 @@
 
 namespace {
 
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome")) return false;
-  c.SendEmailLogin(email);
-  return c.WaitForScreen("Home") && c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); });
-}
-
 int OptionOf(DriveClient& c, const std::string& path, const std::string& text) {
   auto options = c.Get(path)["options"];
   for (int i = 0; i < static_cast<int>(options.size()); ++i)
@@ -29,7 +23,7 @@ TEST(AccountScreens, LogoutEndsTheSessionForGood) {
   const std::string dir = FreshDir();
   {
     DriveClient c(server, dir);
-    ASSERT_TRUE(SignIn(c, "baraka@tarquell.local"));
+    ASSERT_TRUE(c.SignIn("baraka@tarquell.local"));
     c.Tap("Home/settings");
     ASSERT_TRUE(c.Active("Settings/logOut"));
     // An account logs out without a question.
@@ -42,7 +36,7 @@ TEST(AccountScreens, LogoutEndsTheSessionForGood) {
   ASSERT_TRUE(c.WaitForScreen("Welcome"));
   c.WaitFor([] { return false; }, 0.5);
   EXPECT_FALSE(c.Visible("Home"));
-  EXPECT_TRUE(SignIn(c, "baraka@tarquell.local"));
+  EXPECT_TRUE(c.SignIn("baraka@tarquell.local"));
 }
 
 TEST(AccountScreens, DeletingTheAccountEndsTheSessionAndItsLoginIsRefused) {
@@ -52,7 +46,7 @@ TEST(AccountScreens, DeletingTheAccountEndsTheSessionAndItsLoginIsRefused) {
   const std::string token = dir + "/access-token.secret";
   {
     DriveClient c(server, dir);
-    ASSERT_TRUE(SignIn(c, "zawadi@tarquell.local"));
+    ASSERT_TRUE(c.SignIn("zawadi@tarquell.local"));
     ASSERT_TRUE(std::filesystem::exists(token));
     c.Tap("Home/settings");
     ASSERT_TRUE(c.Active("Settings/delete"));
@@ -115,7 +109,7 @@ TEST(AccountScreens, EditedProfileSurvivesARestartAndSoundSettingsPersist) {
   const std::string dir = FreshDir();
   {
     DriveClient c(server, dir);
-    ASSERT_TRUE(SignIn(c, "zawadi@tarquell.local"));
+    ASSERT_TRUE(c.SignIn("zawadi@tarquell.local"));
     c.Tap("Home/profile");
     ASSERT_TRUE(c.Visible("Profile"));
     c.Tap("Profile/edit");
@@ -174,7 +168,7 @@ TEST(AccountScreens, SwahiliFromSettingsArrivesFromTheServerAndChangesTheTexts) 
   StandIn server;
   ASSERT_TRUE(server.Running());
   DriveClient c(server, FreshDir());
-  ASSERT_TRUE(SignIn(c, "neema@tarquell.local"));
+  ASSERT_TRUE(c.SignIn("neema@tarquell.local"));
   c.Tap("Home/settings");
   const std::string logOut = c.Text("Settings/logOut");
   const std::string shop = c.Text("Home/shop");

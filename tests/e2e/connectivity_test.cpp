@@ -20,11 +20,6 @@ std::string Log(const DriveClient& c) {
   return ss.str();
 }
 
-bool Network(DriveClient& c, bool up) {
-  auto r = c.Ask({{"cmd", "network"}, {"up", up}});
-  return r.value("ok", false) && r.value("up", !up) == up;
-}
-
 // Waits until the watch has raised `line` `times` times in all.
 bool WaitForWatch(DriveClient& c, const std::string& line, int times) {
   return c.WaitFor([&] { return Count(Log(c), line) >= times; }, 15, 0.1);
@@ -38,12 +33,12 @@ TEST(Connectivity, APracticeMatchShowsNoNoticeTheMenusAfterItDoUntilTheNetworkRe
   ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "Game"; }));
   ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 1)) << "the stand-in answers the probe";
 
-  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(c.SetNetwork(false));
   ASSERT_TRUE(WaitForWatch(c, "Internet Disconnected:::", 1));
   c.Advance(0.5);
   EXPECT_EQ(c.Popup(), "") << "a practice match goes on without the notice";
   EXPECT_EQ(c.Scene(), "Game");
-  ASSERT_TRUE(Network(c, true));
+  ASSERT_TRUE(c.SetNetwork(true));
   ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 2));
 
   // Leave the match for the menus: the game mode still says practice there.
@@ -51,7 +46,7 @@ TEST(Connectivity, APracticeMatchShowsNoNoticeTheMenusAfterItDoUntilTheNetworkRe
   ASSERT_TRUE(c.Tap("SecondaryUniversalPopup/primaryButton"));
   ASSERT_TRUE(c.WaitFor([&] { return c.Scene() == "UI_Scene"; }));
 
-  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(c.SetNetwork(false));
   ASSERT_TRUE(WaitForWatch(c, "Internet Disconnected:::", 2));
   ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }, 5));
   EXPECT_EQ(c.Popup(), "Please check your internet connection.");
@@ -60,7 +55,7 @@ TEST(Connectivity, APracticeMatchShowsNoNoticeTheMenusAfterItDoUntilTheNetworkRe
   c.Advance(10);
   EXPECT_EQ(c.Popup(), "Please check your internet connection.") << "it stays while the network is gone";
 
-  ASSERT_TRUE(Network(c, true));
+  ASSERT_TRUE(c.SetNetwork(true));
   ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 3));
   EXPECT_TRUE(c.WaitFor([&] { return c.Popup().empty(); }, 5)) << "the notice goes with the network's return";
   EXPECT_EQ(c.Quit(), 0);
@@ -71,7 +66,7 @@ TEST(Connectivity, RestCallsFailWhileTheNetworkIsDown) {
   ASSERT_TRUE(server.Running());
   DriveClient c(server, FreshDir());
   ASSERT_TRUE(c.WaitForScreen("Welcome"));
-  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(c.SetNetwork(false));
   c.Tap("Welcome/loginWithEmail");
   c.Type("Login/email", "someone@example.org");
   c.Type("Login/password", "Sunrise#2025");
@@ -91,7 +86,7 @@ TEST(Connectivity, HeadToHeadWithoutANetworkIsRefusedWithTheNoticeAndOpensOnceIt
   ASSERT_TRUE(c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }));
   ASSERT_EQ(c.Popup(), "");
 
-  ASSERT_TRUE(Network(c, false));
+  ASSERT_TRUE(c.SetNetwork(false));
   ASSERT_TRUE(c.Tap("Home/headToHead"));
   EXPECT_EQ(c.Popup(), "Please check your internet connection.");
   EXPECT_FALSE(c.Active("HeadToHead/randomPlay")) << "no way on to a game server out of reach";
@@ -100,7 +95,7 @@ TEST(Connectivity, HeadToHeadWithoutANetworkIsRefusedWithTheNoticeAndOpensOnceIt
 
   // The watch's own notice comes and goes with the network; afterwards the overlay opens.
   ASSERT_TRUE(WaitForWatch(c, "Internet Disconnected:::", 1));
-  ASSERT_TRUE(Network(c, true));
+  ASSERT_TRUE(c.SetNetwork(true));
   ASSERT_TRUE(WaitForWatch(c, "Internet Connected:::", 2));
   ASSERT_TRUE(c.WaitFor([&] { return c.Popup().empty(); }, 5));
   ASSERT_TRUE(c.Tap("Home/headToHead"));

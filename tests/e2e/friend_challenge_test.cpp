@@ -10,6 +10,9 @@
 #include "StandIn.h"
 
 namespace {
+// Signed in on Home with no message shown.
+bool SignIn(DriveClient& c, const std::string& email) { return c.SignIn(email) && c.Popup().empty(); }
+
 const char* kBoard = "LeaderBoard&Friends/leaderBoardContent";
 const char* kChallengeList = "PlayWithFriends/friendListContent";
 const char* kRequestList = "PlayWithFriends/gameRequestsContent";
@@ -26,30 +29,10 @@ std::vector<std::string> QuickMatch(std::vector<std::string> more = {}) {
   return env;
 }
 
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome")) return false;
-  c.SendEmailLogin(email);
-  return c.WaitFor([&] { return c.Visible("Home") && !c.Loading() && !c.Visible("SecondaryLoadingScreen"); }) &&
-         c.Popup().empty();
-}
-
-int Coins(DriveClient& c) {
-  const std::string t = c.Text("Home/coins");
-  return t.empty() ? -1 : std::atoi(t.c_str());
-}
-
-std::vector<std::string> Children(DriveClient& c, const std::string& path) {
-  std::vector<std::string> out;
-  const auto node = c.Get(path);
-  if (node.contains("children"))
-    for (const auto& n : node["children"]) out.push_back(n.get<std::string>());
-  return out;
-}
-
 // The row of a list (its node name: the user's or the request's id) whose name starts
 // with `name`, empty when none is in view.
 std::string RowNamed(DriveClient& c, const std::string& list, const std::string& name) {
-  for (const auto& row : Children(c, list))
+  for (const auto& row : c.ChildrenOf(list))
     if (c.Active(list + "/" + row + "/UserName") && c.Text(list + "/" + row + "/UserName").rfind(name, 0) == 0)
       return row;
   return {};
@@ -142,67 +125,11 @@ std::string DroppedWhileQueuedThenListed(DriveClient& a, DriveClient& b, const s
   return row;
 }
 
-// One move of a player who plays the first legal card and takes every bid.
-void Act(DriveClient& c) {
-  auto hand = c.Ask({{"cmd", "hand"}});
-  if (!hand.value("ok", false)) return;
-  if (hand.value("bidQuestion", false)) {
-    c.Ok({{"cmd", "tap"}, {"path", "GamePlay/primaryButton"}});
-    return;
-  }
-  if (!hand.value("myTurn", false)) return;
-  for (auto& card : hand["cards"])
-    if (card.value("playable", false)) {
-      c.Ok({{"cmd", "tap"}, {"path", "World/MyHand/" + card.value("id", std::string()) + "/CardSprite"}});
-      return;
-    }
-}
-
-bool Result(DriveClient& c) { return c.Active("GamePlay/resultPanel"); }
-
-// Each plays until all show the result; `midway`, when given, runs once after the first
-// trick (of the first player's view).
-bool PlayToResult(std::vector<DriveClient*> players, const std::function<void()>& midway = nullptr,
-                  double realSeconds = 150) {
-  bool done = !midway;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (!done) {
-      auto h = players[0]->Ask({{"cmd", "hand"}});
-      if (h.value("myScore", 0) + h.value("opponentScore", 0) > 0 && !Result(*players[0])) {
-        done = true;
-        midway();
-        if (::testing::Test::HasFatalFailure()) return false;
-      }
-    }
-    bool all = true;
-    for (auto* p : players) {
-      if (Result(*p)) continue;
-      all = false;
-      Act(*p);
-      p->Advance(0.25);
-    }
-    if (all) return done;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-// From the result to Home, closing the house ad as a player would.
-bool LeaveToHome(DriveClient& c) {
-  c.Tap("GamePlay/continue");
-  auto closed = [&] {
-    if (c.Active("HouseAd/closeButton")) c.Ok({{"cmd", "tap"}, {"path", "HouseAd/closeButton"}});
-    return c.Scene() == "UI_Scene" && c.Visible("Home") && !c.Active("HouseAd/closeButton");
-  };
-  return c.WaitFor(closed, 20, 0.5);
-}
-
 // A buys the first emoji of the shop and is back Home.
 void BuyAnEmoji(DriveClient& c) {
   c.Tap("Home/shop");
   ASSERT_TRUE(c.WaitForScreen("Shop"));
-  auto emojis = Children(c, kEmojiList);
+  auto emojis = c.ChildrenOf(kEmojiList);
   ASSERT_FALSE(emojis.empty());
   c.Tap(std::string(kEmojiList) + "/" + emojis[0] + "/Buy");
   ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
@@ -252,7 +179,7 @@ TEST(FriendChallenge, AddedAcceptedFromTheListAndPlayedForTheStakeWithAnEmoji) {
   ASSERT_TRUE(SignIn(b, "zawadi@tarquell.local"));
   ASSERT_NO_FATAL_FAILURE(BuyAnEmoji(a));
   ASSERT_NO_FATAL_FAILURE(AddFriendFromLeaderboard(a, "Zawadi"));
-  const int coinsA = Coins(a), coinsB = Coins(b);
+  const int coinsA = a.HomeCoins(), coinsB = b.HomeCoins();
   ASSERT_GE(coinsB, 100);
 
   const std::string row = DroppedWhileQueuedThenListed(a, b, "Zawadi", "Amani", 100);
@@ -278,7 +205,7 @@ TEST(FriendChallenge, AddedAcceptedFromTheListAndPlayedForTheStakeWithAnEmoji) {
     ASSERT_TRUE(a.Get("GamePlay/emojiButton").value("interactable", false));
     a.Tap("GamePlay/emojiButton");
     ASSERT_TRUE(a.Active("GamePlay/emojiHolder"));
-    const auto entries = Children(a, "GamePlay/emojisHolder");
+    const auto entries = a.ChildrenOf("GamePlay/emojisHolder");
     ASSERT_EQ(entries.size(), 1u) << "the one emoji A owns";
     a.Tap("GamePlay/emojisHolder/" + entries[0]);
     const auto sentAt = std::chrono::steady_clock::now();
@@ -311,18 +238,18 @@ TEST(FriendChallenge, AddedAcceptedFromTheListAndPlayedForTheStakeWithAnEmoji) {
     EXPECT_FALSE(a.Get("GamePlay/emojiButton").value("interactable", true));
     EXPECT_TRUE(b.WaitFor([&] { return b.Active("GamePlay/receivedEmojiParent"); }, 10, 0.05));
   };
-  ASSERT_TRUE(PlayToResult({&a, &b}, emoji)) << a.Stderr().substr(0, 2000);
+  ASSERT_TRUE(PlayToResult({&a, &b}, emoji, 150)) << a.Stderr().substr(0, 2000);
 
   auto ha = a.Ask({{"cmd", "hand"}}), hb = b.Ask({{"cmd", "hand"}});
   const int sa = ha.value("myScore", 0), sb = hb.value("myScore", 0);
   EXPECT_EQ(sa, hb.value("opponentScore", -1));
   EXPECT_EQ(sb, ha.value("opponentScore", -1));
   EXPECT_EQ(sa + sb, 120);
-  ASSERT_TRUE(LeaveToHome(a));
-  ASSERT_TRUE(LeaveToHome(b));
+  ASSERT_TRUE(a.LeaveToHome());
+  ASSERT_TRUE(b.LeaveToHome());
   const int won = sa > sb ? 100 : sa < sb ? -100 : 0;
-  EXPECT_TRUE(a.WaitFor([&] { return Coins(a) == coinsA + won; })) << Coins(a) << " vs " << coinsA;
-  EXPECT_TRUE(b.WaitFor([&] { return Coins(b) == coinsB - won; })) << Coins(b) << " vs " << coinsB;
+  EXPECT_TRUE(a.WaitFor([&] { return a.HomeCoins() == coinsA + won; })) << a.HomeCoins() << " vs " << coinsA;
+  EXPECT_TRUE(b.WaitFor([&] { return b.HomeCoins() == coinsB - won; })) << b.HomeCoins() << " vs " << coinsB;
 }
 
 namespace {
@@ -350,7 +277,7 @@ TEST_P(FriendChallengeAnswer, EndsAsTheAnswerSays) {
   DriveClient b(server.Url(), FreshDir(), {"--debug"});
   ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
   ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
-  const int coinsA = Coins(a), coinsB = Coins(b);
+  const int coinsA = a.HomeCoins(), coinsB = b.HomeCoins();
 
   if (p.answer == Answer::rejectList || p.answer == Answer::blockList) {
     const std::string row = DroppedWhileQueuedThenListed(a, b, "Baraka", "Amani", 100);
@@ -401,8 +328,8 @@ TEST_P(FriendChallengeAnswer, EndsAsTheAnswerSays) {
     Pause(b, 1);
     EXPECT_EQ(b.SecondaryPopup(), "") << "B's answer needs no reply, and the request does not come back";
   }
-  EXPECT_EQ(Coins(a), coinsA);
-  EXPECT_EQ(Coins(b), coinsB);
+  EXPECT_EQ(a.HomeCoins(), coinsA);
+  EXPECT_EQ(b.HomeCoins(), coinsB);
   if (p.answer == Answer::none || p.answer == Answer::senderLeaves) {
     // B answers the popup only after the challenge ended: told so, and left on Home.
     ASSERT_EQ(b.SecondaryPopup(), kRequestText);
@@ -446,9 +373,9 @@ TEST(FriendChallenge, ARequestDuringAMatchIsShownBackInTheMenu) {
   ASSERT_NO_FATAL_FAILURE(Challenge(a, "Baraka", 100));
   ASSERT_TRUE(b.WaitFor([&] { return RequestsLogged(b) > before; }));
   EXPECT_EQ(b.SecondaryPopup(), "") << "not in the match";
-  ASSERT_TRUE(PlayToResult({&b}));
+  ASSERT_TRUE(PlayToResult({&b}, nullptr, 150));
   EXPECT_EQ(b.SecondaryPopup(), "");
-  ASSERT_TRUE(LeaveToHome(b));
+  ASSERT_TRUE(b.LeaveToHome());
   ASSERT_EQ(AwaitSecondaryPopup(b, 5), kRequestText);
   b.Tap("SecondaryUniversalPopup/secondaryButton");
   ASSERT_TRUE(b.WaitFor([&] { return b.Visible("MatchMaking"); }));

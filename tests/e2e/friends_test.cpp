@@ -10,12 +10,6 @@ namespace {
 const char* kBoard = "LeaderBoard&Friends/leaderBoardContent";
 const char* kBlocked = "BlockedUsers/blockedUsersContent";
 
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome")) return false;
-  c.SendEmailLogin(email);
-  return c.WaitForScreen("Home") && c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); });
-}
-
 // The rows of a list that are in view.
 std::vector<std::string> Rows(DriveClient& c, const std::string& list) {
   std::vector<std::string> out;
@@ -33,7 +27,7 @@ TEST(Friends, LeaderboardShowsEveryPeriodAndMarksTheOwnRowBlockAndUnblockChangeB
   StandIn server;
   ASSERT_TRUE(server.Running());
   DriveClient c(server, FreshDir());
-  ASSERT_TRUE(SignIn(c, "amani@tarquell.local"));
+  ASSERT_TRUE(c.SignIn("amani@tarquell.local"));
   c.Tap("Home/leaderboard");
   ASSERT_TRUE(c.WaitForScreen("LeaderBoard&Friends"));
   ASSERT_TRUE(c.WaitFor([&] { return !c.Get("LeaderBoard&Friends/all").value("interactable", true); }));

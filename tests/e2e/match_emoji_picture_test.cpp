@@ -16,27 +16,11 @@
 namespace {
 const char* kEmojis = "Shop/itemsContent/Emojis/Items/Content";
 
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome")) return false;
-  c.SendEmailLogin(email);
-  return c.WaitForScreen("Home") && c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen") && !c.Loading(); });
-}
-
-std::vector<std::string> Children(DriveClient& c, const std::string& path) {
-  std::vector<std::string> out;
-  const auto node = c.Get(path);
-  if (node.contains("children"))
-    for (const auto& n : node["children"]) out.push_back(n.get<std::string>());
-  return out;
-}
-
-std::string SourceOf(DriveClient& c, const std::string& path) { return c.Get(path).value("source", std::string()); }
-
 // Buys the shop's first emoji pack; returns the address of its picture.
 std::string BuyFirstEmoji(DriveClient& c) {
   c.Tap("Home/shop");
   if (!c.WaitForScreen("Shop")) return {};
-  const auto emojis = Children(c, kEmojis);
+  const auto emojis = c.ChildrenOf(kEmojis);
   if (emojis.empty()) return {};
   const std::string item = std::string(kEmojis) + "/" + emojis[0];
   c.Tap(item + "/Buy");
@@ -44,34 +28,10 @@ std::string BuyFirstEmoji(DriveClient& c) {
   c.Tap("UniversalPopup/secondaryButton");
   if (!c.WaitFor([&] { return !c.SecondaryPopup().empty(); })) return {};
   c.Tap("SecondaryUniversalPopup/primaryButton");
-  c.WaitFor([&] { return !SourceOf(c, item + "/ItemImage").empty(); });
-  const std::string picture = SourceOf(c, item + "/ItemImage");
+  c.WaitFor([&] { return !c.SourceOf(item + "/ItemImage").empty(); });
+  const std::string picture = c.SourceOf(item + "/ItemImage");
   c.Tap("Shop/back");
   return c.WaitForScreen("Home") ? picture : std::string();
-}
-
-void QueueForFifty(DriveClient& c) {
-  c.Tap("Home/headToHead");
-  c.Tap("HeadToHead/randomPlay");
-  c.Tap("SelectAmount/coins_50");
-  c.Tap("SelectAmount/next");
-  c.Tap("ConfirmationPopUp/okay");
-}
-
-// One move of a player who plays the first legal card and accepts every bid question.
-void Act(DriveClient& c) {
-  auto hand = c.Ask({{"cmd", "hand"}});
-  if (!hand.value("ok", false)) return;
-  if (hand.value("bidQuestion", false)) {
-    c.Ok({{"cmd", "tap"}, {"path", "GamePlay/primaryButton"}});
-    return;
-  }
-  if (!hand.value("myTurn", false)) return;
-  for (auto& card : hand["cards"])
-    if (card.value("playable", false)) {
-      c.Ok({{"cmd", "tap"}, {"path", "World/MyHand/" + card.value("id", std::string()) + "/CardSprite"}});
-      return;
-    }
 }
 
 // Both advance (and, with `play`, move) until `done` holds or `realSeconds` pass.
@@ -80,7 +40,7 @@ bool Together(DriveClient& a, DriveClient& b, const std::function<bool()>& done,
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     for (DriveClient* p : {&a, &b}) {
-      if (play) Act(*p);
+      if (play) p->PlayAMove();
       p->Advance(0.25);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -105,14 +65,14 @@ TEST(MatchEmojiPicture, TheOpponentsEmojiShowsInTheMatchAndIsDrawn) {
   const std::string picture = dirA + "/match_emoji.png";
   {
     DriveClient b(server, dirB);
-    ASSERT_TRUE(SignIn(b, "jabari@tarquell.local"));
+    ASSERT_TRUE(b.SignIn("jabari@tarquell.local"));
     const std::string emoji = BuyFirstEmoji(b);
     ASSERT_FALSE(emoji.empty());
 
     DriveClient a(server.Url(), dirA, {"--screenshot", picture, "--window", "540x960"}, {}, TARQUELL_BINARY);
-    ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
-    QueueForFifty(b);
-    QueueForFifty(a);
+    ASSERT_TRUE(a.SignIn("amani@tarquell.local"));
+    b.QueueRandom();
+    a.QueueRandom();
     ASSERT_TRUE(Together(a, b, [&] { return a.Scene() == "Game" && b.Scene() == "Game"; }, false));
 
     // Into the match: the bid settled, a trick with points taken, the player to move.
@@ -127,20 +87,20 @@ TEST(MatchEmojiPicture, TheOpponentsEmojiShowsInTheMatchAndIsDrawn) {
 
     ASSERT_TRUE(b.Get("GamePlay/emojiButton").value("interactable", false));
     b.Tap("GamePlay/emojiButton");
-    const auto entries = Children(b, "GamePlay/emojisHolder");
+    const auto entries = b.ChildrenOf("GamePlay/emojisHolder");
     ASSERT_FALSE(entries.empty());
     b.Tap("GamePlay/emojisHolder/" + entries[0]);
 
     // Small steps: the emoji stays 3 s of the match's time, and the picture is taken within them.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < deadline &&
-           !(a.Active("GamePlay/receivedEmojiParent") && SourceOf(a, "GamePlay/receivedEmoji") == emoji)) {
+           !(a.Active("GamePlay/receivedEmojiParent") && a.SourceOf("GamePlay/receivedEmoji") == emoji)) {
       a.Advance(0.02);
       b.Advance(0.02);
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(a.Active("GamePlay/receivedEmojiParent"));
-    EXPECT_EQ(SourceOf(a, "GamePlay/receivedEmoji"), emoji);
+    EXPECT_EQ(a.SourceOf("GamePlay/receivedEmoji"), emoji);
     EXPECT_FALSE(a.Get("GamePlay/emojiButton").value("interactable", true)) << "no send while one is shown";
     // The opponent is shown by his own picture, not by the practice opponent's place.
     EXPECT_TRUE(a.Active("GamePlay/opponentImage"));

@@ -13,20 +13,10 @@
 #include "StandIn.h"
 
 namespace {
+// Signed in on Home with no message shown.
+bool SignIn(DriveClient& c, const std::string& email) { return c.SignIn(email, 30) && c.Popup().empty(); }
+
 const char* kNotice = "Please check your internet connection.";
-
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome", 30)) return false;
-  c.SendEmailLogin(email);
-  return c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }, 30) && c.Popup().empty();
-}
-
-bool Network(DriveClient& c, bool up) {
-  auto r = c.Ask({{"cmd", "network"}, {"up", up}});
-  return r.value("ok", false) && r.value("up", !up) == up;
-}
-
-nlohmann::json Hand(DriveClient& c) { return c.Ask({{"cmd", "hand"}}); }
 
 std::vector<std::string> Ids(const nlohmann::json& cards) {
   std::vector<std::string> ids;
@@ -35,29 +25,14 @@ std::vector<std::string> Ids(const nlohmann::json& cards) {
   return ids;
 }
 
-// One move of a player who plays the first legal card and accepts every bid question.
-// Returns whether it moved.
-bool Act(DriveClient& c) {
-  auto hand = Hand(c);
-  if (!hand.value("ok", false)) return false;
-  if (hand.value("bidQuestion", false)) return c.Ok({{"cmd", "tap"}, {"path", "GamePlay/primaryButton"}});
-  if (!hand.value("myTurn", false)) return false;
-  for (auto& card : hand["cards"])
-    if (card.value("playable", false))
-      return c.Ok({{"cmd", "tap"}, {"path", "World/MyHand/" + card.value("id", std::string()) + "/CardSprite"}});
-  return false;
-}
-
-bool Result(DriveClient& c) { return c.Active("GamePlay/resultPanel"); }
-
 // Both play, each in turn, until `done` holds (bounded in real time).
 bool PlayUntil(std::vector<DriveClient*> players, const std::function<bool()>& done, double realSeconds = 120) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     for (auto* p : players) {
-      if (Result(*p)) continue;
-      Act(*p);
+      if (p->ShowsResult()) continue;
+      p->PlayAMove();
       p->Advance(0.25);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -148,11 +123,7 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
       ASSERT_TRUE(c->WaitFor([&] { return c->Active(join); }, 30)) << "the tournament starts";
       c->Tap(join);
     } else {
-      c->Tap("Home/headToHead");
-      c->Tap("HeadToHead/randomPlay");
-      c->Tap("SelectAmount/coins_50");
-      c->Tap("SelectAmount/next");
-      c->Tap("ConfirmationPopUp/okay");
+      c->QueueRandom();
       ASSERT_TRUE(c->WaitForScreen("MatchMaking"));
     }
   }
@@ -161,41 +132,41 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
   // Into the match: a has led a trick and b is to answer it.
   nlohmann::json before;
   ASSERT_TRUE(PlayUntil({&a, &b}, [&] {
-    auto hb = Hand(b);
+    auto hb = b.Hand();
     if (hb.value("bidRound", true) || !hb.value("myTurn", false) || hb["table"].size() != 1) return false;
     // a's own mirror has the card it led on the table too (the echo reaches b first).
-    before = Hand(a);
+    before = a.Hand();
     return before["cards"].size() > 0 && !before.value("myTurn", true) && before["table"].size() == 1 &&
            before["table"][0].value("mine", false);
   })) << a.Stderr().substr(0, 2000);
 
   // a loses its network: the notice that cannot be closed.
-  ASSERT_TRUE(Network(a, false));
+  ASSERT_TRUE(a.SetNetwork(false));
   ASSERT_TRUE(a.WaitFor([&] { return a.Popup() == kNotice; }, 15, 0.1)) << a.Popup();
   EXPECT_FALSE(a.Active("UniversalPopup/primaryButton")) << "the player cannot close the notice";
   EXPECT_FALSE(a.Active("UniversalPopup/secondaryButton"));
 
   // Meanwhile b answers, the trick is decided and both draw: a hears nothing of it.
-  ASSERT_TRUE(Act(b));
-  ASSERT_TRUE(b.WaitFor([&] { return Hand(b)["table"].empty(); }, 15, 0.1)) << "the trick is collected";
+  ASSERT_TRUE(b.PlayAMove());
+  ASSERT_TRUE(b.WaitFor([&] { return b.Hand()["table"].empty(); }, 15, 0.1)) << "the trick is collected";
   a.WaitFor([] { return false; }, 1, 0.1);
   EXPECT_EQ(a.Popup(), kNotice) << "it stays while the network is gone";
-  EXPECT_EQ(Hand(a)["table"].size(), 1u) << "nothing reached a while it was away";
+  EXPECT_EQ(a.Hand()["table"].size(), 1u) << "nothing reached a while it was away";
 
   // The network returns well within the server's rejoin window.
-  ASSERT_TRUE(Network(a, true));
+  ASSERT_TRUE(a.SetNetwork(true));
   ASSERT_TRUE(a.WaitFor([&] { return a.Popup().empty(); }, 15, 0.1)) << "the notice goes with the network";
   std::string why = "not compared";
   const bool agree = a.WaitFor(
       [&] {
         if (a.Loading()) return false;
         b.Advance(0.05);  // b only watches: the state must stay where the server has it
-        why = Disagreement(Hand(a), Hand(b));
+        why = Disagreement(a.Hand(), b.Hand());
         return why.empty();
       },
       15, 0.1);
-  ASSERT_TRUE(agree) << why << "\na: " << Hand(a).dump() << "\nb: " << Hand(b).dump();
-  auto after = Hand(a);
+  ASSERT_TRUE(agree) << why << "\na: " << a.Hand().dump() << "\nb: " << b.Hand().dump();
+  auto after = a.Hand();
   EXPECT_TRUE(after["table"].empty()) << "the trick b answered is over for a too";
   for (auto& id : Ids(before["cards"])) {
     auto have = Ids(after["cards"]);
@@ -213,8 +184,8 @@ TEST_P(NetworkLoss, TheNoticeStaysWhileTheNetworkIsGoneAndTheMatchGoesOnFromTheS
   EXPECT_EQ(a.Scene(), "Game");
 
   // And the match is played on to its result, on which both agree.
-  ASSERT_TRUE(PlayUntil({&a, &b}, [&] { return Result(a) && Result(b); }, 180)) << a.Stderr().substr(0, 2000);
-  auto ha = Hand(a), hb = Hand(b);
+  ASSERT_TRUE(PlayUntil({&a, &b}, [&] { return a.ShowsResult() && b.ShowsResult(); }, 180)) << a.Stderr().substr(0, 2000);
+  auto ha = a.Hand(), hb = b.Hand();
   EXPECT_EQ(ha.value("myScore", -1), hb.value("opponentScore", -2));
   EXPECT_EQ(hb.value("myScore", -1), ha.value("opponentScore", -2));
   EXPECT_EQ(ha.value("myScore", 0) + hb.value("myScore", 0), 120) << "every point of the deck is taken";
@@ -239,11 +210,7 @@ TEST(NetworkLossOnItsTurn, ThePlayerFindsTheMoveTheServerMadeForItWhileAway) {
   ASSERT_TRUE(SignIn(a, "zawadi@tarquell.local"));
   ASSERT_TRUE(SignIn(b, "jabari@tarquell.local"));
   for (auto* c : {&a, &b}) {
-    c->Tap("Home/headToHead");
-    c->Tap("HeadToHead/randomPlay");
-    c->Tap("SelectAmount/coins_50");
-    c->Tap("SelectAmount/next");
-    c->Tap("ConfirmationPopUp/okay");
+    c->QueueRandom();
     ASSERT_TRUE(c->WaitForScreen("MatchMaking"));
   }
   for (auto* c : {&a, &b}) ASSERT_TRUE(c->WaitFor([&] { return c->Scene() == "Game"; }, 30));
@@ -251,43 +218,43 @@ TEST(NetworkLossOnItsTurn, ThePlayerFindsTheMoveTheServerMadeForItWhileAway) {
   // b has led and a is to answer.
   nlohmann::json before;
   ASSERT_TRUE(PlayUntil({&a, &b}, [&] {
-    before = Hand(a);
+    before = a.Hand();
     if (before.value("bidRound", true) || !before.value("myTurn", false) || before["table"].size() != 1 ||
         before["table"][0].value("mine", true) || before["cards"].size() < 2)
       return false;
-    return Hand(b)["table"].size() == 1;
+    return b.Hand()["table"].size() == 1;
   })) << a.Stderr().substr(0, 2000);
 
-  ASSERT_TRUE(Network(a, false));
+  ASSERT_TRUE(a.SetNetwork(false));
   ASSERT_TRUE(a.WaitFor([&] { return a.Popup() == kNotice; }, 15, 0.1)) << a.Popup();
   // The server's clock runs out for a and plays a card for it; b sees it.
   std::string played;
   ASSERT_TRUE(b.WaitFor(
       [&] {
-        auto hb = Hand(b);
+        auto hb = b.Hand();
         if (hb["table"].size() == 2)
           for (auto& t : hb["table"])
             if (!t.value("mine", true)) played = t.value("id", std::string());
         return !played.empty();
       },
       15, 0.05));
-  ASSERT_TRUE(Network(a, true));
+  ASSERT_TRUE(a.SetNetwork(true));
   ASSERT_TRUE(a.WaitFor([&] { return a.Popup().empty(); }, 15, 0.1));
   std::string why = "not compared";
   ASSERT_TRUE(a.WaitFor(
       [&] {
         if (a.Loading()) return false;
         b.Advance(0.05);
-        why = Disagreement(Hand(a), Hand(b));
+        why = Disagreement(a.Hand(), b.Hand());
         return why.empty();
       },
       15, 0.1))
-      << why << "\na: " << Hand(a).dump() << "\nb: " << Hand(b).dump();
-  auto have = Ids(Hand(a)["cards"]);
+      << why << "\na: " << a.Hand().dump() << "\nb: " << b.Hand().dump();
+  auto have = Ids(a.Hand()["cards"]);
   EXPECT_EQ(std::find(have.begin(), have.end(), played), have.end()) << played << " was played for a";
   for (auto& id : Ids(before["cards"])) {
     if (id == played) continue;
     EXPECT_NE(std::find(have.begin(), have.end(), id), have.end()) << id;
   }
-  ASSERT_TRUE(PlayUntil({&a, &b}, [&] { return Result(a) && Result(b); }, 120)) << a.Stderr().substr(0, 2000);
+  ASSERT_TRUE(PlayUntil({&a, &b}, [&] { return a.ShowsResult() && b.ShowsResult(); }, 120)) << a.Stderr().substr(0, 2000);
 }

@@ -7,21 +7,8 @@
 #include "StandIn.h"
 
 namespace {
-
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome")) return false;
-  c.SendEmailLogin(email);
-  return c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }) && c.Popup().empty();
-}
-
-int Coins(DriveClient& c) {
-  const std::string t = c.Text("Home/coins");
-  try {
-    return std::stoi(t);
-  } catch (...) {
-    return -1;
-  }
-}
+// Signed in on Home with no message shown.
+bool SignIn(DriveClient& c, const std::string& email) { return c.SignIn(email) && c.Popup().empty(); }
 
 // Home, head to head, random play at 50 coins, confirmed.
 void QueueForFifty(DriveClient& c) {
@@ -37,50 +24,6 @@ void QueueForFifty(DriveClient& c) {
   c.Tap("ConfirmationPopUp/okay");
 }
 
-// One move of a player who plays the first legal card and accepts every bid question.
-void Act(DriveClient& c) {
-  auto hand = c.Ask({{"cmd", "hand"}});
-  if (!hand.value("ok", false)) return;
-  if (hand.value("bidQuestion", false)) {
-    c.Ok({{"cmd", "tap"}, {"path", "GamePlay/primaryButton"}});
-    return;
-  }
-  if (!hand.value("myTurn", false)) return;
-  for (auto& card : hand["cards"])
-    if (card.value("playable", false)) {
-      c.Ok({{"cmd", "tap"}, {"path", "World/MyHand/" + card.value("id", std::string()) + "/CardSprite"}});
-      return;
-    }
-}
-
-bool Result(DriveClient& c) { return c.Active("GamePlay/resultPanel"); }
-
-// Both play until each shows the result (bounded in real time).
-bool PlayToResult(std::vector<DriveClient*> players, double realSeconds = 240) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(realSeconds));
-  while (std::chrono::steady_clock::now() < deadline) {
-    bool all = true;
-    for (auto* p : players) {
-      if (Result(*p)) continue;
-      all = false;
-      Act(*p);
-      p->Advance(0.25);
-    }
-    if (all) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
-
-// From the result to Home, closing the house ad as a player would.
-bool LeaveToHome(DriveClient& c) {
-  c.Tap("GamePlay/continue");
-  auto closed = [&] {
-    if (c.Active("HouseAd/closeButton")) c.Ok({{"cmd", "tap"}, {"path", "HouseAd/closeButton"}});
-    return c.Scene() == "UI_Scene" && c.Visible("Home") && !c.Active("HouseAd/closeButton");
-  };
-  return c.WaitFor(closed, 20, 0.5);
-}
 }  // namespace
 
 TEST(OnlineMatch, TwoPlayersAtFiftyCoinsPlayAWholeMatchAndTheStakeMoves) {
@@ -90,7 +33,7 @@ TEST(OnlineMatch, TwoPlayersAtFiftyCoinsPlayAWholeMatchAndTheStakeMoves) {
   DriveClient b(server, FreshDir());
   ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
   ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
-  const int coinsA = Coins(a), coinsB = Coins(b);
+  const int coinsA = a.HomeCoins(), coinsB = b.HomeCoins();
   ASSERT_GE(coinsA, 50);
   ASSERT_GE(coinsB, 50);
 
@@ -121,11 +64,11 @@ TEST(OnlineMatch, TwoPlayersAtFiftyCoinsPlayAWholeMatchAndTheStakeMoves) {
     EXPECT_NE(ra, rb) << "one wins, the other loses";
   }
 
-  ASSERT_TRUE(LeaveToHome(a));
-  ASSERT_TRUE(LeaveToHome(b));
+  ASSERT_TRUE(a.LeaveToHome());
+  ASSERT_TRUE(b.LeaveToHome());
   const int stakeA = sa > sb ? 50 : sa < sb ? -50 : 0;
-  EXPECT_TRUE(a.WaitFor([&] { return Coins(a) == coinsA + stakeA; })) << Coins(a) << " vs " << coinsA;
-  EXPECT_TRUE(b.WaitFor([&] { return Coins(b) == coinsB - stakeA; })) << Coins(b) << " vs " << coinsB;
+  EXPECT_TRUE(a.WaitFor([&] { return a.HomeCoins() == coinsA + stakeA; })) << a.HomeCoins() << " vs " << coinsA;
+  EXPECT_TRUE(b.WaitFor([&] { return b.HomeCoins() == coinsB - stakeA; })) << b.HomeCoins() << " vs " << coinsB;
 }
 
 TEST(OnlineMatch, OneClientAgainstAHouseBotPlaysToTheResult) {
@@ -136,7 +79,7 @@ TEST(OnlineMatch, OneClientAgainstAHouseBotPlaysToTheResult) {
   QueueForFifty(a);
   ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
   ASSERT_TRUE(PlayToResult({&a})) << a.Stderr().substr(0, 2000);
-  ASSERT_TRUE(LeaveToHome(a));
+  ASSERT_TRUE(a.LeaveToHome());
 }
 
 TEST(OnlineMatch, MatchMakingBackReturnsHomeAndALonePlayerIsToldThereIsNoOpponent) {
@@ -170,7 +113,7 @@ nlohmann::json PlayUntilMidTrick(DriveClient& c, double realSeconds = 120) {
                  !hand["table"][0].value("mine", true)) {
         return hand;
       } else {
-        Act(c);
+        c.PlayAMove();
       }
     }
     c.Advance(0.25);

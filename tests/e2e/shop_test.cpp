@@ -11,12 +11,6 @@ namespace {
 const char* kDecks = "Shop/itemsContent/CardDecks/Items/Content";
 const char* kEmojis = "Shop/itemsContent/Emojis/Items/Content";
 
-bool SignIn(DriveClient& c, const std::string& email) {
-  if (!c.WaitForScreen("Welcome")) return false;
-  c.SendEmailLogin(email);
-  return c.WaitForScreen("Home") && c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); });
-}
-
 bool OpenShop(DriveClient& c) {
   c.Tap("Home/shop");
   return c.WaitForScreen("Shop");
@@ -40,20 +34,12 @@ int Price(const std::string& caption) {
   return std::regex_search(caption, m, std::regex(R"(<color=yellow>(\d+) )")) ? std::stoi(m[1]) : -1;
 }
 
-int Coins(DriveClient& c) {
-  const std::string t = c.Text("Home/coins");
-  return t.empty() ? -1 : std::atoi(t.c_str());
-}
-
-// The address of the picture an image shows once it has arrived from the backend.
-std::string SourceOf(DriveClient& c, const std::string& path) { return c.Get(path).value("source", std::string()); }
-
 // A practice match from Home: once its deck picture is the bought one, every card showing
 // its back in the deck box shows that picture. Returns the cards checked.
 int MatchBacksAre(DriveClient& c, const std::string& deckPicture) {
   c.Tap("Home/practiceMode");
   EXPECT_TRUE(c.WaitFor([&] { return c.Scene() == "Game"; }));
-  EXPECT_TRUE(c.WaitFor([&] { return SourceOf(c, "World/DeckBox/DeckImage") == deckPicture; }))
+  EXPECT_TRUE(c.WaitFor([&] { return c.SourceOf("World/DeckBox/DeckImage") == deckPicture; }))
       << c.Get("World/DeckBox/DeckImage").dump();
   // A frame for the backs dealt before the picture came.
   c.Advance(0.1);
@@ -61,7 +47,7 @@ int MatchBacksAre(DriveClient& c, const std::string& deckPicture) {
   for (const auto& name : Items(c, "World/DeckBox")) {
     if (name == "DeckImage" || name == "DeckShadow") continue;
     ++checked;
-    EXPECT_EQ(SourceOf(c, "World/DeckBox/" + name + "/CardSprite"), deckPicture) << name;
+    EXPECT_EQ(c.SourceOf("World/DeckBox/" + name + "/CardSprite"), deckPicture) << name;
   }
   EXPECT_GT(checked, 0);
   return checked;
@@ -83,8 +69,8 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
   int coinsAfter = 0;
   {
     DriveClient c(server, dir);
-    ASSERT_TRUE(SignIn(c, "amani@tarquell.local"));
-    const int coins = Coins(c);
+    ASSERT_TRUE(c.SignIn("amani@tarquell.local"));
+    const int coins = c.HomeCoins();
     ASSERT_EQ(coins, 2500);
     ASSERT_TRUE(OpenShop(c));
     auto decks = Items(c, kDecks);
@@ -107,7 +93,7 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
     EXPECT_FALSE(c.Popup().empty());
     c.Tap("UniversalPopup/primaryButton");
     c.WaitFor([] { return false; }, 0.3);
-    EXPECT_EQ(Coins(c), coins);
+    EXPECT_EQ(c.HomeCoins(), coins);
 
     // A double tap on "buy" charges once.
     c.Tap(std::string(kDecks) + "/" + deck + "/Buy");
@@ -119,7 +105,7 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
     EXPECT_EQ(c.SecondaryPopup(), "Item purchased successfully.");
     c.Tap("SecondaryUniversalPopup/primaryButton");
     c.WaitFor([] { return false; }, 0.5);
-    EXPECT_EQ(Coins(c), coins - deckPrice);
+    EXPECT_EQ(c.HomeCoins(), coins - deckPrice);
     EXPECT_EQ(Caption(c, kDecks, deck), "<color=#0DFF13>Equipped</color>");
     EXPECT_EQ(Caption(c, kDecks, decks[0]), "Default");
 
@@ -139,11 +125,11 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
     c.Tap("SecondaryUniversalPopup/primaryButton");
     EXPECT_EQ(Caption(c, kEmojis, emojis[0]), "Purchased");
     coinsAfter = coins - deckPrice - emojiPrice;
-    EXPECT_EQ(Coins(c), coinsAfter);
+    EXPECT_EQ(c.HomeCoins(), coinsAfter);
 
     // The next match draws its cards with the equipped deck.
-    ASSERT_TRUE(c.WaitFor([&] { return !SourceOf(c, std::string(kDecks) + "/" + deck + "/ItemImage").empty(); }));
-    deckPicture = SourceOf(c, std::string(kDecks) + "/" + deck + "/ItemImage");
+    ASSERT_TRUE(c.WaitFor([&] { return !c.SourceOf(std::string(kDecks) + "/" + deck + "/ItemImage").empty(); }));
+    deckPicture = c.SourceOf(std::string(kDecks) + "/" + deck + "/ItemImage");
     c.Tap("Shop/back");
     ASSERT_TRUE(c.WaitForScreen("Home"));
     MatchBacksAre(c, deckPicture);
@@ -154,7 +140,7 @@ TEST(Shop, BuyingAnEmojiPackAndADeckChargesOnceEquipsAndSurvivesARestart) {
   ASSERT_TRUE(c.WaitForScreen("Home"));
   ASSERT_TRUE(c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); }));
   // The backend's balance, as the profile brings it.
-  EXPECT_EQ(Coins(c), coinsAfter);
+  EXPECT_EQ(c.HomeCoins(), coinsAfter);
   ASSERT_TRUE(OpenShop(c));
   EXPECT_EQ(Caption(c, kDecks, deck), "<color=#0DFF13>Equipped</color>");
   EXPECT_EQ(Caption(c, kEmojis, Items(c, kEmojis)[0]), "Purchased");
@@ -168,8 +154,8 @@ TEST(Shop, TooFewCoinsAndAStoppedBackendChargeNothing) {
   StandIn server;
   ASSERT_TRUE(server.Running());
   DriveClient c(server, FreshDir());
-  ASSERT_TRUE(SignIn(c, "neema@tarquell.local"));
-  const int coins = Coins(c);
+  ASSERT_TRUE(c.SignIn("neema@tarquell.local"));
+  const int coins = c.HomeCoins();
   ASSERT_TRUE(OpenShop(c));
   auto decks = Items(c, kDecks);
   ASSERT_GE(decks.size(), 2u);
@@ -179,7 +165,7 @@ TEST(Shop, TooFewCoinsAndAStoppedBackendChargeNothing) {
   ASSERT_TRUE(c.WaitFor([&] {
     return c.Popup().find("You need") != std::string::npos || c.SecondaryPopup().find("You need") != std::string::npos;
   }));
-  EXPECT_EQ(Coins(c), coins);
+  EXPECT_EQ(c.HomeCoins(), coins);
   EXPECT_NE(Caption(c, kDecks, dear).find("<color=yellow>"), std::string::npos);
   c.ClosePopup();
   if (c.Active("SecondaryUniversalPopup/primaryButton")) c.Tap("SecondaryUniversalPopup/primaryButton");
@@ -189,6 +175,6 @@ TEST(Shop, TooFewCoinsAndAStoppedBackendChargeNothing) {
   ASSERT_FALSE(emojis.empty());
   Buy(c, kEmojis, emojis[0]);
   ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty() || !c.SecondaryPopup().empty(); }, 40));
-  EXPECT_EQ(Coins(c), coins);
+  EXPECT_EQ(c.HomeCoins(), coins);
   EXPECT_NE(Caption(c, kEmojis, emojis[0]).find("<color=yellow>"), std::string::npos);
 }

@@ -25,14 +25,6 @@ bool EmailLogin(DriveClient& c, const std::string& email) {
   return c.WaitFor([&] { return c.Visible("Home") || !c.Popup().empty(); }, 30) && c.Visible("Home");
 }
 
-int Coins(DriveClient& c) {
-  try {
-    return std::stoi(c.Text("Home/coins"));
-  } catch (...) {
-    return -1;
-  }
-}
-
 // The backend's own figure, asked as a second device would.
 int BackendCoins(const std::string& base, const std::string& email) {
   const std::string cmd =
@@ -76,7 +68,7 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
   const std::string row = "Tournament/tournamentsContent/TournamentEntry/";
   std::vector<int> before;
   for (auto& p : players) {
-    before.push_back(Coins(*p));
+    before.push_back(p->HomeCoins());
     p->Tap("Home/tournament");
     ASSERT_TRUE(p->WaitForScreen("Tournament"));
     ASSERT_EQ(p->Text(row + "TournamentName"), "Morning Cup") << "the tournament that starts first is listed first";
@@ -91,7 +83,7 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
     ASSERT_TRUE(p.WaitFor([&] { return p.Active("EnterTournament/proceed"); }));
     p.Tap("EnterTournament/terms");
     p.Tap("EnterTournament/proceed");
-    ASSERT_TRUE(p.WaitFor([&] { return Coins(p) == before[i] - 100; }, 20)) << emails[i] << " " << Coins(p);
+    ASSERT_TRUE(p.WaitFor([&] { return p.HomeCoins() == before[i] - 100; }, 20)) << emails[i] << " " << p.HomeCoins();
     for (auto& other : players) {
       const std::string want = "Players: " + std::to_string(i + 1) + "/4";
       EXPECT_TRUE(other->WaitFor([&] { return other->Text(row + "PlayerCount") == want; }, 20))
@@ -145,7 +137,7 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
   for (std::size_t i = 0; i < players.size(); ++i) {
     if (results[i].find("Congratulations") != std::string::npos) {
       ++winners;
-      EXPECT_EQ(Coins(*players[i]), BackendCoins(server.Url(), emails[i])) << results[i];
+      EXPECT_EQ(players[i]->HomeCoins(), BackendCoins(server.Url(), emails[i])) << results[i];
     }
     if (results[i].find("second") != std::string::npos) ++second;
     if (results[i].find("is over") != std::string::npos) {
