@@ -14,7 +14,7 @@ void Usage() {
                "                [--assets DIR] [--window WxH] [--seed N] [--ads house|none|failing]\n"
                "                [--backend URL] [--debug]\n"
                "                [--screenshot FILE [--after SECONDS] [--drive]]\n"
-               "       tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]\n"
+               "       tarquell simulate --matches N --seed S --level easy|medium|hard|expert [--player auto|bot]\n"
                "                         [--engine full|model]\n";
 }
 

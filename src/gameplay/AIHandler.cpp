@@ -125,12 +125,31 @@ const CardFace* AIHandler::ChoosePlayerMove(const Faces& playerHand, const Faces
   return RandomOf(s, rng);
 }
 
+const CardFace* AIHandler::ChooseExpert(const gameplay::Match& match, TurnHandler side, const Faces& deck,
+                                        std::uint64_t seed, const gameplay::ExpertBudget& budget) {
+  const std::string id = gameplay::Expert::Choose(gameplay::ViewOf(match, side, deck), seed, budget);
+  for (const auto& c : match.Hand(side))
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+const CardFace* AIHandler::ExpertMove() const {
+  auto* gm = GameManager::instance;
+  if (aIDifficulty != AIDifficultyLevel::expert || !gm) return nullptr;
+  // One draw of the game's random source a move, however long the search runs, so a
+  // seeded practice match repeats.
+  const auto seed = engine::Rng().Generator()();
+  return ChooseExpert(gm->Model(), TurnHandler::opponentTurn, gm->DeckAsBuilt(), seed);
+}
+
 void AIHandler::PlayAICard() {
   auto* gm = GameManager::instance;
   if (!gm) return;
   const auto& match = gm->Model();
-  const CardFace* chosen = ChooseLead(aIDifficulty, match.Hand(TurnHandler::opponentTurn),
-                                      match.Hand(TurnHandler::myTurn), match.Dominant());
+  const CardFace* chosen = ExpertMove();
+  if (!chosen)
+    chosen = ChooseLead(aIDifficulty, match.Hand(TurnHandler::opponentTurn), match.Hand(TurnHandler::myTurn),
+                        match.Dominant());
   if (chosen) gm->PlayCard(gm->CardNode(*chosen), TurnHandler::opponentTurn, true);
 }
 
@@ -140,10 +159,10 @@ void AIHandler::PlayAgainstPlayerCard(Card* cardPlayedByPlayer) {
   const auto& match = gm->Model();
   const auto& hand = match.Hand(TurnHandler::opponentTurn);
   const auto* led = match.Led();
-  const CardFace* chosen = nullptr;
-  if (cardPlayedByPlayer && led && led->card.id == cardPlayedByPlayer->cardid)
+  const CardFace* chosen = ExpertMove();
+  if (!chosen && cardPlayedByPlayer && led && led->card.id == cardPlayedByPlayer->cardid)
     chosen = ChooseAnswer(hand, led->card, match.Dominant(), match.InBid());
-  else
+  else if (!chosen)
     chosen = ChooseLead(aIDifficulty, hand, match.Hand(TurnHandler::myTurn), match.Dominant());
   if (chosen) gm->PlayCard(gm->CardNode(*chosen), TurnHandler::opponentTurn, true);
 }

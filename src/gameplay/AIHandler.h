@@ -3,11 +3,14 @@
 // leads, when it answers (a trick or the bid), and the automatic card played for the
 // player whose clock ran out. It only chooses, from the match's card faces; every choice
 // ends in one PlayCard.
+#include <cstdint>
 #include <vector>
 
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "gameplay/Card.h"
+#include "gameplay/Expert.h"
+#include "gameplay/Match.h"
 #include "gameplay/Rules.h"
 #include "shell/Enums.h"
 
@@ -34,4 +37,12 @@ class AIHandler : public engine::Component {
                                                 CardSuite dominant, bool inBid);
   static const gameplay::CardFace* ChoosePlayerMove(const Faces& playerHand, const Faces& aiHand,
                                                     engine::Random& rng = engine::Rng());
+  // The expert's card for `side`, chosen from that side's view of the match alone (`deck`:
+  // the match's cards as the deck was built); a card of that side's hand, null for none.
+  static const gameplay::CardFace* ChooseExpert(const gameplay::Match& match, TurnHandler side, const Faces& deck,
+                                                std::uint64_t seed, const gameplay::ExpertBudget& budget = {});
+
+ private:
+  // The expert's move for the opponent in the scene's match, or null at another level.
+  const gameplay::CardFace* ExpertMove() const;
 };

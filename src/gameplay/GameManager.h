@@ -65,6 +65,8 @@ class GameManager : public engine::Component {
   std::vector<TrickRecord> trickHistory;
 
   const gameplay::Match& Model() const { return match_; }
+  // Every card of the match as the deck was built, in catalogue order.
+  const std::vector<gameplay::CardFace>& DeckAsBuilt() const { return catalogue_; }
   // Where the server's records (a restoring snapshot) are applied; call SyncLists after.
   gameplay::Match& MutableModel() { return match_; }
   // The card node of an id or a face of this match, or null.

@@ -46,6 +46,7 @@ bool ParseLevel(const std::string& s, AIDifficultyLevel& out) {
   if (s == "easy") out = AIDifficultyLevel::easy;
   else if (s == "medium") out = AIDifficultyLevel::medium;
   else if (s == "hard") out = AIDifficultyLevel::hard;
+  else if (s == "expert") out = AIDifficultyLevel::expert;
   else return false;
   return true;
 }
@@ -106,7 +107,7 @@ void RegisterGameScene(engine::SceneManager& scenes) {
 int RunSimulation(int argc, char** argv) {
   SimulationOptions options;
   auto usage = [] {
-    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot]"
+    std::cerr << "usage: tarquell simulate --matches N --seed S --level easy|medium|hard|expert [--player auto|bot]"
                  " [--engine full|model]\n";
     return 2;
   };

@@ -51,7 +51,7 @@ void InstallOnlineMirror();
 SimulationResult Simulate(const SimulationOptions& options);
 std::string ToJson(const SimulationResult& result);
 
-// `tarquell simulate --matches N --seed S --level easy|medium|hard [--player auto|bot] [--engine full|model]`
+// `tarquell simulate --matches N --seed S --level easy|medium|hard|expert [--player auto|bot] [--engine full|model]`
 int RunSimulation(int argc, char** argv);
 
 }  // namespace gameplay

@@ -23,6 +23,7 @@ void Match::SetDeck(std::vector<CardFace> deck) {
   phase_ = MatchPhase::notDealt;
   awaiting_ = lastWinner_ = TurnHandler::none;
   bid_ = BidOutcome::none;
+  bidCards_ = {};
   result_ = MatchResult::none;
 }
 
@@ -124,6 +125,10 @@ void Match::Exchange(BidOutcome outcome, CardFace revealed, std::size_t revealed
   suit.suite = dominant_;
   out.push_back(std::move(suit));
 
+  bidCards_ = {};
+  bidCards_.revealed = revealed;
+  bidCards_.outcome = outcome;
+  for (const auto& p : table_) (p.side == TurnHandler::myTurn ? bidCards_.mine : bidCards_.theirs) = p.card;
   std::vector<PlayedCard> table = std::move(table_);
   table_.clear();
   CardFace taken = TakeFromDeck(revealedIndex);
@@ -358,6 +363,7 @@ void Match::Restore(const MatchSnapshot& s) {
   opponentTricks_ = s.opponentTricks;
   phase_ = s.phase;
   awaiting_ = s.awaiting;
+  bidCards_ = {};
   result_ = phase_ == MatchPhase::over ? ResultOf(myScore_, opponentScore_) : MatchResult::none;
 }
 

@@ -80,6 +80,14 @@ struct PlayedCard {
   CardFace card;
 };
 
+// The cards of a resolved bid, which both sides saw: where each went is public.
+struct BidCards {
+  CardFace mine;
+  CardFace theirs;
+  CardFace revealed;
+  BidOutcome outcome = BidOutcome::none;
+};
+
 // Everything a match holds, as the server's restoring snapshot gives it back.
 struct MatchSnapshot {
   std::vector<CardFace> deck;
@@ -153,6 +161,7 @@ class Match {
   int TricksTaken(TurnHandler side) const { return side == TurnHandler::myTurn ? myTricks_ : opponentTricks_; }
   TurnHandler LastWinner() const { return lastWinner_; }
   BidOutcome LastBid() const { return bid_; }
+  const BidCards& LastBidCards() const { return bidCards_; }
   bool InBid() const { return phase_ == MatchPhase::bidPlay || phase_ == MatchPhase::bidResolve; }
   MatchResult Result() const { return phase_ == MatchPhase::over ? result_ : MatchResult::none; }
   const std::vector<TrickRecord>& Tricks() const { return tricks_; }
@@ -185,6 +194,7 @@ class Match {
   TurnHandler awaiting_ = TurnHandler::none;
   TurnHandler lastWinner_ = TurnHandler::none;
   BidOutcome bid_ = BidOutcome::none;
+  BidCards bidCards_;
   MatchResult result_ = MatchResult::none;
   MatchEvents events_;
 };

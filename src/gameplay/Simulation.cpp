@@ -292,7 +292,8 @@ class ModelRunner {
   SimulationResult Run() {
     const auto& catalogue = library_->GetCardData();
     const int count = std::min<int>(library_->totalCardsInDeck, static_cast<int>(catalogue.size()));
-    std::vector<CardFace> deck;
+    std::vector<CardFace>& deck = deck_;
+    deck.clear();
     int deckPoints = 0;
     std::unordered_map<std::string, std::size_t> slot;
     for (int i = 0; i < count; ++i) {
@@ -390,6 +391,8 @@ class ModelRunner {
       chosen = options_.botPlayer && !mine.empty()
                    ? &mine[static_cast<std::size_t>(rng_.Range(0, static_cast<int>(mine.size())))]
                    : AIHandler::ChoosePlayerMove(mine, theirs, rng_);
+    } else if (options_.level == AIDifficultyLevel::expert) {
+      chosen = AIHandler::ChooseExpert(m, side, deck_, rng_.Generator()());
     } else if (const auto* led = m.Led()) {
       chosen = AIHandler::ChooseAnswer(theirs, led->card, m.Dominant(), m.InBid());
     } else {
@@ -412,6 +415,7 @@ class ModelRunner {
   SimulationOptions options_;
   std::shared_ptr<GameLibrary> library_;
   engine::Random rng_;
+  std::vector<CardFace> deck_;
   int violations_ = 0;
   std::vector<std::string> messages_;
 };

@@ -10,7 +10,8 @@ enum class GameMode { none = 0, practice = 1, multiplayer = 2 };
 
 enum class GameType { none = 0, random = 1, playWithFriends = 2, tournament = 3 };
 
-enum class AIDifficultyLevel { easy = 0, medium = 1, hard = 2 };
+// expert: the search of gameplay/Expert.h, which plays from its own side's knowledge only.
+enum class AIDifficultyLevel { easy = 0, medium = 1, hard = 2, expert = 3 };
 
 enum class LoginType { None = 0, guest = 1, google = 2, apple = 3, email = 4 };
 

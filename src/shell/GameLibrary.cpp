@@ -336,7 +336,7 @@ void ReadAll(Reader& r, const json& root, const fs::path& baseDir, GameLibrary& 
   r.Read(root, "waitingScreenPlayWithFriendsTime", "waitingScreenPlayWithFriendsTime",
          lib.waitingScreenPlayWithFriendsTime);
   r.Read(root, "waitingScreenRandomTime", "waitingScreenRandomTime", lib.waitingScreenRandomTime);
-  r.ReadEnum(root, "aiDifficultyLevel", "aiDifficultyLevel", lib.aiDifficultyLevel, 2);
+  r.ReadEnum(root, "aiDifficultyLevel", "aiDifficultyLevel", lib.aiDifficultyLevel, 3);
   r.Read(root, "liveAPIHost", "liveAPIHost", lib.liveAPIHost);
   r.Read(root, "internetProbeUrl", "internetProbeUrl", lib.internetProbeUrl);
 }

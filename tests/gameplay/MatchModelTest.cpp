@@ -10,9 +10,13 @@
 
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
+#include "gameplay/CardFaces.h"
 #include "gameplay/Match.h"
 
 namespace {
+using testfaces::F;
+using testfaces::Faces;
+using testfaces::FullDeck;
 using gameplay::BidOutcome;
 using gameplay::CardFace;
 using gameplay::Match;
@@ -22,28 +26,6 @@ using gameplay::MatchResult;
 using gameplay::MatchSnapshot;
 constexpr auto kMe = TurnHandler::myTurn;
 constexpr auto kThem = TurnHandler::opponentTurn;
-
-// Points as the catalogue counts them, from the rank after the suit letter.
-CardFace F(const std::string& id) {
-  const std::string rank = id.substr(1);
-  const int points = rank == "A" ? 11 : rank == "3" ? 10 : rank == "K" ? 4 : rank == "Q" ? 3 : rank == "J" ? 2 : 0;
-  const int value = rank == "A" ? 10 : rank == "3" ? 9 : rank == "K" ? 8 : rank == "Q" ? 7 : rank == "J" ? 6
-                                                                                                         : std::stoi(rank) - 1;
-  return {gameplay::SuiteOfId(id), points, value, id};
-}
-
-std::vector<CardFace> Faces(std::initializer_list<const char*> ids) {
-  std::vector<CardFace> out;
-  for (const char* id : ids) out.push_back(F(id));
-  return out;
-}
-
-std::vector<CardFace> FullDeck() {
-  std::vector<CardFace> deck;
-  for (char suit : {'d', 'c', 's', 'h'})
-    for (const char* rank : {"A", "3", "K", "Q", "J", "7", "6", "5", "4", "2"}) deck.push_back(F(std::string(1, suit) + rank));
-  return deck;
-}
 
 std::string Ids(const std::vector<CardFace>& cards) {
   std::string out;
