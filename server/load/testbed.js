@@ -28,6 +28,7 @@ const FAST = {
   tournamentPollMs: 0,
   tournamentRoundGapMs: 0,
   screenGapMs: 0,
+  seedWaitMs: 0,
   rejoinOfferDelayMs: 100,
 };
 

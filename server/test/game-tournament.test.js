@@ -94,7 +94,7 @@ test('a four-player knock-out to its tournamentResult', async (t) => {
   const runnerId = finalists.find((p) => p.id !== winnerId).id;
   for (const p of finalists) {
     assert.equal(lastTrick(p, finalId).tournamentEnd, true);
-    assert.match(p.events().join(' '), /fixtureScreen findMatchStatus gameStart( \w+)* roundWinner( coinsUpdate)? tournamentResult( screenRefresh)?$/);
+    assert.match(p.events().join(' '), /fixtureScreen findMatchStatus gameStart( \w+)* roundWinner matchReveal( coinsUpdate)? tournamentResult( screenRefresh)?$/);
     p.emit('gameWinSuccess');
   }
   const t0 = bed.store.tournamentById(id);

@@ -16,6 +16,10 @@ const SHAPES = {
   selfExitSuccess: null,
   error: { message: 'string', status: 'int' },
   findMatchStatus: { status: 'bool', userName: 'string', profileImage: 'string', avatar: 'string', badge: 'string', message: 'string' },
+  matchReveal: {
+    matchId: 'string', commitment: 'string', serverSeed: 'string', clientSeeds: [{ userId: 'string', clientSeed: 'string' }], jointlySeeded: 'bool',
+    seats: ['string'], deck: ['string'], hands: [{ userId: 'string', cards: ['string'] }], firstBidder: 'string', turnIndex: 'int',
+  },
   gameStart: { matchId: 'string', deck: [CARD], turn: 'string', bidRound: 'bool', cards: [CARD], opponentCards: [CARD], opponentInfo: PLAYER },
   playBidTurn: { playBidTurn: 'bool', turn: 'string' },
   playBidCard: { playBidCard: 'bool', turn: 'string' },
@@ -86,9 +90,13 @@ function checkSecrecy(player) {
       else hidden += 1;
     }
   };
+  let over = false;
   for (const { event, body } of player.log) {
     const b = body || {};
+    if (event === 'matchReveal') assert.ok(over, `${player.name}: the seeds and the deck are shown only after the match`);
+    if ((event === 'roundWinner' && b.gameComplete) || event === 'gameWin') over = true;
     if (event === 'gameStart') {
+      over = false;
       mine.clear();
       shown.clear();
       own(b.cards);
@@ -176,7 +184,7 @@ test('a whole random match, event by event', async (t) => {
       }
 
       // Both sides saw the same moves, in the order the rules give.
-      const flow = (p) => p.log.filter((e) => !['coinsUpdate', 'findMatchSuccess', 'findMatchStatus'].includes(e.event));
+      const flow = (p) => p.log.filter((e) => !['coinsUpdate', 'findMatchSuccess', 'findMatchStatus', 'matchReveal'].includes(e.event));
       assert.deepEqual(flow(a).map((e) => e.event), flow(b).map((e) => e.event));
       const shared = flow(a).map((e) => e.event).join(' ');
       assert.match(shared, /^gameStart playBidTurn (playBidCard playCard playBidTurn (playBidCard playCard )?)?updatedMatchDetails gameTurn /);

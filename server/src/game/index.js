@@ -13,6 +13,7 @@ const { HouseBot } = require('./bot');
 const { createQueries } = require('./queries');
 const { createTournaments } = require('./tournaments');
 const { gameSettings } = require('./settings');
+const { FairDeal } = require('./fairdeal');
 const texts = require('./texts');
 
 const STAKES = new Set([50, 100, 200, 500]);
@@ -55,6 +56,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   const library = config.library;
   const settings = gameSettings(library, process.env, options);
   const houseBots = options.houseBots ?? !!config.houseBots;
+  // Tests only: deal another deck than the seeds' shuffle (see fairdeal.js).
+  const otherDeck = options.dealOtherDeck ?? process.env.TARQUELL_DEAL_TEST_OTHER_DECK === '1';
   const queries = createQueries(store);
   const io = new Server(httpServer, {
     path: '/socket.io',
@@ -206,11 +209,13 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         return { shortId: err.userId || ua.id };
       }
     }
+    const seats = [ua.id, ub.id];
+    const fairDeal = new FairDeal({ matchId: id, seats, humans: seats.filter((u) => !bots.has(u)), otherDeck });
     const match = new Match({
       id,
       players: [ua, ub].map((u) => ({ id: u.id, info: infoOf(u) })),
       settings, library, hub, random, log,
-      stake, gameType, tournamentId, noDraws, tournamentEnd, onEnd,
+      stake, gameType, tournamentId, noDraws, tournamentEnd, onEnd, fairDeal,
     });
     liveMatches.add(match);
     for (const [me, other] of [[ua, ub], [ub, ua]]) {
@@ -223,11 +228,14 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const o = infoOf(other);
       hub.send(me.id, 'findMatchStatus', {
         status: true, userName: o.userName, profileImage: o.profileImage, avatar: o.avatar, badge: o.badge, message: '',
+        matchId: id, commitment: fairDeal.commitment,
       });
     }
     // The deal follows after a pause, so that the client shows the opponent it found
-    // before the match screen replaces it.
-    match.later(settings.screenGapMs, () => {
+    // before the match screen replaces it, and once both seeds are in (or the seed wait
+    // is over: a client that sends none still plays).
+    const begin = () => {
+      if (match.started || match.over) return;
       match.start();
       for (const u of match.ids) {
         const st = state(u);
@@ -236,6 +244,11 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
           hub.send(u, 'selfMatchDetails', match.snapshot(u));
         }
       }
+    };
+    match.later(settings.screenGapMs, () => {
+      if (fairDeal.seeded) return begin();
+      match.onSeeded = () => fairDeal.seeded && begin();
+      return match.later(settings.seedWaitMs, begin);
     });
     for (const u of match.ids) if (!hub.isOnline(u)) startAway(u, match);
     return { match };
@@ -483,6 +496,17 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         noMatch(userId, 'notEnoughCoins');
       }
       return undefined;
+    },
+
+    // A seed for the deal of the match just paired; one that comes late, twice or
+    // malformed is left out (the reveal shows which seeds were used).
+    clientSeed(userId, body) {
+      const m = runningMatch(userId);
+      if (!m || !m.fairDeal.addClientSeed(userId, str(body.matchId, 100), body.clientSeed)) {
+        log(`game server: a client seed from ${userId} was not taken`);
+        return undefined;
+      }
+      return m.onSeeded && m.onSeeded();
     },
 
     // Only written down: tests count the client's acknowledgements of results.

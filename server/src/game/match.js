@@ -22,7 +22,8 @@ const hiddenList = (cards) => cards.map(hiddenCard);
 class Match {
   // players: [{ id, info: { _id, userName, profileImage, avatar, badge }, language }, x2]
   // options: stake, gameType, tournamentId, noDraws (ties go to the last trick's winner),
-  // tournamentEnd(userId, result) -> bool, onEnd(match, result)
+  // tournamentEnd(userId, result) -> bool, onEnd(match, result), fairDeal (fairdeal.js:
+  // the deal and every chance of the match come from its seeds, shown at the end)
   constructor({ id, players, settings, library, hub, random = Math.random, now = Date.now, log = () => {}, ...options }) {
     this.id = id;
     this.players = players;
@@ -39,6 +40,8 @@ class Match {
     this.noDraws = !!options.noDraws;
     this.tournamentEnd = options.tournamentEnd || (() => false);
     this.onEnd = options.onEnd || (() => {});
+    this.fairDeal = options.fairDeal || null;
+    this.draws = null;
 
     this.deck = [];
     this.hands = new Map(this.ids.map((u) => [u, []]));
@@ -116,13 +119,24 @@ class Match {
 
   // ---- start ----
 
+  // A chance of the match: the seeded draw when the deal is seeded, else `random`.
+  pick(name, n) {
+    return this.draws ? this.draws[name] % n : Math.floor(this.random() * n);
+  }
+
   start() {
-    this.deck = buildDeck(this.library, this.random);
+    if (this.fairDeal) {
+      const { cards, ...draws } = this.fairDeal.deal(this.library);
+      this.deck = cards;
+      this.draws = draws;
+    } else {
+      this.deck = buildDeck(this.library, this.random);
+    }
     const perPlayer = Math.max(0, Math.min(this.library.cardsPerPlayer, Math.floor((this.deck.length - 1) / 2)));
     for (let i = 0; i < perPlayer; i++) {
       for (const u of this.ids) this.hands.get(u).push(this.deck.shift());
     }
-    const first = this.ids[Math.floor(this.random() * 2)];
+    const first = this.ids[this.pick('firstSeat', 2)];
     this.bidders = [first, this.other(first)];
     for (const u of this.ids) {
       this.send(u, 'gameStart', {
@@ -192,7 +206,7 @@ class Match {
 
   // The first bidder declined: a suit is drawn and that player leads.
   settleWithoutBid() {
-    this.dominant = SUITS[Math.floor(this.random() * SUITS.length)];
+    this.dominant = SUITS[this.pick('noBidSuit', SUITS.length)];
     this.inBid = false;
     this.phase = 'wait';
     for (const u of this.ids) {
@@ -215,7 +229,7 @@ class Match {
   // goes to the bottom of the deck.
   resolveBid() {
     this.phase = 'wait';
-    const at = Math.floor(this.random() * this.deck.length);
+    const at = this.pick('turnIndex', this.deck.length);
     const [revealed] = this.deck.splice(at, 1);
     this.seen.add(revealed.value);
     this.dominant = suitOf(revealed.value);
@@ -244,7 +258,7 @@ class Match {
         bidWinner: winner,
       });
     }
-    const leader = winner || this.ids[Math.floor(this.random() * 2)];
+    const leader = winner || this.ids[this.pick('leaderSeat', 2)];
     this.later(this.settings.bidRevealDelayMs, () => this.startTrick(leader));
   }
 
@@ -349,6 +363,8 @@ class Match {
     this.stopClock();
     for (const t of this.timers) clearTimeout(t);
     this.timers.clear();
+    // Only now may the players learn the seeds and the deck.
+    if (this.fairDeal && this.draws) this.both('matchReveal', this.fairDeal.reveal());
     this.onEnd(this, result);
   }
 

@@ -18,6 +18,8 @@ const DEFAULTS = (library) => ({
   // Between events that each open a screen (the opponent found, then the match; the
   // last trick's result, then the tournament's), so that the first is seen.
   screenGapMs: 2000,
+  // After that gap, how long the deal still waits for a client seed that has not come.
+  seedWaitMs: 1500,
   houseBotWaitMs: 5000,
   matchmakingTimeoutMs: Math.round((library.waitingScreenRandomTime || 60) * 1000),
   dealDelayMs: 3500, // dealing ten cards takes the client about 3 s
