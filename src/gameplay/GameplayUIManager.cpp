@@ -10,6 +10,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
+#include "online/FairDeal.h"
 #include "online/SocketController.h"
 #include "services/AdManager.h"
 #include "shell/AudioManager.h"
@@ -43,6 +44,8 @@ void Resume() {
 }
 
 constexpr float kChipFrameSeconds = 0.15f;
+// How long the result waits for the seeds of the deal before it says they never came.
+constexpr float kRevealWaitSeconds = 10.0f;
 }  // namespace
 
 GameplayUIManager::~GameplayUIManager() {
@@ -320,7 +323,33 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
   if (auto* image = GetImage(GameplayScreen::Name, "resultImage")) image->sprite = Sprite(picture);
   SetText(GameplayScreen::Name, "myPoints", std::to_string(myPoints));
   if (auto* table = TablePresenter::instance) table->FillResult(myPoints, opponentPoints);
+  ShowDealMark();
   PopUpAnimation();
+}
+
+void GameplayUIManager::ShowDealMark() {
+  namespace fd = online::fairdeal;
+  auto& record = fd::Current();
+  const bool ours = !Practice() && record.Active() && record.MatchId() == GameInfo::matchID;
+  std::string text;
+  if (ours && record.Result().mark == fd::Mark::verified) {
+    text = L("dealVerified");
+  } else if (ours && record.Result().mark == fd::Mark::failed) {
+    text = L("dealNotVerified") + ": " + L(fd::ReasonKey(record.Result().reason));
+  } else if (ours) {
+    // The seeds come with the end; a server that keeps them fails the check.
+    fd::onVerdict = [] {
+      if (instance) instance->ShowDealMark();
+    };
+    HelperUtil::CallAfterDelay(
+        [matchId = record.MatchId()] {
+          if (fd::Current().MatchId() != matchId || fd::Current().Ended()) return;
+          fd::Current().NoReveal();
+          if (instance) instance->ShowDealMark();
+        },
+        kRevealWaitSeconds, [] { return instance == nullptr; });
+  }
+  SetText(GameplayScreen::Name, "dealMark", text);
 }
 
 void GameplayUIManager::PopUpAnimation() {

@@ -56,6 +56,9 @@ class GameplayUIManager : public engine::Component {
   void SetPoints(int myPointsToSet, int opponentPointsToSet);
   void SetResultPopUp(const std::string& winnerId, bool tournamentEnd);
   void PopUpAnimation();
+  // The result's word on the deal of an online match (online/FairDeal.h); none when the
+  // server made no promise about it.
+  void ShowDealMark();
   void SetMyInfo();
   void SetAiInfo();
   void SetOpponentDetails(const std::string& userName, const std::string& profile, const std::string& avatar,

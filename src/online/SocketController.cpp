@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/json/Record.h"
+#include "online/FairDeal.h"
 #include "online/responses/account.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
@@ -20,6 +21,7 @@ void SocketSystem::SetupEvents() {
   });
   client_->On(Disconnect_RE, [this](const engine::SocketEvent&) {
     DebugMessage::Log("<color=red>Disconnected from socket server!!!</color>");
+    online::fairdeal::Current().Missed();
     onLogInToSocketServer.Invoke(false);
   });
 #define TQ_REGISTER_DISPATCHER(constant, wire, slot, handler, label)                     \

@@ -34,6 +34,7 @@ class SocketSystem : public engine::Component {
   static constexpr const char* GameState_SE = "gameState";
   static constexpr const char* SetLanguage_SE = "setLanguage";
   static constexpr const char* GameWinSuccess_SE = "gameWinSuccess";
+  static constexpr const char* ClientSeed_SE = "clientSeed";
 
   engine::Event<bool> onLogInToSocketServer;
 #define TQ_DECLARE_SLOT(constant, wire, slot, handler, label) engine::Event<const std::string&> slot;

@@ -37,4 +37,5 @@
     "Tournament Result Response::: ")                                                             \
   X(LastGameStatus_RE, "lastGameStatus", onLastGameStatus, OnLastGameStatus,                      \
     "Last Game Status Response::: ")                                                              \
-  X(RejoinGame_RE, "rejoin", onRejoinGame, OnRejoinGame, "Rejoin Game Response::: ")
+  X(RejoinGame_RE, "rejoin", onRejoinGame, OnRejoinGame, "Rejoin Game Response::: ")           \
+  X(MatchReveal_RE, "matchReveal", onMatchReveal, OnMatchReveal, "Match Reveal::: ")

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/json/Record.h"
+#include "online/FairDeal.h"
 #include "online/SocketController.h"
 #include "online/responses/account.h"
 #include "online/responses/matchmaking.h"
@@ -71,6 +72,11 @@ void SocketController::OnFindMatchSuccess(const std::string&) {
 void SocketController::OnFindMatchStatus(const std::string& data) {
   rec::FindMatchStatusResponse body;
   if (!Read(data, body, FindMatchStatus_RE)) return;
+  if (body.status) {
+    // Our part of the deal goes out before anything of it can be known.
+    const std::string seed = online::fairdeal::Current().Paired(body.matchId, body.commitment);
+    if (!seed.empty()) Emit(ClientSeed_SE, rec::ClientSeedRequest{body.matchId, seed});
+  }
   HelperUtil::screenToOpen = ScreenToOpen::tournamentMatchmaking;
   if (InMatch()) HelperUtil::LoadScene(SceneName::UI);
   pendingMatchmakingStep.Stop();
@@ -178,6 +184,12 @@ void SocketController::OnGameStart(const std::string& data) {
   }
   GameInfo::matchID = gameStartResponse.matchId;
   GameInfo::gameMode = GameMode::multiplayer;
+  {
+    std::vector<std::string> mine;
+    for (const auto& c : gameStartResponse.cards) mine.push_back(c.value);
+    online::fairdeal::Current().Dealt(gameStartResponse.matchId, mine, gameStartResponse.opponentInfo._id,
+                                      gameStartResponse.turn);
+  }
   if (GameInfo::gameType == GameType::none) GameInfo::gameType = GameType::random;
   if (GameInfo::gameType == GameType::tournament && InMatch()) {
     if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
@@ -208,12 +220,14 @@ void SocketController::OnPlayBidTurn(const std::string& data) {
 void SocketController::OnUpdatedMatchDetails(const std::string& data) {
   rec::UpdatedMatchDetails body;
   if (!Read(data, body, UpdatedMatchDetails_RE)) return;
+  online::fairdeal::Current().BidSettled(body.randomCardFromDeck.value, body.bidWinner, body.dominantSuite);
   if (auto* m = Mirror()) m->BidResult(body);
 }
 
 void SocketController::OnPlayCard(const std::string& data) {
   rec::PlayCardResponse body;
   if (!Read(data, body, PlayCard_RE)) return;
+  online::fairdeal::Current().Played(body.turn, body.card);
   auto* m = Mirror();
   if (!m) return;
   if (body.turn.empty()) {
@@ -232,6 +246,7 @@ void SocketController::OnGameTurn(const std::string& data) {
 void SocketController::OnRoundWinner(const std::string& data) {
   rec::RoundEndResponse body;
   if (!Read(data, body, RoundWinner_RE)) return;
+  online::fairdeal::Current().TrickWon(body.winner);
   if (auto* m = Mirror()) {
     m->TrickResult(body);
     return;
@@ -246,7 +261,31 @@ void SocketController::OnRoundWinner(const std::string& data) {
 void SocketController::OnDeckCard(const std::string& data) {
   rec::DeckCardResponse body;
   if (!Read(data, body, DeckCard_RE)) return;
+  online::fairdeal::Current().Drew(body.card, body.opponentCard);
   if (auto* m = Mirror()) m->Draw(body);
+}
+
+void SocketController::OnMatchReveal(const std::string& data) {
+  auto& record = online::fairdeal::Current();
+  if (!record.Active() || record.Ended()) return;
+  rec::MatchRevealResponse body;
+  // An unreadable body fails the check of this match (its id stays empty).
+  if (!Read(data, body, MatchReveal_RE)) body = {};
+  std::vector<std::string> catalogue;
+  int perPlayer = 5;
+  if (HelperUtil::HasGameLibrary()) {
+    const auto& lib = HelperUtil::GameLibrary();
+    for (const auto& c : lib.cards) {
+      if (static_cast<int>(catalogue.size()) >= lib.totalCardsInDeck) break;
+      catalogue.push_back(c.cardId);
+    }
+    perPlayer = std::clamp(lib.cardsPerPlayer, 0, std::max(0, (static_cast<int>(catalogue.size()) - 1) / 2));
+  }
+  const auto verdict = record.Reveal(body, catalogue, perPlayer);
+  DebugMessage::Log(std::string("Deal check::: ") + (verdict.mark == online::fairdeal::Mark::verified
+                                                          ? "verified"
+                                                          : online::fairdeal::ReasonKey(verdict.reason)));
+  if (online::fairdeal::onVerdict) online::fairdeal::onVerdict();
 }
 
 void SocketController::OnSelfExit(const std::string&) {

@@ -490,6 +490,11 @@ std::vector<EventSpec> Specs() {
       {"tournamentResult", {{"message", "You won the tournament"}, {"isWinner", true}, {"winCoins", 900}}, E::toMenu, E::stays},
       {"lastGameStatus", {{"message", "You lost the last game"}}, E::toMenu, E::stays},
       {"rejoin", {{"matchId", "m1"}, {"joinLeftTime", 30}, {"tournamentId", ""}, {"isTournament", false}}, E::resync, E::stays},
+      {"matchReveal", {{"matchId", "m9"}, {"commitment", std::string(64, 'a')}, {"serverSeed", std::string(64, '0')},
+                       {"clientSeeds", json::array({{{"userId", "me"}, {"clientSeed", std::string(32, '1')}}})},
+                       {"jointlySeeded", false}, {"seats", {"me", "opp"}}, {"deck", {"dA", "d3"}},
+                       {"hands", json::array({{{"userId", "me"}, {"cards", {"dA"}}}})}, {"firstBidder", "me"}, {"turnIndex", 3}},
+       E::stays, E::stays},
       // Within a tournament: the next match starts in the match scene, the pairing and the
       // trick result in the menu lead on to more matchmaking.
       {"gameStart", start, E::toMatch, std::nullopt, E::stays, E::stays, {}, Start::plain, GameType::tournament},

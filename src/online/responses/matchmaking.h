@@ -16,9 +16,12 @@ struct FindMatchStatusResponse {  // "findMatchStatus"
   std::string avatar;
   std::string badge;
   std::string message;  // shown when status is false
+  std::string matchId;     // the match paired, when the server commits to its deal
+  std::string commitment;  // SHA-256 (hex) of the server's seed for that deal (online/FairDeal.h)
   static FindMatchStatusResponse FromText(std::string_view text);
 };
-BOOST_DESCRIBE_STRUCT(FindMatchStatusResponse, (), (status, userName, profileImage, avatar, badge, message))
+BOOST_DESCRIBE_STRUCT(FindMatchStatusResponse, (),
+                      (status, userName, profileImage, avatar, badge, message, matchId, commitment))
 
 // "gameRequest"; the same body arrives as a push notification's payload.
 struct GameRequestResponse {

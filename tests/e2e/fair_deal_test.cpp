@@ -1,0 +1,60 @@
+// The deal's check as two players meet it: a whole match on the stand-in, each client
+// sending its own seed on the pairing and checking the reveal at the end by itself; and
+// the same against a stand-in that deals another deck than the seeds give.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StandIn.h"
+
+namespace {
+
+// The match steps shortened so that a whole match takes seconds.
+std::vector<std::string> QuickDeal(std::vector<std::string> more = {}) {
+  std::vector<std::string> env{"TARQUELL_DEAL_DELAY_MS=800",        "TARQUELL_BID_SETTLE_DELAY_MS=200",
+                               "TARQUELL_BID_REVEAL_DELAY_MS=1200", "TARQUELL_TRICK_DECIDE_DELAY_MS=200",
+                               "TARQUELL_TRICK_NEXT_DELAY_MS=400",  "TARQUELL_SCREEN_GAP_MS=800",
+                               "TARQUELL_REJOIN_OFFER_DELAY_MS=600000"};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+// Two seeded players play one random match to its result; returns each one's mark.
+std::pair<std::string, std::string> PlayAndRead(StandIn& server) {
+  DriveClient a(server, FreshDir());
+  DriveClient b(server, FreshDir());
+  EXPECT_TRUE(a.SignIn("amani@tarquell.local"));
+  EXPECT_TRUE(b.SignIn("baraka@tarquell.local"));
+  EXPECT_TRUE(a.QueueRandom());
+  EXPECT_TRUE(a.WaitForScreen("MatchMaking"));
+  EXPECT_TRUE(b.QueueRandom());
+  EXPECT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
+  EXPECT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }, 30));
+  EXPECT_TRUE(PlayToResult({&a, &b})) << a.Stderr().substr(0, 2000);
+  std::string ma, mb;
+  for (auto [c, mark] : {std::pair{&a, &ma}, std::pair{&b, &mb}}) {
+    c->WaitFor([&] { return !c->Text("GamePlay/dealMark").empty(); }, 15);
+    *mark = c->Text("GamePlay/dealMark");
+  }
+  return {ma, mb};
+}
+
+}  // namespace
+
+TEST(FairDeal, BothPlayersOfAnHonestMatchSeeTheDealVerified) {
+  StandIn server(QuickDeal());
+  ASSERT_TRUE(server.Running());
+  const auto [ma, mb] = PlayAndRead(server);
+  EXPECT_EQ(ma, "Deal verified");
+  EXPECT_EQ(mb, "Deal verified");
+}
+
+TEST(FairDeal, AServerDealingAnotherDeckIsCaughtByBothPlayers) {
+  StandIn server(QuickDeal({"TARQUELL_DEAL_TEST_OTHER_DECK=1"}));
+  ASSERT_TRUE(server.Running());
+  const auto [ma, mb] = PlayAndRead(server);
+  // Each player's own first hand already disagrees with the seeds' shuffle.
+  const std::string expected = "Deal could not be verified: a card you saw does not follow the shuffle of the seeds.";
+  EXPECT_EQ(ma, expected);
+  EXPECT_EQ(mb, expected);
+}
