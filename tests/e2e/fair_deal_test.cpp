@@ -28,8 +28,12 @@ std::pair<std::string, std::string> PlayAndRead(StandIn& server) {
   EXPECT_TRUE(a.QueueRandom());
   EXPECT_TRUE(a.WaitForScreen("MatchMaking"));
   EXPECT_TRUE(b.QueueRandom());
-  EXPECT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 30));
-  EXPECT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }, 30));
+  // Both run side by side, as two phones would: a client that only ran later would send
+  // its seed after the deal, and rightly be told its seed was not used.
+  EXPECT_TRUE(a.WaitFor([&] {
+    b.Advance(0.25);
+    return a.Scene() == "Game" && b.Scene() == "Game";
+  }, 30));
   EXPECT_TRUE(PlayToResult({&a, &b})) << a.Stderr().substr(0, 2000);
   std::string ma, mb;
   for (auto [c, mark] : {std::pair{&a, &ma}, std::pair{&b, &mb}}) {
