@@ -216,15 +216,10 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     if (!gm) return Error("no match is running");
     auto* tm = TurnManager::instance;
     const bool myTurn = tm && tm->IsMyTurn && gm->cardDistributed;
-    const Card* bid = gm->isBidRound ? gm->opponentPlayedCard : nullptr;
-    const auto& hand = gm->playerCards;
-    const bool another = bid && std::any_of(hand.begin(), hand.end(), [&](const Card* c) { return c->cardSuite != bid->cardSuite; });
     auto cards = ordered_json::array();
-    for (const Card* c : hand) {
-      const bool refused = bid && another && c->cardSuite == bid->cardSuite;
-      cards.push_back({{"id", c->cardid}, {"suit", static_cast<int>(c->cardSuite)}, {"points", c->cardPoints},
-                       {"playable", myTurn && c->enabled && !refused}});
-    }
+    // The screen's own answer: the same rule lifts the card and takes its tap.
+    for (const Card* c : gm->playerCards)
+      cards.push_back({{"id", c->cardid}, {"suit", static_cast<int>(c->cardSuite)}, {"points", c->cardPoints}, {"playable", gm->MayTap(c)}});
     ok["cards"] = cards;
     auto onTable = ordered_json::array();
     for (const auto& p : gm->Model().Table())

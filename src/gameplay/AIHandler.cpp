@@ -106,8 +106,8 @@ const CardFace* AIHandler::ChooseAnswer(const Faces& aiHand, const CardFace& pla
   if (inBid) {
     for (auto it = a.rbegin(); it != a.rend(); ++it)
       if ((*it)->suite != played.suite) return *it;
-    // Every card has the bid card's suit: the rule finds nothing, and the bid still needs
-    // an answer, so the cheapest card goes.
+    // Every card has the bid card's suit: the match asks for no answer then (it resolves
+    // the bid on one card); a caller that asks anyway gets the cheapest card.
     return Lowest(a);
   }
   Picks f = OfSuit(a, played.suite);

@@ -58,6 +58,10 @@ void GameManager::OnDestroy() {
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
 }
 
+int GameManager::CardsInDeck() const {
+  return GameInfo::gameMode == GameMode::practice ? static_cast<int>(match_.Deck().size()) : serverDeckCount_;
+}
+
 int GameManager::TableCardsCount() const {
   auto* t = table.Get();
   return t ? static_cast<int>(t->ChildCount()) : 0;
@@ -739,10 +743,15 @@ int GameManager::CompleteAllTweens(bool withCallbacks) {
 
 // ---- Online -----------------------------------------------------------------------------
 
+bool GameManager::MayTap(const Card* card) const {
+  auto* tm = Turns();
+  // The clock says whose move it is (online the server's turn); the match says which card.
+  return card && card->enabled && cardDistributed && tm && tm->IsMyTurn && !match_.RefusedByRule(TurnHandler::myTurn, card->cardid);
+}
+
 void GameManager::SendCard(Card* card) {
   auto* tm = Turns();
-  if (!card || !tm || !tm->IsMyTurn) return;
-  if (isBidRound && opponentPlayedCard && opponentPlayedCard->cardSuite == card->cardSuite) return;
+  if (!MayTap(card)) return;
   tm->IsMyTurn = false;
   if (auto* socket = socketInstance()) {
     namespace records = halvorn::socket::responses;

@@ -78,6 +78,14 @@ class GameManager : public engine::Component {
   // showing its back takes it, so no card of the match stays without a back.
   void RepaintBacks();
 
+  // Whether a tap on this card of the hand plays it now: the lifting, the dimming and the
+  // tap all ask this, and it asks the match's rule.
+  bool MayTap(const Card* card) const;
+
+  // The cards left to draw: the match's deck in practice; online the server's count (the
+  // model's deck there also holds every card whose place is unknown).
+  int CardsInDeck() const;
+
   int TableCardsCount() const;
   Card* CardOnTable() const;
   static SocketController* socketInstance();

@@ -23,22 +23,18 @@ namespace gameplay {
 namespace {
 constexpr float kLift = 0.18f;  // world units a playable card rises above the row
 
-// Cards the player may play now stand up from the row; the rest are dimmed in practice
-// (online the dimming belongs to the bid round's suit rule).
+// Cards the player may play now stand up from the row; the rest are dimmed.
 void UpdateHand() {
   auto* gm = GameManager::instance;
-  auto* tm = TurnManager::instance;
   if (!gm) return;
-  const bool playable = gm->cardDistributed && tm && tm->IsMyTurn;
-  const bool practice = GameInfo::gameMode == GameMode::practice;
   for (Card* card : gm->playerCards) {
     // A card of the hand still on its way (back from the bid) is not in the row yet.
     if (!card->inHandRow) continue;
-    const int up = playable && card->enabled ? 1 : 0;
+    const int up = gm->MayTap(card) ? 1 : 0;
     if (card->presentedPlayable == up) continue;
     card->presentedPlayable = up;
     if (auto* image = card->cardSprite.Get()) image->localPosition.y = up ? kLift : 0.0f;
-    if (practice) card->ColorTiltCard(up ? 255.0f : 175.0f);
+    card->ColorTiltCard(up ? 255.0f : 175.0f);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "gameplay/Match.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace gameplay {
 
@@ -214,33 +215,56 @@ const MatchEvents& Match::Draw(engine::Random& rng) {
 
 // ---- Both modes -------------------------------------------------------------------------
 
-const MatchEvents& Match::Play(TurnHandler side, const std::string& cardId) {
-  MatchEvents& out = Begin();
-  if (phase_ != MatchPhase::trick && phase_ != MatchPhase::bidPlay) return out;
-  if (side == TurnHandler::none || side != awaiting_ || cardId.empty()) return out;
+std::optional<CardFace> Match::Candidate(TurnHandler side, const std::string& cardId) const {
+  if (phase_ != MatchPhase::trick && phase_ != MatchPhase::bidPlay) return std::nullopt;
+  if (side == TurnHandler::none || side != awaiting_ || cardId.empty()) return std::nullopt;
   // One card a side on the table.
-  if (PlayedBy(side)) return out;
-  auto& hand = HandOf(side);
+  if (PlayedBy(side)) return std::nullopt;
+  const auto& hand = Hand(side);
   auto it = std::find_if(hand.begin(), hand.end(), [&](const CardFace& c) { return c.id == cardId; });
-  if (it == hand.end()) {
+  CardFace face;
+  if (it != hand.end()) {
+    face = *it;
+  } else {
     // A card already placed (the other hand, the table) is no back's face.
-    const auto& other = HandOf(Other(side));
+    const auto& other = Hand(Other(side));
     if (std::any_of(other.begin(), other.end(), [&](const CardFace& c) { return c.id == cardId; }) ||
         std::any_of(table_.begin(), table_.end(), [&](const PlayedCard& p) { return p.card.id == cardId; }))
-      return out;
+      return std::nullopt;
     // A back of that side's hand takes the face the server named; its points come later
     // (the trick result carries the totals).
-    it = std::find_if(hand.begin(), hand.end(), [](const CardFace& c) { return !c.Known(); });
-    if (it == hand.end()) return out;
-    it->id = cardId;
-    it->suite = SuiteOfId(cardId);
+    if (std::none_of(hand.begin(), hand.end(), [](const CardFace& c) { return !c.Known(); })) return std::nullopt;
+    face.id = cardId;
+    face.suite = SuiteOfId(cardId);
   }
-  if (phase_ == MatchPhase::bidPlay && !table_.empty()) {
-    const CardSuite led = table_.front().card.suite;
-    const bool another = std::any_of(hand.begin(), hand.end(), [&](const CardFace& c) { return c.suite != led; });
-    if (another && it->suite == led) return out;
-  }
-  PlayedCard played{side, std::move(*it)};
+  if (phase_ == MatchPhase::bidPlay && !table_.empty() && !BidAnswerAllowed(table_.front().card, face)) return std::nullopt;
+  return face;
+}
+
+bool Match::MayPlay(TurnHandler side, const std::string& cardId) const { return Candidate(side, cardId).has_value(); }
+
+std::vector<std::string> Match::Playable(TurnHandler side) const {
+  std::vector<std::string> out;
+  for (const CardFace& c : Hand(side))
+    if (c.Known() && MayPlay(side, c.id)) out.push_back(c.id);
+  return out;
+}
+
+bool Match::RefusedByRule(TurnHandler side, const std::string& cardId) const {
+  if (phase_ != MatchPhase::bidPlay || table_.empty() || table_.front().side == side) return false;
+  const auto& hand = Hand(side);
+  auto it = std::find_if(hand.begin(), hand.end(), [&](const CardFace& c) { return c.id == cardId; });
+  return it != hand.end() && !BidAnswerAllowed(table_.front().card, *it);
+}
+
+const MatchEvents& Match::Play(TurnHandler side, const std::string& cardId) {
+  MatchEvents& out = Begin();
+  std::optional<CardFace> face = Candidate(side, cardId);
+  if (!face) return out;
+  auto& hand = HandOf(side);
+  auto it = std::find_if(hand.begin(), hand.end(), [&](const CardFace& c) { return c.id == cardId; });
+  if (it == hand.end()) it = std::find_if(hand.begin(), hand.end(), [](const CardFace& c) { return !c.Known(); });
+  PlayedCard played{side, it->Known() ? std::move(*it) : std::move(*face)};
   hand.erase(it);
   table_.push_back(played);
   MatchEvent e;
@@ -248,7 +272,9 @@ const MatchEvents& Match::Play(TurnHandler side, const std::string& cardId) {
   e.side = side;
   e.card = played.card;
   out.push_back(std::move(e));
-  if (table_.size() >= 2) {
+  // A side without an answer to the bid card is not asked: the bid resolves on one card.
+  const bool answerless = phase_ == MatchPhase::bidPlay && table_.size() == 1 && !CanAnswerBid(played.card, HandOf(Other(side)));
+  if (table_.size() >= 2 || answerless) {
     phase_ = phase_ == MatchPhase::bidPlay ? MatchPhase::bidResolve : MatchPhase::trickComplete;
     awaiting_ = TurnHandler::none;
   } else {

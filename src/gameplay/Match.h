@@ -13,6 +13,7 @@
 // The events an operation returns stay valid until the next operation (one buffer serves
 // them all, so a whole match allocates nothing per move).
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,10 +128,19 @@ class Match {
   const MatchEvents& Draw(engine::Random& rng);
 
   // ---- Both modes ---------------------------------------------------------------------
-  // The one way a card reaches the table. Refused unless `side` is awaited and holds the
-  // card (or a back, which then takes this face). The answer to a bid card must be of
-  // another suit while the hand holds one.
+  // The one way a card reaches the table; refused unless MayPlay. After a bid card, a
+  // side whose hand holds no answer is not asked: the bid resolves on that one card.
   const MatchEvents& Play(TurnHandler side, const std::string& cardId);
+
+  // ---- The rule of which card may be played: every screen and driver asks here ---------
+  // `side` is awaited, has no card on the table yet, and holds the card (or a back, which
+  // would take this face); answering a bid card, the card is of another suit.
+  bool MayPlay(TurnHandler side, const std::string& cardId) const;
+  // The known cards of `side`'s hand that MayPlay now (empty while it does not move).
+  std::vector<std::string> Playable(TurnHandler side) const;
+  // Whether the rule itself, whatever the turn, refuses this card of the hand now (the
+  // screen dims it): a card of the other side's bid card's suit.
+  bool RefusedByRule(TurnHandler side, const std::string& cardId) const;
 
   // ---- Online: the server decides -----------------------------------------------------
   // Cards named here leave the deck; a face with an empty id is a back.
@@ -173,6 +183,8 @@ class Match {
   }
   std::vector<CardFace>& HandOf(TurnHandler side) { return side == TurnHandler::myTurn ? myHand_ : opponentHand_; }
   CardFace TakeFromDeck(std::size_t index);
+  // The face `side` would put on the table as `cardId` now, or none when it may not.
+  std::optional<CardFace> Candidate(TurnHandler side, const std::string& cardId) const;
   // Index in the deck of this id, or the deck's size.
   std::size_t FindInDeck(const std::string& id) const;
   // The buffer of the operation starting now, emptied.

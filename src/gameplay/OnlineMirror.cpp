@@ -203,9 +203,6 @@ engine::Task GameManager::BidPopUpCheck() {
 void GameManager::AnswerBidOnline(bool accept) {
   HideBidPopUp();
   bidShownAt_ = -1;
-  if (accept && opponentPlayedCard)
-    for (Card* c : playerCards)
-      if (c->cardSuite == opponentPlayedCard->cardSuite) c->ColorTiltCard(175);
   if (auto* tm = Clock()) tm->StopTurn();
   if (auto* socket = socketInstance()) socket->Emit(SocketSystem::BidRound_SE, records::BidRoundRequest{accept});
   cardDistributed = true;
@@ -260,10 +257,6 @@ bool GameManager::OnlinePlayCard(const std::string& turnUser, const std::string&
       Reparent(card, opponentCardsParent.Get());
       card->GetNode()->SetWorldPosition(At(opponentCardsParent.Get()));
     }
-    // The answer to a bid card may not share its suit: those cards dim.
-    if (isBidRound)
-      for (Card* c : playerCards)
-        if (c->cardSuite == card->cardSuite) c->ColorTiltCard(175);
   }
   Run(OnlinePlayedFlow(card, side));
   return true;
@@ -279,12 +272,11 @@ engine::Task GameManager::OnlinePlayedFlow(Card* card, TurnHandler side) {
     PlayDistributeSound();
   });
   co_await engine::Finished(engine::Engine::Get().Tweens().Play(std::move(seq)));
-  // A snapshot may have replaced the match meanwhile: the model says where the card is.
+  // The card left the table while it flew (the bid was turned, the trick collected, a
+  // snapshot came): whichever step took it places it, and the turned card's show goes on.
   const auto& onTable = match_.Table();
-  if (std::none_of(onTable.begin(), onTable.end(), [card](const gameplay::PlayedCard& p) { return p.card.id == card->cardid; })) {
-    SettleOnline();
+  if (std::none_of(onTable.begin(), onTable.end(), [card](const gameplay::PlayedCard& p) { return p.card.id == card->cardid; }))
     co_return;
-  }
   Reparent(card, table.Get());
   if (mine) SetHandLayout(true);
   UpdateOpponentHand();
@@ -336,7 +328,6 @@ engine::Task GameManager::OnlineBidFlow(Card* revealed, gameplay::BidOutcome out
   const char* key = outcome == gameplay::BidOutcome::playerTakes ? GameMessagesKey::BidWon : GameMessagesKey::BidLose;
   if (auto* ui = Screen()) ui->SetText(GameplayScreen::Name, "bidWinner", Text(key));
   SettleOnline();
-  for (Card* c : playerCards) c->ColorTiltCard(255);
   cardDistributed = true;
   StopDistributeSound();
   co_await engine::WaitSeconds(kBidTextKeep);
@@ -514,13 +505,12 @@ void GameManager::RestoreOnline(const records::MatchDetails& d) {
   myPlayedCard = opponentPlayedCard = nullptr;
   SettleOnline();
   cardsInitialized = true;
+  // The rebuilt hand takes taps again, whatever step the snapshot cut short.
+  cardDistributed = true;
   if (s.dominant == CardSuite::none)
     HideDominantIcon();
   else
     GetDominantIcon(s.dominant);
-  if (d.bidRound && d.bidStatus && opponentPlayedCard)
-    for (Card* c : playerCards)
-      if (c->cardSuite == opponentPlayedCard->cardSuite) c->ColorTiltCard(175);
   if (auto* ui = Screen()) ui->SetPoints(s.myScore, s.opponentScore);
   UpdateOpponentHand();
 }

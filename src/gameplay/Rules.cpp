@@ -28,11 +28,19 @@ TurnHandler DecideTrick(const CardFace& mine, const CardFace& opponents, CardSui
       return mine.points > opponents.points ? TurnHandler::myTurn : TurnHandler::opponentTurn;
     if (mine.value != opponents.value)
       return mine.value > opponents.value ? TurnHandler::myTurn : TurnHandler::opponentTurn;
-    return TurnHandler::opponentTurn;
+    return leader;
   }
   if (mine.suite == dominant) return TurnHandler::myTurn;
   if (opponents.suite == dominant) return TurnHandler::opponentTurn;
   return leader;
+}
+
+bool BidAnswerAllowed(const CardFace& bidCard, const CardFace& card) { return card.suite != bidCard.suite; }
+
+bool CanAnswerBid(const CardFace& bidCard, const std::vector<CardFace>& hand) {
+  for (const CardFace& c : hand)
+    if (!c.Known() || BidAnswerAllowed(bidCard, c)) return true;
+  return false;
 }
 
 }  // namespace gameplay

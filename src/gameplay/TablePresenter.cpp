@@ -188,7 +188,7 @@ void TablePresenter::UpdateDeckAndPiles() {
   if (!gm) return;
   // No card back on an empty deck: the counter alone says 0.
   const bool dealt = gm->Model().Phase() != gameplay::MatchPhase::notDealt;
-  const bool deckShown = !(dealt && gm->Model().Deck().empty());
+  const bool deckShown = !(dealt && gm->CardsInDeck() == 0);
   if (auto* image = gm->deckImage.Get(); image && image->ActiveSelf() != deckShown) image->SetActive(deckShown);
   if (auto* shadow = deckShadow_.Get(); shadow && shadow->ActiveSelf() != deckShown) shadow->SetActive(deckShown);
 
@@ -346,15 +346,10 @@ void TablePresenter::TrickGain(TurnHandler winner, int points) {
 }
 
 int TablePresenter::TricksOf(TurnHandler side) const {
+  // The match counts a trick when it is decided; the piles only once its cards have
+  // landed, which the result (opened with the last trick) does not wait for.
   auto* gm = GameManager::instance;
-  if (!gm) return 0;
-  if (GameInfo::gameMode == GameMode::practice) {
-    int n = 0;
-    for (const auto& t : gm->Model().Tricks())
-      if (t.winner == side) ++n;
-    return n;
-  }
-  return (CardsUnder((side == TurnHandler::myTurn ? gm->myWinnerTransform : gm->opponentWinnerTransform).Get()) + 1) / 2;
+  return gm ? gm->Model().TricksTaken(side) : 0;
 }
 
 void TablePresenter::FillResult(int myScore, int opponentScore) {

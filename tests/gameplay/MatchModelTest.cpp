@@ -270,17 +270,25 @@ TEST(MatchModel, BidExchangesByTheRevealedCardsSuit) {
   EXPECT_EQ(m.Phase(), MatchPhase::bidResolve);
 }
 
-TEST(MatchModel, BidAnswerOfTheBidSuitOnlyWhenNothingElseIsHeld) {
+TEST(MatchModel, ABidResolvesOnOneCardWhenTheOtherHandHasNoAnswer) {
   MatchSnapshot s;
   s.myHand = Faces({"h2"});
   s.opponentHand = Faces({"h7", "hK"});
-  s.deck = Faces({"dA"});
+  s.deck = Faces({"hA"});
   s.phase = MatchPhase::bidPlay;
   s.awaiting = kMe;
   Match m;
   m.Restore(s);
   m.Play(kMe, "h2");
-  EXPECT_FALSE(m.Play(kThem, "h7").empty());
+  EXPECT_TRUE(m.Play(kThem, "h7").empty());
+  ASSERT_EQ(m.Phase(), MatchPhase::bidResolve);
+  engine::Random rng(1);
+  ASSERT_FALSE(m.ResolveBid(rng).empty());
+  EXPECT_EQ(m.LastBid(), BidOutcome::playerTakes);
+  EXPECT_EQ(m.Awaiting(), kMe);
+  EXPECT_EQ(m.Hand(kMe).size(), 1u);
+  EXPECT_EQ(m.Hand(kMe).front().id, "hA");
+  EXPECT_EQ(m.Hand(kThem).size(), 2u);
 }
 
 TEST(MatchModel, WholeMatchesPlayEveryCardOnceAndScoreEveryPoint) {

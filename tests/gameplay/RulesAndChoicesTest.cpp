@@ -1,4 +1,6 @@
-// The trick rule, the card record, and the computer opponent's choices on fixed hands.
+// The rule table shared with the game server, the card record, and the computer opponent's choices on fixed hands.
+#include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -6,11 +8,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/Card.h"
+#include "gameplay/Match.h"
 #include "gameplay/Rules.h"
 
 namespace {
@@ -19,27 +23,94 @@ using gameplay::DecideTrick;
 constexpr auto kMe = TurnHandler::myTurn;
 constexpr auto kThem = TurnHandler::opponentTurn;
 
-TEST(TrickRule, DecidesFromSuitDominanceAndLead) {
-  const CardSuite trump = CardSuite::spades;
-  struct Case {
-    const char* name;
-    CardFace mine, theirs;
-    TurnHandler leader, winner;
-  };
-  const Case cases[] = {
-      {"same suit, more points wins", {CardSuite::hearts, 10, 1}, {CardSuite::hearts, 4, 9}, kThem, kMe},
-      {"same suit, fewer points loses", {CardSuite::hearts, 3, 9}, {CardSuite::hearts, 4, 1}, kMe, kThem},
-      {"same suit, equal points: higher value", {CardSuite::club, 0, 5}, {CardSuite::club, 0, 3}, kThem, kMe},
-      {"same suit, equal points and value: opponent", {CardSuite::club, 0, 5}, {CardSuite::club, 0, 5}, kMe, kThem},
-      {"two dominant cards compare as one suit", {trump, 2, 1}, {trump, 11, 1}, kMe, kThem},
-      {"my dominant beats more points", {trump, 0, 1}, {CardSuite::hearts, 11, 9}, kThem, kMe},
-      {"their dominant beats more points", {CardSuite::hearts, 11, 9}, {trump, 0, 1}, kMe, kThem},
-      {"other suits: the leader wins (me)", {CardSuite::hearts, 0, 1}, {CardSuite::club, 11, 9}, kMe, kMe},
-      {"other suits: the leader wins (them)", {CardSuite::hearts, 11, 9}, {CardSuite::club, 0, 1}, kThem, kThem},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(DecideTrick(c.mine, c.theirs, trump, c.leader), c.winner);
+// The table of rule cases the game server's rules are held to as well.
+nlohmann::json RuleCases() {
+  std::ifstream in(std::string(TARQUELL_SOURCE_DIR) + "/tests/data/rule-cases.json");
+  EXPECT_TRUE(in.good());
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+CardFace FaceFrom(const nlohmann::json& c) {
+  const std::string id = c.at(0).get<std::string>();
+  return {gameplay::SuiteOfId(id), c.at(1).get<int>(), c.at(2).get<int>(), id};
+}
+
+// Every trick case, with the player in either seat, by the rule and by a match that
+// reaches the trick.
+TEST(RuleTable, TricksAreDecidedAsOnTheServer) {
+  const auto table = RuleCases();
+  ASSERT_TRUE(table.contains("trick") && !table["trick"].empty());
+  for (const auto& row : table["trick"]) {
+    SCOPED_TRACE(row["case"].get<std::string>());
+    const CardFace lead = FaceFrom(row["lead"]), answer = FaceFrom(row["answer"]);
+    const CardSuite dominant = gameplay::SuiteOfId(row["dominant"].get<std::string>());
+    const bool leadWins = row["winner"] == "lead";
+    for (TurnHandler leader : {kMe, kThem}) {
+      const TurnHandler answerer = leader == kMe ? kThem : kMe;
+      const TurnHandler want = leadWins ? leader : answerer;
+      const CardFace& mine = leader == kMe ? lead : answer;
+      const CardFace& theirs = leader == kMe ? answer : lead;
+      EXPECT_EQ(DecideTrick(mine, theirs, dominant, leader), want);
+
+      gameplay::MatchSnapshot s;
+      (leader == kMe ? s.myHand : s.opponentHand).push_back(lead);
+      (leader == kMe ? s.opponentHand : s.myHand).push_back(answer);
+      s.dominant = dominant;
+      s.phase = gameplay::MatchPhase::trick;
+      s.awaiting = leader;
+      gameplay::Match m;
+      m.Restore(s);
+      ASSERT_FALSE(m.Play(leader, lead.id).empty());
+      ASSERT_FALSE(m.Play(answerer, answer.id).empty());
+      ASSERT_FALSE(m.DecideTrick().empty());
+      EXPECT_EQ(m.LastWinner(), want);
+      EXPECT_EQ(m.Score(want), lead.points + answer.points);
+    }
+  }
+}
+
+// Every bid answer case: the card may be played or not, the lifting and tapping rule says
+// the same, and a hand with no answer is not asked at all.
+TEST(RuleTable, BidAnswersAreAllowedAsOnTheServer) {
+  const auto table = RuleCases();
+  ASSERT_TRUE(table.contains("bidAnswer") && !table["bidAnswer"].empty());
+  for (const auto& row : table["bidAnswer"]) {
+    SCOPED_TRACE(row["case"].get<std::string>());
+    const CardFace bid = FaceFrom(row["bidCard"]), card = FaceFrom(row["card"]);
+    std::vector<CardFace> hand;
+    for (const auto& c : row["hand"]) hand.push_back(FaceFrom(c));
+    EXPECT_EQ(gameplay::BidAnswerAllowed(bid, card), row["allowed"].get<bool>());
+    EXPECT_EQ(gameplay::CanAnswerBid(bid, hand), row["canAnswer"].get<bool>());
+
+    // The other side's bid card is on the table; this hand answers.
+    gameplay::MatchSnapshot s;
+    s.myHand = hand;
+    s.deck = {FaceFrom(nlohmann::json::array({"xZ", 0, 0}))};
+    s.table = {{kThem, bid}};
+    s.phase = gameplay::MatchPhase::bidPlay;
+    s.awaiting = kMe;
+    gameplay::Match m;
+    m.Restore(s);
+    const bool allowed = row["allowed"].get<bool>();
+    EXPECT_EQ(m.MayPlay(kMe, card.id), allowed);
+    EXPECT_EQ(m.RefusedByRule(kMe, card.id), !allowed);
+    const auto playable = m.Playable(kMe);
+    EXPECT_EQ(std::find(playable.begin(), playable.end(), card.id) != playable.end(), allowed);
+    EXPECT_EQ(m.Play(kMe, card.id).empty(), !allowed);
+
+    // The same hand as the second bidder: asked only when it holds an answer.
+    gameplay::MatchSnapshot first;
+    first.myHand = {bid};
+    first.opponentHand = hand;
+    first.deck = s.deck;
+    first.phase = gameplay::MatchPhase::bidPlay;
+    first.awaiting = kMe;
+    gameplay::Match second;
+    second.Restore(first);
+    ASSERT_FALSE(second.Play(kMe, bid.id).empty());
+    const bool asked = row["canAnswer"].get<bool>();
+    EXPECT_EQ(second.Awaiting(), asked ? kThem : TurnHandler::none);
+    EXPECT_EQ(second.Phase(), asked ? gameplay::MatchPhase::bidPlay : gameplay::MatchPhase::bidResolve);
   }
 }
 

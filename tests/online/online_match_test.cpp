@@ -274,6 +274,68 @@ TEST_F(OnlineMatch, MirrorsABidRoundATrickAndHiddenDrawsAsTheServerTellsThem) {
   EXPECT_TRUE(Gm().isGameEnd);
 }
 
+// The result counts the last trick though its cards are still flying to the pile, and once
+// the server's deck is empty no card back is left drawn where the deck was.
+TEST_F(OnlineMatch, TheResultCountsTheLastTrickAndAnEmptyDeckLeavesNoCardDrawn) {
+  StartMatch();
+  Send("updatedMatchDetails", {{"dominantSuite", "spades"}, {"deck", Hidden(2)}, {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})},
+                               {"bidRound", false}, {"randomCardFromDeck", Table("")}, {"bidWinner", ""}});
+  ASSERT_EQ(Gm().Model().Dominant(), CardSuite::spades);
+  auto trick = [&](const char* mine, const char* theirs, bool iWin, int total, int deckLeft, bool last) {
+    Send("gameTurn", {{"turn", "me"}});
+    Gm().SendCard(Gm().CardNode(mine));
+    ASSERT_TRUE(WaitSent("playCard", Sent("playCard") + 1));
+    Send("playCard", {{"turn", "me"}, {"card", mine}});
+    Send("gameTurn", {{"turn", "opp"}});
+    Send("playCard", {{"turn", "opp"}, {"card", theirs}});
+    Send("roundWinner", {{"winner", iWin}, {"deck", Hidden(deckLeft)}, {"gameComplete", last}, {"gameWinner", last ? "me" : ""},
+                         {"gameDraw", false}, {"points", total}, {"tournamentEnd", false}, {"specialMove", ""}},
+         0.05);
+  };
+  trick("dA", "c5", true, 11, 2, false);
+  Settle(1.0);
+  Send("deckCard", {{"card", "h3"}, {"opponentCard", ""}});
+  ASSERT_NE(DeckText().find('0'), std::string::npos) << DeckText();
+  EXPECT_FALSE(Gm().deckImage->ActiveInHierarchy()) << "a card back drawn on an empty deck";
+  trick("d3", "c6", false, 10, 0, true);
+  auto* tricks = GameplayUIManager::instance->GetText(GameplayScreen::Name, "resultTricks");
+  ASSERT_NE(tricks, nullptr);
+  const std::string text = tricks->text;
+  EXPECT_EQ(text.substr(text.size() - 5), "1 : 1") << text;
+}
+
+// The card the bid turns lies face up where it was for the whole show before the exchange,
+// whatever the server sends meanwhile.
+TEST_F(OnlineMatch, TheTurnedBidCardStaysFaceUpForTheWholeShow) {
+  StartMatch();
+  Send("playBidTurn", {{"playBidTurn", true}, {"turn", "me"}});
+  Gm().bidPopUp->primaryButton->Tap();
+  ASSERT_TRUE(WaitSent("bidRound", 1));
+  Send("playBidCard", {{"playBidCard", true}, {"turn", "me"}});
+  Gm().SendCard(Gm().CardNode("dA"));
+  ASSERT_TRUE(WaitSent("bidCard", 1));
+  Send("playCard", {{"turn", "me"}, {"card", "dA"}});
+  Send("playBidTurn", {{"playBidTurn", true}, {"turn", "opp"}});
+  Send("playBidCard", {{"playBidCard", true}, {"turn", "opp"}});
+  // The server turns the card as soon as the second bid card is in: it lands meanwhile.
+  Send("playCard", {{"turn", "opp"}, {"card", "c5"}}, 0.0);
+  Send("updatedMatchDetails", {{"dominantSuite", "diamonds"}, {"deck", Hidden(30)}, {"cards", Cards({"d3", "cK", "s7", "h2", "d7"})},
+                               {"bidRound", false}, {"randomCardFromDeck", Cards({"d7"})[0]}, {"bidWinner", "me"}},
+       0.05);
+  Card* turned = Gm().CardNode("d7");
+  ASSERT_NE(turned, nullptr);
+  auto faceUpWhereItLay = [&] {
+    return turned->GetNode()->ActiveInHierarchy() && !turned->showsBack && turned->GetNode()->Parent() == Gm().deckBox.Get();
+  };
+  EXPECT_TRUE(faceUpWhereItLay());
+  // The server's turn follows the result before the show ends.
+  Send("gameTurn", {{"turn", "me"}}, 0.5);
+  Settle(1.2);
+  EXPECT_TRUE(faceUpWhereItLay()) << "shown for less than the whole show";
+  Settle(1.5);
+  EXPECT_EQ(turned->GetNode()->Parent(), Gm().myCardsParent.Get());
+}
+
 TEST_F(OnlineMatch, BadBodiesAreIgnoredOrAnsweredWithAResyncNeverAStuckMatch) {
   StartMatch();
   Send("gameTurn", {{"turn", "opp"}});

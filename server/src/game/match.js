@@ -9,7 +9,7 @@
 // or playCard; each returns null when the move was taken and a message when it was
 // refused (the caller answers with an `error`). Nothing here touches sockets or coins:
 // the end of the match is reported once through onEnd(match, result).
-const { SUITS, suitOf, trickWinner, bidAnswerAllowed, buildDeck, specialMove, wireCard } = require('./rules');
+const { SUITS, suitOf, trickWinner, bidAnswerAllowed, canAnswerBid, buildDeck, specialMove, wireCard } = require('./rules');
 const strategy = require('./strategy');
 const texts = require('./texts');
 
@@ -168,7 +168,7 @@ class Match {
     if (typeof status !== 'boolean') return texts.key('badMove');
     if (status && this.bidIndex === 1) {
       const first = this.bidCards.get(this.bidders[0]);
-      if (!this.hands.get(userId).some((c) => bidAnswerAllowed(first, c))) return texts.key('noBidAnswer');
+      if (!canAnswerBid(first, this.hands.get(userId))) return texts.key('noBidAnswer');
     }
     this.stopClock();
     if (!status) {
@@ -199,7 +199,7 @@ class Match {
     // A second bidder whose whole hand shares the first bid card's suit could only
     // decline, so the question is not put to him.
     const second = this.bidders[1];
-    if (this.bidIndex === 0 && this.hands.get(second).some((c) => bidAnswerAllowed(card, c))) this.askBid(1);
+    if (this.bidIndex === 0 && canAnswerBid(card, this.hands.get(second))) this.askBid(1);
     else this.resolveBid();
     return null;
   }

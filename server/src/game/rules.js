@@ -13,9 +13,10 @@ function suitOf(cardId) {
   return SUITS.includes(s) ? s : '';
 }
 
-// Decides a trick. `lead` was played first; ties that the catalogue cannot produce (two
-// cards of one suit with equal points and equal rank value) go to the card that led, so
-// the result never depends on which seat a player sits in.
+// Decides a trick. `lead` was played first; a full tie (two cards of one suit with equal
+// points and equal rank value, which the catalogue cannot produce) goes to the card that
+// led, so the result never depends on which seat a player sits in. The client decides
+// practice tricks alike: tests/data/rule-cases.json holds both to the same cases.
 // Returns 'lead' or 'answer'.
 function trickWinner(lead, answer, dominant) {
   const ls = suitOf(lead.value);
@@ -29,9 +30,14 @@ function trickWinner(lead, answer, dominant) {
   return 'lead';
 }
 
-// The second bid card must not share the suit of the first one.
+// The second bid card must not share the suit of the first one; a bidder whose hand
+// holds no other suit is not asked (see canAnswerBid).
 function bidAnswerAllowed(firstBidCard, card) {
   return !firstBidCard || suitOf(firstBidCard.value) !== suitOf(card.value);
+}
+
+function canAnswerBid(firstBidCard, hand) {
+  return hand.some((c) => bidAnswerAllowed(firstBidCard, c));
 }
 
 // The deck of a match: the first totalCardsInDeck catalogue entries, shuffled.
@@ -70,4 +76,4 @@ function wireCard(card) {
   return { name: card.value, points: card.points, suit: suitOf(card.value), value: card.value, cardvalue: card.cardvalue, _id: card.value };
 }
 
-module.exports = { SUITS, suitOf, trickWinner, bidAnswerAllowed, buildDeck, specialMove, SPECIAL_MOVES, wireCard };
+module.exports = { SUITS, suitOf, trickWinner, bidAnswerAllowed, canAnswerBid, buildDeck, specialMove, SPECIAL_MOVES, wireCard };
