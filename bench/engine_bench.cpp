@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "support/RecordingServer.h"
 
 namespace {
 
@@ -67,21 +68,36 @@ void BM_FrameWith100TasksAndTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith100TasksAndTweens);
 
-// Boot of the real game on the manual clock until the menu scene is active.
+// Boot of the real game on the manual clock until the menu scene is active, against a
+// loopback backend that passes the version check (without one the game never leaves the
+// launch scene, and the figure would be of a program that does not start). The answer
+// comes in real time, so frames run until the menu scene or a real-time limit.
+bool startReachedMenus = true;
+
 void BM_StartToFirstScene(benchmark::State& state) {
+  tests::RecordingServer backend;
+  backend.SetDefaultReply({200, R"({"success":true,"message":"","data":{"androidVersion":"1.0.0","iosVersion":"1.0.0"}})"});
   app::Options o;
   o.dataDir = "/tmp/tarquell-bench-data";
+  o.backend = backend.BaseUrl();
   for (auto _ : state) {
     Headless h;
     std::string err;
     if (!app::Boot(h.eng, o, &err)) {
       state.SkipWithError(err.c_str());
+      startReachedMenus = false;
       break;
     }
     int frames = 0;
-    while (h.eng.Scenes().ActiveName() != "UI_Scene" && frames < 100) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (h.eng.Scenes().ActiveName() != "UI_Scene" && std::chrono::steady_clock::now() < limit) {
       h.Frame();
       ++frames;
+    }
+    if (h.eng.Scenes().ActiveName() != "UI_Scene") {
+      state.SkipWithError("the game never reached the menu scene");
+      startReachedMenus = false;
+      break;
     }
     state.counters["frames"] = frames;
   }
@@ -112,4 +128,10 @@ BENCHMARK_CAPTURE(BM_WholeProgramHeadless, desktop_build, TARQUELL_BINARY)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return startReachedMenus ? 0 : 1;
+}

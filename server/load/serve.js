@@ -7,8 +7,16 @@ const { createStore } = require('../src/store');
 const { loadConfig } = require('../src/config');
 const { createServer } = require('../src/index');
 
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
 const count = Math.max(2, Number(process.argv[2]) || 1000);
-const config = loadConfig(process.env, {});
+// A folder of its own for what the server writes beside the database (the identity key,
+// the outbox): a fresh clone has no server/data, and a load run must not touch a developer's.
+const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tarquell-load-'));
+process.on('exit', () => fs.rmSync(dataDir, { recursive: true, force: true }));
+const config = loadConfig({ ...process.env, TARQUELL_SERVER_DATA: dataDir }, {});
 const store = createStore({ file: ':memory:', config, seed: false });
 const players = [];
 store.db.transaction(() => {

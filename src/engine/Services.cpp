@@ -115,13 +115,24 @@ void MemoryPreferences::DeleteAll() { values_.clear(); }
 
 // ---- SQLite preferences --------------------------------------------------------------
 namespace {
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  Stmt(sqlite3* db, const char* sql) {
-    if (db) sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+// Leaves a kept statement ready for its next use whichever way the caller returns.
+struct Use {
+  sqlite3_stmt* s;
+  explicit Use(sqlite3_stmt* st) : s(st) {}
+  ~Use() {
+    if (!s) return;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
   }
-  ~Stmt() { sqlite3_finalize(s); }
   explicit operator bool() const { return s != nullptr; }
+};
+
+constexpr const char* kQueries[] = {
+    "SELECT type, value FROM prefs WHERE key=?",
+    "INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
+    "ON CONFLICT(key) DO UPDATE SET type=excluded.type, value=excluded.value",
+    "SELECT 1 FROM prefs WHERE key=?",
+    "DELETE FROM prefs WHERE key=?",
 };
 }  // namespace
 
@@ -145,49 +156,63 @@ SqlitePreferences::SqlitePreferences(const std::string& file) {
     sqlite3_close(db);
     return;
   }
+  for (int q = 0; q < kQueryCount; ++q) {
+    if (sqlite3_prepare_v3(db, kQueries[q], -1, SQLITE_PREPARE_PERSISTENT, &statements_[q], nullptr) != SQLITE_OK) {
+      log::Error(std::string("preferences: cannot prepare a query: ") + sqlite3_errmsg(db));
+      for (auto*& st : statements_) {
+        sqlite3_finalize(st);
+        st = nullptr;
+      }
+      sqlite3_close(db);
+      return;
+    }
+  }
   db_ = db;
 }
 
-SqlitePreferences::~SqlitePreferences() { sqlite3_close(db_); }
+SqlitePreferences::~SqlitePreferences() {
+  for (auto* st : statements_) sqlite3_finalize(st);
+  sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqlitePreferences::Statement(Query q) const { return db_ ? statements_[q] : nullptr; }
 
 namespace {
-// type: 0 int, 1 float, 2 string. Returns true when a row of that type exists.
-bool ReadRow(sqlite3* db, const std::string& key, int type, sqlite3_stmt** out, Stmt& st) {
+// type: 0 int, 1 float, 2 string. True when a row of that type exists; the row stays on
+// the statement until the caller's Use ends.
+bool ReadRow(const Use& st, const std::string& key, int type) {
   if (!st) return false;
   sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(st.s) != SQLITE_ROW) return false;
-  if (sqlite3_column_int(st.s, 0) != type) return false;
-  *out = st.s;
-  (void)db;
-  return true;
+  return sqlite3_column_int(st.s, 0) == type;
 }
 }  // namespace
 
 int SqlitePreferences::GetInt(const std::string& key, int def) const {
-  Stmt st(db_, "SELECT type, value FROM prefs WHERE key=?");
-  sqlite3_stmt* row = nullptr;
-  if (!ReadRow(db_, key, 0, &row, st)) return def;
-  return static_cast<int>(sqlite3_column_int64(row, 1));
+  std::lock_guard lock(mutex_);
+  Use st(Statement(kSelect));
+  if (!ReadRow(st, key, 0)) return def;
+  return static_cast<int>(sqlite3_column_int64(st.s, 1));
 }
 float SqlitePreferences::GetFloat(const std::string& key, float def) const {
-  Stmt st(db_, "SELECT type, value FROM prefs WHERE key=?");
-  sqlite3_stmt* row = nullptr;
-  if (!ReadRow(db_, key, 1, &row, st)) return def;
-  return static_cast<float>(sqlite3_column_double(row, 1));
+  std::lock_guard lock(mutex_);
+  Use st(Statement(kSelect));
+  if (!ReadRow(st, key, 1)) return def;
+  return static_cast<float>(sqlite3_column_double(st.s, 1));
 }
 std::string SqlitePreferences::GetString(const std::string& key, const std::string& def) const {
-  Stmt st(db_, "SELECT type, value FROM prefs WHERE key=?");
-  sqlite3_stmt* row = nullptr;
-  if (!ReadRow(db_, key, 2, &row, st)) return def;
-  auto* text = sqlite3_column_blob(row, 1);
-  int n = sqlite3_column_bytes(row, 1);
+  std::lock_guard lock(mutex_);
+  Use st(Statement(kSelect));
+  if (!ReadRow(st, key, 2)) return def;
+  auto* text = sqlite3_column_blob(st.s, 1);
+  int n = sqlite3_column_bytes(st.s, 1);
   return text ? std::string(static_cast<const char*>(text), static_cast<std::size_t>(n)) : std::string();
 }
 
 namespace {
-void Upsert(sqlite3* db, const std::string& key, int type, const std::function<void(sqlite3_stmt*)>& bind) {
-  Stmt st(db, "INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
-              "ON CONFLICT(key) DO UPDATE SET type=excluded.type, value=excluded.value");
+void Upsert(sqlite3_stmt* statement, const std::string& key, int type,
+            const std::function<void(sqlite3_stmt*)>& bind) {
+  Use st(statement);
   if (!st) return;
   sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_int(st.s, 2, type);
@@ -197,29 +222,35 @@ void Upsert(sqlite3* db, const std::string& key, int type, const std::function<v
 }  // namespace
 
 void SqlitePreferences::SetInt(const std::string& key, int v) {
-  Upsert(db_, key, 0, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, v); });
+  std::lock_guard lock(mutex_);
+  Upsert(Statement(kUpsert), key, 0, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 3, v); });
 }
 void SqlitePreferences::SetFloat(const std::string& key, float v) {
-  Upsert(db_, key, 1, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, v); });
+  std::lock_guard lock(mutex_);
+  Upsert(Statement(kUpsert), key, 1, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, v); });
 }
 void SqlitePreferences::SetString(const std::string& key, const std::string& v) {
-  Upsert(db_, key, 2, [&](sqlite3_stmt* s) {
+  std::lock_guard lock(mutex_);
+  Upsert(Statement(kUpsert), key, 2, [&](sqlite3_stmt* s) {
     sqlite3_bind_blob(s, 3, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
   });
 }
 bool SqlitePreferences::HasKey(const std::string& key) const {
-  Stmt st(db_, "SELECT 1 FROM prefs WHERE key=?");
+  std::lock_guard lock(mutex_);
+  Use st(Statement(kExists));
   if (!st) return false;
   sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   return sqlite3_step(st.s) == SQLITE_ROW;
 }
 void SqlitePreferences::DeleteKey(const std::string& key) {
-  Stmt st(db_, "DELETE FROM prefs WHERE key=?");
+  std::lock_guard lock(mutex_);
+  Use st(Statement(kDelete));
   if (!st) return;
   sqlite3_bind_text(st.s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_step(st.s);
 }
 void SqlitePreferences::DeleteAll() {
+  std::lock_guard lock(mutex_);
   if (db_) sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
 }
 

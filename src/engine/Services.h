@@ -1,6 +1,7 @@
 #pragma once
 // Platform services behind small interfaces, each with a real and a test implementation.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/Assets.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -113,7 +115,13 @@ class SqlitePreferences final : public Preferences {
   void DeleteAll() override;
 
  private:
+  // Prepared once: preparing a statement costs far more than the lookup itself, and
+  // the language and login type are read on every localized text.
+  enum Query { kSelect, kUpsert, kExists, kDelete, kQueryCount };
+  ::sqlite3_stmt* Statement(Query q) const;
   ::sqlite3* db_ = nullptr;
+  ::sqlite3_stmt* statements_[kQueryCount] = {};
+  mutable std::mutex mutex_;
 };
 
 // ---- Credentials -------------------------------------------------------------------

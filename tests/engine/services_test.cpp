@@ -48,6 +48,25 @@ TEST(Preferences, MemoryAndSqliteBehaveAlike) {
   CheckTypedStore(sql);
 }
 
+// Two copies of the program may share a data folder: each must see what the other wrote,
+// so the statements kept for the process never hold a read open nor cache a value.
+TEST(Preferences, TwoConnectionsSeeEachOthersWrites) {
+  std::string file = TempDir("shared") + "/prefs.db";
+  SqlitePreferences a(file), b(file);
+  ASSERT_TRUE(a.Ok() && b.Ok());
+  a.SetInt("gameLanguage", 1);
+  EXPECT_EQ(a.GetString("gameLanguage", "none"), "none");  // a read of the wrong type ends cleanly
+  EXPECT_EQ(b.GetInt("gameLanguage"), 1);
+  b.SetInt("gameLanguage", 0);
+  EXPECT_EQ(a.GetInt("gameLanguage", 5), 0);
+  b.DeleteKey("gameLanguage");
+  EXPECT_FALSE(a.HasKey("gameLanguage"));
+  for (int i = 0; i < 50; ++i) {
+    a.SetInt("n", i);
+    ASSERT_EQ(b.GetInt("n", -1), i);
+  }
+}
+
 TEST(Preferences, WriteSurvivesSigkill) {
   std::string dir = TempDir("kill");
   std::string file = dir + "/prefs.db";
