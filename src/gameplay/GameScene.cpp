@@ -9,6 +9,8 @@
 #include "gameplay/AIHandler.h"
 #include "gameplay/Card.h"
 #include "gameplay/EffectsHandler.h"
+#include "gameplay/ExpertHint.h"
+#include "gameplay/ExpertReviewScreen.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TablePresenter.h"
@@ -63,6 +65,8 @@ void BuildGameScene(engine::Node& root) {
   auto* effects = Host(root, "EffectsHandler")->AddComponent<EffectsHandler>();
   auto* gm = Host(root, "GameManager")->AddComponent<GameManager>();
   auto* table = Host(root, "TablePresenter")->AddComponent<TablePresenter>();
+  auto* hint = Host(root, "ExpertHint")->AddComponent<ExpertHint>();
+  auto* review = Host(root, "ExpertReviewScreen")->AddComponent<ExpertReviewScreen>();
   if (!AIHandler::instance) AIHandler::instance = ai;
 
   ui->BuildRegistries(root);
@@ -70,11 +74,15 @@ void BuildGameScene(engine::Node& root) {
   effects->Bind(root);
   gm->Bind(root);
   table->Bind(root);
+  hint->Bind(root);
+  review->Bind(root);
   if (HelperUtil::HasGameLibrary()) ai->aIDifficulty = HelperUtil::GameLibrary().aiDifficultyLevel;
 
   auto& eng = engine::Engine::Get();
   eng.AddUpdate(gm->GetNode()->GetHandle(), [](double) { UpdateHand(); });
   eng.AddUpdate(table->GetNode()->GetHandle(), [table](double) { table->Update(); });
+  eng.AddUpdate(hint->GetNode()->GetHandle(), [hint](double) { hint->Update(); });
+  eng.AddUpdate(review->GetNode()->GetHandle(), [review](double) { review->Update(); });
 
   // Keep this order: the deal writes to the screen and starts the clock.
   ui->Start();

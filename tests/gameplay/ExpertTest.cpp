@@ -268,6 +268,40 @@ TEST(ExpertReview, RecordsThePlayersViewAtEachOfItsTrickMoves) {
   }
 }
 
+TEST(ExpertHintReason, NamesWhatTheCardDoes) {
+  struct Case {
+    const char* name;
+    TurnHandler side;
+    std::vector<CardFace> hand;
+    const char* led;
+    const char* card;
+    std::string key;
+    int points;
+  };
+  // Spades are the trump.
+  const Case cases[] = {
+      {"the player trumps an ace", kMe, Faces({"s2", "hK"}), "hA", "s2", "hintTakesPoints", 11},
+      {"the opponent takes with the suit", kThem, Faces({"h3", "s2"}), "hK", "h3", "hintTakesPoints", 14},
+      {"a trick of no points", kMe, Faces({"h7", "s2"}), "h4", "h7", "hintTakesLead", 0},
+      {"lets it go and keeps the trump", kThem, Faces({"c2", "sA"}), "h4", "c2", "hintKeepsTrump", 0},
+      {"lets it go holding no trump", kMe, Faces({"c2", "dK"}), "hA", "c2", "hintGivesLeast", 0},
+      {"leads beside the trump", kMe, Faces({"c2", "sA"}), "", "c2", "hintKeepsTrump", 0},
+      {"leads a trump", kThem, Faces({"s2", "sA"}), "", "s2", "hintDrawsTrumps", 0},
+      {"leads low without trumps", kMe, Faces({"c2", "hA"}), "", "c2", "hintLeadsLow", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SideView v;
+    v.side = c.side;
+    v.dominant = CardSuite::spades;
+    v.hand = c.hand;
+    if (*c.led) v.led = F(c.led);
+    const auto reason = Expert::ReasonFor(v, c.card);
+    EXPECT_EQ(reason.key, c.key);
+    EXPECT_EQ(reason.points, c.points);
+  }
+}
+
 // The benchmark's duel in small: fewer matches and a smaller budget than the game's, and
 // a lower bar (bench/expert.md has the full run).
 TEST(ExpertStrength, BeatsTheHardLevelOverAFewHundredMatches) {

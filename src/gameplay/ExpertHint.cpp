@@ -1,0 +1,122 @@
+#include "gameplay/ExpertHint.h"
+
+#include "engine/Random.h"
+#include "gameplay/Card.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/GameplayUIManager.h"
+#include "gameplay/TurnManager.h"
+#include "shell/GameLibrary.h"
+#include "shell/HelperUtil.h"
+#include "shell/State.h"
+
+namespace {
+// World units the hinted card stands above the playable ones.
+constexpr float kHintLift = 0.5f;
+
+std::string Localized(const char* key) {
+  if (!HelperUtil::HasGameLibrary()) return key;
+  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(key);
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+}  // namespace
+
+ExpertHint::~ExpertHint() {
+  if (instance == this) instance = nullptr;
+}
+
+void ExpertHint::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void ExpertHint::Bind(engine::Node& root) {
+  if (!instance) instance = this;
+  button_ = root.KeyHandle<engine::Button>("hint");
+  banner_ = root.KeyHandle("hintBanner");
+  text_ = root.KeyHandle<engine::Text>("hintText");
+  if (auto* b = button_.Get()) {
+    b->onClick.RemoveAll();
+    b->onClick.Add([this] { Ask(); });
+    b->SetActive(GameInfo::gameMode == GameMode::practice);
+  }
+  Hide();
+  ShowCount();
+}
+
+std::string ExpertHint::CardName(const std::string& id) {
+  if (id.size() < 2) return id;
+  const char* sign = "";
+  switch (gameplay::SuiteOfId(id)) {
+    case CardSuite::diamond: sign = "\u2666"; break;
+    case CardSuite::club: sign = "\u2663"; break;
+    case CardSuite::spades: sign = "\u2660"; break;
+    case CardSuite::hearts: sign = "\u2665"; break;
+    default: return id;
+  }
+  return id.substr(1) + sign;
+}
+
+std::string ExpertHint::ReasonText(const gameplay::ExpertReason& reason, const std::string& cardId) {
+  std::string text = Localized(*reason.key ? reason.key : "hintLeadsLow");
+  ReplaceAll(text, "{card}", CardName(cardId));
+  ReplaceAll(text, "{points}", std::to_string(reason.points));
+  return text;
+}
+
+bool ExpertHint::MayAsk() const {
+  auto* gm = GameManager::instance;
+  auto* tm = TurnManager::instance;
+  return GameInfo::gameMode == GameMode::practice && gm && tm && gm->cardDistributed && tm->IsMyTurn &&
+         !gm->Model().Hand(TurnHandler::myTurn).empty() && gm->Model().Awaiting() == TurnHandler::myTurn;
+}
+
+bool ExpertHint::Ask() {
+  if (!MayAsk()) return false;
+  if (shown_) return true;
+  if (left_ <= 0) return false;
+  auto* gm = GameManager::instance;
+  const auto view = gameplay::ViewOf(gm->Model(), TurnHandler::myTurn, gm->DeckAsBuilt());
+  // One draw of the game's random source, however long the search runs.
+  const std::string id = gameplay::Expert::Choose(view, engine::Rng().Generator()());
+  Card* card = gm->CardNode(id);
+  if (id.empty() || !card) return false;
+  --left_;
+  card_ = id;
+  shown_ = true;
+  if (auto* image = card->cardSprite.Get()) image->localPosition.y = kHintLift;
+  if (auto* t = text_.Get()) t->text = ReasonText(gameplay::Expert::ReasonFor(view, id), id);
+  if (auto* banner = banner_.Get()) banner->SetActive(true);
+  ShowCount();
+  return true;
+}
+
+void ExpertHint::Hide() {
+  shown_ = false;
+  if (auto* banner = banner_.Get()) banner->SetActive(false);
+}
+
+void ExpertHint::ShowCount() {
+  auto* b = button_.Get();
+  if (!b) return;
+  if (auto* label = b->FindByName("Label"))
+    if (auto* t = dynamic_cast<engine::Text*>(label)) {
+      std::string text = Localized("hintButton");
+      ReplaceAll(text, "{count}", std::to_string(left_));
+      t->text = text;
+    }
+}
+
+void ExpertHint::Update() {
+  const bool may = MayAsk();
+  if (shown_ && !may) {
+    // The turn is over: the hand's own presentation puts the card back in the row.
+    if (auto* gm = GameManager::instance)
+      if (Card* card = gm->CardNode(card_))
+        if (card->inHandRow) card->presentedPlayable = -1;
+    Hide();
+  }
+  if (auto* b = button_.Get()) b->interactable = may && (left_ > 0 || shown_);
+}
