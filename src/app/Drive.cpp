@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -134,6 +135,15 @@ void AdvanceFrames(engine::Engine& eng, engine::ManualTimeSource& time, double s
   }
 }
 
+namespace {
+std::map<std::string, DriveCommand>& AddedCommands() {
+  static std::map<std::string, DriveCommand> commands;
+  return commands;
+}
+}  // namespace
+
+void AddDriveCommand(const std::string& name, DriveCommand command) { AddedCommands()[name] = std::move(command); }
+
 std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time, const std::string& line, bool* quit) {
   auto cmd = nlohmann::json::parse(line, nullptr, false);
   if (cmd.is_discarded() || !cmd.is_object()) return Error("not a JSON object");
@@ -237,6 +247,7 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     if (quit) *quit = true;
     return ok.dump();
   }
+  if (auto added = AddedCommands().find(name); added != AddedCommands().end()) return added->second(eng, line);
   if (name != "tap" && name != "type" && name != "select" && name != "get" && name != "tapLink" && name != "slide")
     return Error(name.empty() ? "missing cmd" : "unknown cmd: " + name);
 

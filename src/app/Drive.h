@@ -15,6 +15,7 @@
 //
 // A path is "Screen/key" (a screen name, then a widget key below it) or node names from
 // the scene root ("Canvas/Panel/Button"). Every reply has "ok"; a failure adds "error".
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -43,6 +44,11 @@ int RunDriveLoop(engine::Engine& engine, engine::ManualTimeSource& time, std::is
 // One command's reply (without the newline).
 std::string RunDriveCommand(engine::Engine& engine, engine::ManualTimeSource& time, const std::string& line,
                             bool* quit);
+
+// A command that a front end adds (the desktop build's drawing checks): it gets the
+// command line and returns the whole reply.
+using DriveCommand = std::function<std::string(engine::Engine&, const std::string& line)>;
+void AddDriveCommand(const std::string& name, DriveCommand command);
 
 // Resolves a drive path to a node, or null.
 engine::Node* ResolvePath(engine::Engine& engine, const std::string& path);

@@ -52,7 +52,7 @@ const Color kGold = Rgb(0xf2b233);
 const Color kFieldFill = Rgb(0xfffdf8);
 const Color kFieldBorder = Rgb(0xb9ad98);
 const Color kInk = Rgb(0x2b2118);
-const Color kPlaceholder = Rgb(0x9a9085);
+const Color kPlaceholder = Rgb(0x6b6259);  // 4.5:1 and more on the field's paper
 const Color kTrack = Rgb(0xcfc6b8);
 const Color kRowHighlight = Rgb(0xe4f3e6);
 const Color kCanvasBack = Rgb(0x17362a);
@@ -245,6 +245,8 @@ struct Renderer::Impl {
   std::vector<engine::Dropdown*> openLists;
   const InputRouter* input = nullptr;
   double seconds = 0;
+  std::function<void(const DrawnText&)> probe;
+  const Node* drawing = nullptr;  // the node whose texts are being drawn
 
   ~Impl() {
     for (auto& [k, t] : pictures)
@@ -707,9 +709,13 @@ struct Renderer::Impl {
       else if (align == engine::TextAlign::Right) x = box.x + box.w - static_cast<float>(b->w);
       float y = box.y + (box.h - static_cast<float>(b->h)) / 2;
       SDL_FRect d{std::round(x + ox), std::round(y + oy), static_cast<float>(b->w), static_cast<float>(b->h)};
+      const bool probed = probe && !mono;
+      DrawnText seen;
+      if (probed) seen = ProbeBefore(text, px, c, d, box);
       SDL_SetTextureColorMod(b->texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(b->texture, s.a);
       SDL_RenderCopyF(r, b->texture, nullptr, &d);
+      if (probed) ProbeAfter(seen);
       if (caretX) *caretX = d.x + static_cast<float>(b->lastLineWidth);
       return b;
     };
@@ -722,6 +728,34 @@ struct Renderer::Impl {
       caretX = keep;
     }
     draw(color, false, 0, 0);
+  }
+
+  DrawnText ProbeBefore(const std::string& text, int px, const Color& c, const SDL_FRect& d, const SDL_FRect& box) {
+    DrawnText seen;
+    seen.node = drawing;
+    seen.text = text;
+    seen.pixelSize = px;
+    seen.x = d.x, seen.y = d.y, seen.w = d.w, seen.h = d.h;
+    seen.boxX = box.x, seen.boxY = box.y, seen.boxW = box.w, seen.boxH = box.h;
+    SDL_Color s = ToSdl(c);
+    seen.rgba = (static_cast<std::uint32_t>(s.r) << 24) | (static_cast<std::uint32_t>(s.g) << 16) |
+                (static_cast<std::uint32_t>(s.b) << 8) | s.a;
+    SDL_Rect area = ClipFor(d);
+    SDL_Rect visible = area;
+    if (!clips.empty() && !SDL_IntersectRect(&area, &clips.back(), &visible)) visible = {0, 0, 0, 0};
+    SDL_Rect whole{0, 0, view.outputWidth, view.outputHeight};
+    if (!SDL_IntersectRect(&visible, &whole, &visible)) visible = {0, 0, 0, 0};
+    seen.clipX = visible.x, seen.clipY = visible.y, seen.clipW = visible.w, seen.clipH = visible.h;
+    if (visible.w > 0 && visible.h > 0) ReadPixels(visible, seen.before);
+    return seen;
+  }
+  void ProbeAfter(DrawnText& seen) {
+    if (seen.clipW > 0 && seen.clipH > 0) ReadPixels({seen.clipX, seen.clipY, seen.clipW, seen.clipH}, seen.after);
+    probe(seen);
+  }
+  void ReadPixels(const SDL_Rect& area, std::vector<std::uint32_t>& out) {
+    out.assign(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h), 0);
+    if (SDL_RenderReadPixels(r, &area, SDL_PIXELFORMAT_ARGB8888, out.data(), area.w * 4) != 0) out.clear();
   }
 
   // ---- widgets --------------------------------------------------------------------
@@ -741,10 +775,15 @@ struct Renderer::Impl {
 
   void DrawButton(engine::Button& b, SDL_FRect d) {
     bool pressed = b.pressed && b.interactable;
+    const bool disabled = !b.interactable && !b.selected;
     if (SDL_Texture* t = PictureTexture(b.sprite)) {
-      // A picture of its own: pressed darkens and sinks it a little, disabled greys it.
+      // A picture of its own: pressed darkens and sinks it a little, disabled turns it to a
+      // darker grey of itself, on which the white labels stay readable.
       Color c = b.color;
-      if (!b.interactable) c = {c.r * 0.62f + 0.2f, c.g * 0.62f + 0.2f, c.b * 0.62f + 0.2f, c.a * 0.75f};
+      if (disabled) {
+        const float grey = (0.3f * c.r + 0.59f * c.g + 0.11f * c.b) * 0.55f + 0.08f;
+        c = {grey, grey, grey, c.a};
+      }
       else if (pressed) c = Shade(c, 0.82f);
       if (pressed) d = Inset(d, std::min(d.w, d.h) * 0.03f);
       if (b.shadow.enabled) {
@@ -756,7 +795,7 @@ struct Renderer::Impl {
       return;
     }
     // No picture of its own: the game's rounded button in its state, tinted by the colour.
-    const char* name = !b.interactable ? "button_disabled.png" : pressed ? "button_pressed.png" : "button.png";
+    const char* name = disabled ? "button_disabled.png" : pressed ? "button_pressed.png" : "button.png";
     SDL_Texture* ui = UiPicture(name);
     if (!ui && std::strcmp(name, "button.png") != 0) ui = UiPicture("button.png");
     if (ui) {
@@ -764,7 +803,7 @@ struct Renderer::Impl {
       return;
     }
     Color fill = (b.color == Color::White()) ? kAccent : b.color;
-    if (!b.interactable) fill = {fill.r * 0.4f + 0.35f, fill.g * 0.4f + 0.35f, fill.b * 0.4f + 0.35f, fill.a};
+    if (disabled) fill = {fill.r * 0.3f + 0.3f, fill.g * 0.3f + 0.3f, fill.b * 0.3f + 0.3f, fill.a};
     else if (pressed) fill = Shade(fill, 0.82f);
     float radius = std::min(d.w, d.h) * 0.3f;
     RoundedRect({d.x, d.y + d.h * 0.06f, d.w, d.h * 0.94f}, radius, Shade(fill, 0.7f));
@@ -937,6 +976,7 @@ struct Renderer::Impl {
     Vec2 centre = xf.pos * xf.ppu;
     Vec2 size{n.size.x * xf.scale.x * xf.ppu, n.size.y * xf.scale.y * xf.ppu};
     SDL_FRect d = ToScreen(CanvasRect::FromCentre(centre, size));
+    drawing = &n;
 
     bool clip = false;
     if (auto* text = dynamic_cast<engine::Text*>(&n)) {
@@ -978,6 +1018,7 @@ Renderer::~Renderer() = default;
 bool Renderer::HasFonts() const { return impl_->Font(24, false) != nullptr; }
 std::size_t Renderer::CachedPictures() const { return impl_->pictures.size() + impl_->pixelPictures.size(); }
 std::size_t Renderer::CachedTexts() const { return impl_->texts.size(); }
+void Renderer::SetTextProbe(std::function<void(const DrawnText&)> probe) { impl_->probe = std::move(probe); }
 
 void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* input, double seconds) {
   Impl& m = *impl_;
@@ -1001,7 +1042,10 @@ void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* inp
   for (Node* root : roots)
     if (root) m.Walk(*root, Xf{});
   // Open lists float above everything, as the phone's pop-up lists do.
-  for (engine::Dropdown* dd : m.openLists) m.DrawOpenList(*dd);
+  for (engine::Dropdown* dd : m.openLists) {
+    m.drawing = dd;
+    m.DrawOpenList(*dd);
+  }
   m.PopClip();
   m.EvictTexts();
 }

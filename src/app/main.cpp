@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/App.h"
+#ifndef TARQUELL_HEADLESS_ONLY
+#include "app/Readability.h"
+#endif
 #include "gameplay/GameScene.h"
 
 namespace {
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
   }
   return app::RunHeadless(o);
 #else
+  app::RegisterReadabilityCommand();
   if (!o.screenshot.empty()) return app::RunScreenshot(o);
   if (o.headless) return app::RunHeadless(o);
   return app::RunDesktop(o);

@@ -63,6 +63,9 @@ class Button : public Image {
  public:
   using Image::Image;
   bool interactable = true;
+  // The chosen one of a group (a tab, a period, the language): it takes no tap, yet it is
+  // drawn at full colour, for a greyed button reads as one that cannot be used.
+  bool selected = false;
   Event<> onClick;
   bool pressed = false;  // drawn pressed while the pointer is down on it
 

@@ -334,15 +334,15 @@ void UIManager::SetBlockedUsersData() {
 void UIManager::UpdateLeaderBoardAndFriendsButtons(const std::string& screenName, bool changeTo) {
   if (auto* i = GetImage(screenName, "friends")) i->SetActive(changeTo);
   if (auto* i = GetImage(screenName, "leaderboard")) i->SetActive(!changeTo);
-  if (auto* b = GetButton(screenName, "leaderboard")) b->interactable = changeTo;
-  if (auto* b = GetButton(screenName, "friends")) b->interactable = !changeTo;
+  if (auto* b = GetButton(screenName, "leaderboard")) b->interactable = changeTo, b->selected = !changeTo;
+  if (auto* b = GetButton(screenName, "friends")) b->interactable = !changeTo, b->selected = changeTo;
 }
 
 void UIManager::UpdatePlayWithFriendsButtons(const std::string& screenName, bool changeTo) {
   if (auto* i = GetImage(screenName, "friendList")) i->SetActive(changeTo);
   if (auto* i = GetImage(screenName, "gameRequests")) i->SetActive(!changeTo);
-  if (auto* b = GetButton(screenName, "friendList")) b->interactable = !changeTo;
-  if (auto* b = GetButton(screenName, "gameRequests")) b->interactable = changeTo;
+  if (auto* b = GetButton(screenName, "friendList")) b->interactable = !changeTo, b->selected = changeTo;
+  if (auto* b = GetButton(screenName, "gameRequests")) b->interactable = changeTo, b->selected = !changeTo;
 }
 
 void UIManager::UpdateLeaderBoardTimePeriodButtons(const std::string& buttonName) {
@@ -353,6 +353,7 @@ void UIManager::UpdateLeaderBoardTimePeriodButtons(const std::string& buttonName
     if (auto* b = GetButton(UIGroupName::LeaderboardAndFriends, period)) {
       const bool chosen = period == buttonName;
       b->interactable = !chosen;
+      b->selected = chosen;
       // The chosen one lies flat: pressed in, without its shadow.
       b->shadow.enabled = !chosen;
       if (auto s = sprite(chosen ? "selectedButton" : "unSelectedButton")) b->sprite = s;

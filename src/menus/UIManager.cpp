@@ -228,8 +228,8 @@ void UIManager::ChangeLanguage(const std::string& screenName, bool updateLanguag
   const bool english = language == GameLanguage::English;
   if (auto* i = GetImage(screenName, "english")) i->SetActive(english);
   if (auto* i = GetImage(screenName, "swahili")) i->SetActive(!english);
-  if (auto* b = GetButton(screenName, "english")) b->interactable = !english;
-  if (auto* b = GetButton(screenName, "swahili")) b->interactable = english;
+  if (auto* b = GetButton(screenName, "english")) b->interactable = !english, b->selected = english;
+  if (auto* b = GetButton(screenName, "swahili")) b->interactable = english, b->selected = !english;
   if (updateLanguage) HelperUtil::ChangeLanguage();
 }
 

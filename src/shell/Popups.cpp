@@ -121,12 +121,17 @@ engine::Task RejoinCountdown(engine::Handle<engine::Node> popupNode, float time)
   }
 }
 
+// A toast rises from below the screen to the lower third: clear of every screen's title
+// and header, where a phone's own notices appear.
+constexpr float kToastHidden = -1390.0f;
+constexpr float kToastRest = -560.0f;
+
 engine::Task ToastHide(engine::Handle<engine::Node> toastNode, engine::Handle<engine::Node> holder, float delay) {
   co_await engine::WaitSeconds(delay);
   auto* h = holder.Get();
   if (!h) co_return;
   engine::Engine::Get().Tweens().Play(engine::Sequence()
-                                          .MoveLocal(h, {h->localPosition.x, 1390.0f}, 0.3)
+                                          .MoveLocal(h, {h->localPosition.x, kToastHidden}, 0.3)
                                           .OnComplete([toastNode] {
                                             if (auto* t = toastNode.Get()) t->SetActive(false);
                                           }));
@@ -190,8 +195,7 @@ void ToastManager::ShowToast(const std::string& message, float timeToHide) {
   auto* holder = comp->contentHolder.Get();
   if (!holder) return;
   auto& eng = engine::Engine::Get();
-  const float rest = screenAspect <= 0.5f ? 925.0f : 771.74f;
-  eng.Tweens().Play(engine::Sequence().MoveLocal(holder, {holder->localPosition.x, rest}, 0.3));
+  eng.Tweens().Play(engine::Sequence().MoveLocal(holder, {holder->localPosition.x, kToastRest}, 0.3));
   // Hosted by the shell object like every deferred call: an earlier toast's hide still
   // fires at its own time.
   engine::Node* host = HelperUtil::instance ? HelperUtil::instance->GetNode() : GetNode();

@@ -72,8 +72,8 @@ def tab(w=500, h=120):
     """The highlight under the current tab of a two-tab screen."""
     c = Canvas(w, h, ss=4)
     c.rrect((4, 8, w - 4, h - 4), 40, darken(P.PURPLE, 0.35))
-    c.rrect((4, 4, w - 4, h - 10), 40, gradient=c.linear(P.PURPLE_LIGHT, P.PURPLE))
-    c.rrect((20, 12, w - 20, h * 0.42), 28, rgba("#ffffff", 55))
+    c.rrect((4, 4, w - 4, h - 10), 40, gradient=c.linear(P.PURPLE, P.PURPLE_DARK))
+    c.rrect((20, 12, w - 20, h * 0.42), 28, rgba("#ffffff", 40))
     c.rrect_ring((4, 4, w - 4, h - 10), 40, 4, rgba(P.GOLD_LIGHT, 230))
     return c.result()
 

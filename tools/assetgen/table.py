@@ -9,9 +9,10 @@ from .cards import back
 
 BOARD_STYLES = {
     # name: (centre, edge, rim top, rim bottom, pattern colour, pattern)
-    "default": (P.FELT_LIGHT, P.FELT_DARK, "#8a5530", P.WOOD_DARK, "#ffffff", "suits"),
+    # Each centre is dark enough for the white and cream labels drawn on it (4.5:1 or more).
+    "default": (P.FELT, P.FELT_DARK, "#8a5530", P.WOOD_DARK, "#ffffff", "suits"),
     "forest": ("#3f7d3a", "#173a1b", "#7b5a36", "#3a2814", "#d9f2c4", "leaves"),
-    "ocean": ("#2f86b8", "#0c2f57", "#e6d2a8", "#a48a5a", "#d6f1ff", "waves"),
+    "ocean": ("#276f99", "#0c2f57", "#e6d2a8", "#a48a5a", "#d6f1ff", "waves"),
     "royal": ("#7a2a8c", "#2d0c3a", "#f4c24f", "#9a6b1d", "#f4c24f", "diamonds"),
 }
 

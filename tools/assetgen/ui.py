@@ -132,8 +132,10 @@ def badge(name):
 
 def button(state):
     w, h, r = 240, 96, 30
-    top, bottom = {"normal": ("#5fd36a", "#2f9a3a"), "pressed": ("#3fa84a", "#26802f"),
-                   "disabled": ("#b8c0c8", "#8f99a3")}[state]
+    # Deep enough that the white labels keep 4.5:1 over the whole face, gloss included; a
+    # disabled button is a flat slate that still carries its white label readably.
+    top, bottom = {"normal": ("#1c7533", "#155c27"), "pressed": ("#17642b", "#104a1f"),
+                   "disabled": ("#6b7682", "#58626d")}[state]
     lip = darken(bottom, 0.3)
     c = Canvas(w, h, ss=4)
     drop = 2 if state == "pressed" else 7
@@ -142,7 +144,7 @@ def button(state):
     c.rrect(body, r, gradient=c.linear(top, bottom))
     # Glossy upper band.
     gx0, gy0, gx1, gy1 = body[0] + 10, body[1] + 5, body[2] - 10, body[1] + (body[3] - body[1]) * 0.45
-    c.rrect((gx0, gy0, gx1, gy1), r - 12, rgba("#ffffff", 55 if state != "disabled" else 40))
+    c.rrect((gx0, gy0, gx1, gy1), r - 12, rgba("#ffffff", 22 if state != "disabled" else 0))
     return c.result()
 
 
@@ -200,12 +202,13 @@ def pill(selected, w=240, h=90):
     box = (4, 4, w - 4, h - 8)
     if selected:
         c.rrect((4, 8, w - 4, h - 4), r, darken(P.PURPLE, 0.35))
-        c.rrect(box, r, gradient=c.linear(P.PURPLE_LIGHT, P.PURPLE))
-        c.rrect((18, 10, w - 18, h * 0.42), r - 10, rgba("#ffffff", 60))
+        c.rrect(box, r, gradient=c.linear(P.PURPLE, P.PURPLE_DARK))
+        c.rrect((18, 10, w - 18, h * 0.42), r - 10, rgba("#ffffff", 40))
         c.rrect_ring(box, r, 3, rgba(P.GOLD_LIGHT, 230))
     else:
-        c.rrect(box, r, rgba("#ffffff", 50))
-        c.rrect_ring(box, r, 3, rgba("#ffffff", 140))
+        # Dark glass over the felt: white labels stay readable on every table colour.
+        c.rrect(box, r, rgba(P.FELT_DARK, 215))
+        c.rrect_ring(box, r, 3, rgba("#ffffff", 150))
     return c.result()
 
 
