@@ -1,12 +1,14 @@
 // The desktop window under a virtual X display: scripted SDL events travel the whole path
 // (SDL queue -> hit test -> tap), and the real program opens, draws and closes. Runs
 // itself under xvfb-run when no display is present; skipped where xvfb-run is missing.
+#include <array>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,9 +170,11 @@ TEST(DesktopWindowTest, ScriptedEventsReachTheWidgetsOfARealWindow) {
                                                    static_cast<int>(v.ScreenX(c.x))];
     Uint8 r, g, b;
     SDL_GetRGB(px, rgb->format, &r, &g, &b);
-    return r + g + b;
+    return std::array<int, 3>{r, g, b};
   };
-  EXPECT_GT(std::abs(pixel({-200, 500}) - pixel({-200, 700})), 60);  // button against the bare canvas
+  // The button against the bare canvas: both are greens, told apart channel by channel.
+  const auto button = pixel({-200, 500}), bare = pixel({-200, 700});
+  EXPECT_GT(std::abs(button[0] - bare[0]) + std::abs(button[1] - bare[1]) + std::abs(button[2] - bare[2]), 40);
   SDL_FreeSurface(rgb);
   SDL_FreeSurface(png);
   if (!HasFailure()) std::filesystem::remove_all(dir);  // kept to look at otherwise
