@@ -23,6 +23,7 @@
 #include "gameplay/TurnManager.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
+#include "online/FairDeal.h"
 #include "online/SocketController.h"
 #include "shell/AudioManager.h"
 #include "shell/GameLibrary.h"
@@ -438,6 +439,59 @@ TEST_F(OnlineMatch, InTheMenuATrickResultLeavesRandomMatchmakingAloneAndAStartCl
   EXPECT_EQ(Gm().Model().Hand(TurnHandler::myTurn).size(), 5u);
 }
 
+// The deal's check through the channel: the pairing's commitment is answered with our own
+// fresh seed, the reveal at the end is checked, and the result says so in the player's
+// language; a pairing without a commitment gets no seed and no mark.
+TEST_F(OnlineMatch, APairingsCommitmentIsAnsweredWithASeedAndTheResultSaysTheDealWasVerified) {
+  namespace fd = online::fairdeal;
+  CountReceived();
+  const json opp = {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", ""}, {"badge", ""}};
+  Send("findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"message", ""}}, 0.1);
+  EXPECT_EQ(Sent("clientSeed"), 0u) << "no commitment, no seed";
+  EXPECT_FALSE(fd::Current().Active());
+
+  const std::string serverSeed(64, '5');
+  const std::string commitment = fd::Sha256Hex(*fd::FromHex(serverSeed));
+  Send("findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"message", ""}, {"matchId", "m7"}, {"commitment", commitment}}, 0.1);
+  ASSERT_TRUE(WaitSent("clientSeed", 1));
+  const json sent = LastSent("clientSeed");
+  ASSERT_TRUE(sent.is_array() && sent[0].is_object()) << sent.dump();
+  EXPECT_EQ(sent[0].value("matchId", ""), "m7");
+  const std::string seed = sent[0].value("clientSeed", "");
+  EXPECT_EQ(seed.size(), 32u) << "128 bits in hex";
+  EXPECT_TRUE(fd::FromHex(seed));
+
+  std::vector<std::string> catalogue;
+  for (const auto& c : HelperUtil::GameLibrary().cards)
+    if (static_cast<int>(catalogue.size()) < HelperUtil::GameLibrary().totalCardsInDeck) catalogue.push_back(c.cardId);
+  const auto truth = *fd::Shuffle(serverSeed, "m7", {seed, std::string(32, '9')}, catalogue, 5);
+  json mine = json::array();
+  for (std::size_t i = 0; i < 10; i += 2)
+    mine.push_back({{"name", truth.deck[i]}, {"points", 0}, {"suit", ""}, {"value", truth.deck[i]}, {"cardvalue", 0}, {"_id", truth.deck[i]}});
+  const char* seats[2] = {"me", "opp"};
+  Send("gameStart", {{"matchId", "m7"}, {"deck", Hidden(30)}, {"turn", seats[truth.firstSeat]}, {"bidRound", true},
+                     {"cards", mine}, {"opponentCards", Hidden(5)}, {"opponentInfo", opp}},
+       0.2);
+  ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+  Send("gameWin", {{"winnerId", "me"}}, 1.0);
+  ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance->ResultPanel()->ActiveSelf(); }));
+  auto mark = [] {
+    auto* t = GameplayUIManager::instance->GetText(GameplayScreen::Name, "dealMark");
+    return t ? t->text : std::string("(none)");
+  };
+  EXPECT_EQ(mark(), "") << "nothing before the reveal";
+  Send("matchReveal", {{"matchId", "m7"}, {"commitment", commitment}, {"serverSeed", serverSeed},
+                       {"clientSeeds", json::array({{{"userId", "me"}, {"clientSeed", seed}}, {{"userId", "opp"}, {"clientSeed", std::string(32, '9')}}})},
+                       {"jointlySeeded", true}, {"seats", {"me", "opp"}}, {"deck", truth.deck}, {"hands", json::array()},
+                       {"firstBidder", seats[truth.firstSeat]}, {"turnIndex", truth.turnIndex}},
+       0.2);
+  EXPECT_EQ(mark(), "Deal verified");
+  PlayerState::SetGameLanguage(GameLanguage::Swahili);
+  GameplayUIManager::instance->ShowDealMark();
+  EXPECT_EQ(mark(), "Mgawo umethibitishwa");
+  PlayerState::SetGameLanguage(GameLanguage::English);
+}
+
 // ---- Bad input: every received event, in each scene that handles it -------------------
 
 namespace {
@@ -529,7 +583,8 @@ std::vector<EventSpec> Specs() {
       {"error", {{"message", "Something went wrong"}, {"status", 500}}, E::stays, E::stays},
       {"findMatchSuccess", json::object(), E::stays, E::stays},
       {"gameRequest", {{"roomId", "r1"}, {"message", "Baraka challenges you"}}, E::stays, E::stays},
-      {"findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", "avatar5"}, {"badge", ""}, {"message", "No one"}},
+      {"findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", "avatar5"}, {"badge", ""}, {"message", "No one"},
+                           {"matchId", "m9"}, {"commitment", std::string(64, 'c')}},
        E::toMenu, E::stays},
       {"gameStart", start, E::stays, E::toMatch, E::stays, E::stays, {"opponentInfo"}},
       {"playBidCard", {{"playBidCard", true}, {"turn", "me"}}, E::stays, std::nullopt},
