@@ -326,6 +326,20 @@ Reason Record::Check(const rec::MatchRevealResponse& reveal, const std::vector<s
   return Reason::none;
 }
 
+nlohmann::json Record::Summary() const {
+  if (!active_) return nullptr;
+  nlohmann::json seeds = nlohmann::json::array();
+  for (const auto& s : revealed_.clientSeeds) seeds.push_back({{"userId", s.userId}, {"clientSeed", s.clientSeed}});
+  const char* mark = verdict_.mark == Mark::verified ? "verified" : verdict_.mark == Mark::failed ? "failed" : "";
+  return {{"mark", mark},
+          {"reason", ReasonKey(verdict_.reason)},
+          {"matchId", matchId_},
+          {"commitment", commitment_},
+          {"serverSeed", revealed_.serverSeed},
+          {"clientSeeds", seeds},
+          {"jointlySeeded", revealed_.jointlySeeded}};
+}
+
 Record& Current() {
   static Record record;
   return record;

@@ -132,6 +132,10 @@ class Record {
   bool Ended() const { return verdict_.mark != Mark::none; }
   // The seeds the reveal showed (kept with the verdict for the history).
   const halvorn::socket::responses::MatchRevealResponse& Revealed() const { return revealed_; }
+  // What a match's history row keeps of the check: {"mark": "verified" | "failed" | "",
+  // "reason": key, "matchId", "commitment", "serverSeed", "clientSeeds": [{userId,
+  // clientSeed}], "jointlySeeded"}; null when the server made no promise for this match.
+  nlohmann::json Summary() const;
 
  private:
   enum class Kind { dealt, played, bid, trick, drew };

@@ -161,6 +161,10 @@ TEST(FairDealCheck, AnHonestMatchIsVerified) {
     Played p = Play(bid);
     const auto v = p.record.Reveal(p.reveal, Catalogue(), kPerPlayer);
     EXPECT_EQ(v.mark, fd::Mark::verified) << "bid " << bid << ": " << fd::ReasonKey(v.reason);
+    const json kept = p.record.Summary();
+    EXPECT_EQ(kept.value("mark", ""), "verified");
+    EXPECT_EQ(kept.value("serverSeed", ""), kServerSeed);
+    EXPECT_EQ(kept["clientSeeds"].size(), 2u);
     // The verdict stays: a second reveal, even a false one, changes nothing.
     p.reveal.serverSeed = std::string(64, '8');
     EXPECT_EQ(p.record.Reveal(p.reveal, Catalogue(), kPerPlayer).mark, fd::Mark::verified);
@@ -215,6 +219,7 @@ TEST(FairDealCheck, EachTamperingFailsWithItsOwnReason) {
     EXPECT_EQ(v.mark, fd::Mark::failed) << c.label;
     EXPECT_EQ(v.reason, c.reason) << c.label << ": " << fd::ReasonKey(v.reason);
     EXPECT_STRNE(fd::ReasonKey(v.reason), "") << c.label;
+    EXPECT_EQ(p.record.Summary().value("reason", ""), fd::ReasonKey(c.reason)) << c.label;
   }
 }
 
