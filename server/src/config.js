@@ -11,25 +11,15 @@
 // publicBaseUrl, scrypt { N, r, p }, startingCoins, welcomeBonus, referralBonus,
 // badgeTiers, sessionTtlMs, otpTtlMs, otpMaxAttempts, otpGuessesPerDay, otpLockoutMs, resetGrantTtlMs, emailTokenTtlMs,
 // gameRequestTtlMs, maxUploadBytes, upcomingTournaments, firstTournamentStartMs, identityClientId, identityIssuerBase,
-// identityKeyFile, pagesDir, devEndpoints, pushPollMs.
+// identityKeyFile, pagesDir, devEndpoints, pushPollMs, settingNotes (what was made of each
+// number given in the environment; logged at start).
 
 const fs = require('fs');
 const path = require('path');
+const { readNumber } = require('./bounds');
 
 const SERVER_ROOT = path.resolve(__dirname, '..');
 const REPO_ROOT = path.resolve(SERVER_ROOT, '..');
-
-function toInt(text, fallback, min, max) {
-  if (text === undefined || text === null || text === '') return fallback;
-  const n = Number(text);
-  if (!Number.isInteger(n) || n < min || n > max) return fallback;
-  return n;
-}
-
-function days(text, fallback) {
-  const n = text === undefined || text === '' ? fallback : Number(text);
-  return Math.round((Number.isFinite(n) && n > 0 ? n : fallback) * 24 * 60 * 60 * 1000);
-}
 
 function num(value, fallback) {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
@@ -86,7 +76,9 @@ function loadConfig(env = process.env, overrides = {}) {
   const libraryPath = path.resolve(env.TARQUELL_GAME_LIBRARY || path.join(REPO_ROOT, 'assets', 'GameLibrary.json'));
   const library = readLibrary(libraryPath);
   const host = env.HOST || '127.0.0.1';
-  const port = toInt(env.PORT, 3000, 0, 65535);
+  // What was made of every number given in the environment, logged at start.
+  const settingNotes = [];
+  const port = readNumber(env, 'PORT', { fallback: 3000, min: 0, max: 65535 }, settingNotes);
   const dataDir = path.resolve(env.TARQUELL_SERVER_DATA || path.join(SERVER_ROOT, 'data'));
   const settings = {
     host,
@@ -117,7 +109,7 @@ function loadConfig(env = process.env, overrides = {}) {
       { badge: 'bronze', minCoins: 0 },
     ],
     // How long a login token lasts (TARQUELL_SESSION_TTL_DAYS, fractions allowed).
-    sessionTtlMs: days(env.TARQUELL_SESSION_TTL_DAYS, 30),
+    sessionTtlMs: Math.round(readNumber(env, 'TARQUELL_SESSION_TTL_DAYS', { fallback: 30, min: 0, max: 3650, integer: false, minExclusive: true }, settingNotes) * 24 * 60 * 60 * 1000),
     otpTtlMs: 10 * 60 * 1000,
     otpMaxAttempts: 5,
     // Wrong reset codes allowed per e-mail address in a day, whatever the number of codes
@@ -131,7 +123,7 @@ function loadConfig(env = process.env, overrides = {}) {
     upcomingTournaments: 3,
     // Tests only: the first upcoming tournament of an empty schedule starts this many ms
     // after it is made instead of on a quarter hour some minutes away.
-    firstTournamentStartMs: toInt(env.TARQUELL_FIRST_TOURNAMENT_START_MS, null, 0, 24 * 60 * 60 * 1000),
+    firstTournamentStartMs: readNumber(env, 'TARQUELL_FIRST_TOURNAMENT_START_MS', { fallback: null, min: 0, max: 24 * 60 * 60 * 1000 }, settingNotes),
     // The development identity provider issues ID tokens for this client id only, the one
     // the client's configuration names.
     identityClientId: env.TARQUELL_IDENTITY_CLIENT_ID || str(library.raw.googleWebClientId, ''),
@@ -141,7 +133,8 @@ function loadConfig(env = process.env, overrides = {}) {
     // Developer-only endpoints (sending an administrator push) answer only when set.
     devEndpoints: env.TARQUELL_DEV_ENDPOINTS === '1',
     // How long a device's push poll is held open before it is answered empty.
-    pushPollMs: toInt(env.TARQUELL_PUSH_POLL_MS, 25000, 10, 120000),
+    pushPollMs: readNumber(env, 'TARQUELL_PUSH_POLL_MS', { fallback: 25000, min: 10, max: 120000 }, settingNotes),
+    settingNotes,
     ...overrides,
   };
   return settings;

@@ -37,6 +37,7 @@ function main() {
   // Everything the server writes (the database and its journal included) is owner-only.
   process.umask(0o077);
   require('./datadir').secureDataDir(config.dataDir);
+  for (const note of config.settingNotes) console.log(note);
   const store = createStore({ file: config.databaseFile, config });
   const { httpServer, game, push } = createServer({ store, config });
 

@@ -12,6 +12,8 @@ const { loadConfig } = require('../src/config');
 const { createStore } = require('../src/store');
 const { createQueries } = require('../src/game/queries');
 const { Player } = require('../load/client');
+const { gameSettings } = require('../src/game/settings');
+const { spawnServer } = require('../test-support/child');
 
 const guestForm = (userName) => ({ deviceToken: '', type: 'guest', language: 'en', deviceType: 'android', userName });
 
@@ -80,7 +82,8 @@ test('sessions', async (t) => {
 
   await t.test('the lifetime is a setting of 30 days unless given', () => {
     const day = 24 * 60 * 60 * 1000;
-    const cases = [[undefined, 30 * day], ['2', 2 * day], ['0.5', day / 2], ['0', 30 * day], ['soon', 30 * day]];
+    const cases = [[undefined, 30 * day], ['2', 2 * day], ['0.5', day / 2], ['0', 30 * day], ['soon', 30 * day],
+      ['3650', 3650 * day], ['3651', 30 * day], ['1e308', 30 * day], ['Infinity', 30 * day], ['-1', 30 * day]];
     for (const [value, want] of cases) {
       assert.equal(loadConfig({ ...process.env, TARQUELL_SESSION_TTL_DAYS: value }).sessionTtlMs, want, String(value));
     }
@@ -178,15 +181,17 @@ test('reset-code guesses are limited per address over a day, then the address is
   assert.equal(ok.body.success, true, ok.text);
 });
 
-test('the data folder: made owner-only, ours tightened, someone else\'s left as it was', () => {
-  const { secureDataDir } = require('../src/datadir');
+test('the data folder: made owner-only and marked; only a folder the server made is tightened', () => {
+  const { secureDataDir, MARKER } = require('../src/datadir');
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-dir-'));
   const mode = (p) => fs.statSync(p).mode & 0o777;
   try {
     const cases = [
       ['a new folder', 'new', [], 0o700, false],
       ['an empty folder', 'empty', [], 0o700, false],
-      ['a folder of ours', 'ours', ['tarquell.sqlite', 'outbox.log'], 0o700, false],
+      ['a folder the server made', 'made', [MARKER, 'tarquell.sqlite', 'outbox.log'], 0o700, false],
+      // The user's folder that happens to hold files of the same names is the user's.
+      ['a user\'s folder holding a file of the same name', 'lookalike', ['tarquell.sqlite', 'notes.txt'], 0o755, true],
       ['a shared folder', 'shared', ['notes.txt'], 0o755, true],
     ];
     for (const [label, name, files, want, warned] of cases) {
@@ -197,13 +202,50 @@ test('the data folder: made owner-only, ours tightened, someone else\'s left as 
         fs.chmodSync(dir, 0o755);
         for (const f of files) fs.chmodSync(path.join(dir, f), 0o644);
       }
-      const lines = [];
-      secureDataDir(dir, (l) => lines.push(l));
-      assert.equal(mode(dir), want, label);
-      assert.equal(lines.some((l) => /open to other users/.test(l)), warned, label);
-      for (const f of files) assert.equal(mode(path.join(dir, f)), f === 'notes.txt' ? 0o644 : 0o600, `${label}: ${f}`);
+      for (let start = 1; start <= 2; start++) {
+        const lines = [];
+        secureDataDir(dir, (l) => lines.push(l));
+        assert.equal(mode(dir), want, `${label}, start ${start}`);
+        assert.equal(lines.some((l) => /open to other users/.test(l)), warned, `${label}, start ${start}`);
+        assert.equal(fs.existsSync(path.join(dir, MARKER)), want === 0o700, `${label}: marked only when made here`);
+        for (const f of files) assert.equal(mode(path.join(dir, f)), f === 'notes.txt' ? 0o644 : 0o600, `${label}: ${f}`);
+      }
     }
   } finally {
     fs.rmSync(root, { recursive: true, force: true });
+  }
+});
+
+test('numbers from the environment are held to their ranges and named at start', async (t) => {
+  const library = loadConfig().library;
+  const defaults = gameSettings(library, {});
+  const cases = [
+    // [value, the turn time taken, refused]
+    ['1000', 1000, false],
+    ['0', 0, false],
+    ['2147483647', 2147483647, false],
+    ['3000000000', defaults.turnTimeMs, true], // past what a timer can hold: it would fire at once
+    ['1.5', defaults.turnTimeMs, true],
+    ['-5', defaults.turnTimeMs, true],
+    ['1e400', defaults.turnTimeMs, true],
+  ];
+  for (const [value, want, refused] of cases) {
+    const notes = [];
+    assert.equal(gameSettings(library, { TARQUELL_TURN_TIME_MS: value }, {}, notes).turnTimeMs, want, value);
+    assert.equal(notes.length, 1, value);
+    assert.match(notes[0], refused ? /^setting TARQUELL_TURN_TIME_MS="[^"]*" refused: it should be a whole number from 0 to 2147483647; \d+ is used$/ : /^setting TARQUELL_TURN_TIME_MS=\d+$/, value);
+  }
+  for (const [name, value] of [['PORT', '70000'], ['TARQUELL_PUSH_POLL_MS', '5'], ['TARQUELL_FIRST_TOURNAMENT_START_MS', 'soon']]) {
+    const config = loadConfig({ ...process.env, [name]: value });
+    assert.ok(config.settingNotes.some((n) => n.startsWith(`setting ${name}=`) && n.includes('refused')), name);
+  }
+
+  // The server names them in its first lines.
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-env-'));
+  t.after(() => fs.rmSync(dataDir, { recursive: true, force: true }));
+  const server = await spawnServer({ dataDir, env: { TARQUELL_SESSION_TTL_DAYS: '1e308', TARQUELL_TURN_TIME_MS: '3000000000', TARQUELL_GRACE_MS: '1500' } });
+  t.after(() => server.child.kill('SIGKILL'));
+  for (const want of [/^setting TARQUELL_SESSION_TTL_DAYS="1e308" refused: .* 30 is used$/, /^setting TARQUELL_TURN_TIME_MS="3000000000" refused/, /^setting TARQUELL_GRACE_MS=1500$/]) {
+    assert.ok(server.lines.some((l) => want.test(l)), `${want}\n${server.lines.join('\n')}`);
   }
 });

@@ -54,7 +54,9 @@ function stakeOf(v) {
 
 function attach(httpServer, { store, bus, config, options = {}, log = console.log, random = Math.random } = {}) {
   const library = config.library;
-  const settings = gameSettings(library, process.env, options);
+  const settingNotes = [];
+  const settings = gameSettings(library, process.env, options, settingNotes);
+  for (const note of settingNotes) log(note);
   const houseBots = options.houseBots ?? !!config.houseBots;
   // Tests only: deal another deck than the seeds' shuffle (see fairdeal.js).
   const otherDeck = options.dealOtherDeck ?? process.env.TARQUELL_DEAL_TEST_OTHER_DECK === '1';

@@ -1,4 +1,5 @@
 'use strict';
+const { readNumber, MAX_TIMER_MS } = require('../bounds');
 // Timings of the game server. Defaults follow the client's own configuration (turn time,
 // matchmaking wait) and leave room for the client's animations between steps; every
 // value can be replaced from the environment (TARQUELL_<NAME IN UPPER SNAKE CASE>, for
@@ -38,12 +39,13 @@ const DEFAULTS = (library) => ({
 
 const snake = (name) => name.replace(/[A-Z]/g, (c) => `_${c}`).toUpperCase();
 
-function gameSettings(library, env = process.env, options = {}) {
+// Every wait is a whole number of ms a timer can hold; `notes` (when given) gets a
+// sentence for each value the environment set or that was refused.
+function gameSettings(library, env = process.env, options = {}, notes = undefined) {
   const out = DEFAULTS(library);
   for (const name of Object.keys(out)) {
-    const raw = env[`TARQUELL_${snake(name)}`];
-    if (raw !== undefined && raw !== '' && Number.isFinite(Number(raw)) && Number(raw) >= 0) out[name] = Number(raw);
-    if (Number.isFinite(options[name]) && options[name] >= 0) out[name] = options[name];
+    out[name] = readNumber(env, `TARQUELL_${snake(name)}`, { fallback: out[name], min: 0, max: MAX_TIMER_MS }, notes);
+    if (Number.isFinite(options[name]) && options[name] >= 0) out[name] = Math.min(options[name], MAX_TIMER_MS);
   }
   if (out.botThinkMaxMs < out.botThinkMinMs) out.botThinkMaxMs = out.botThinkMinMs;
   return out;
