@@ -5,7 +5,7 @@ const fs = require('fs');
 const path = require('path');
 
 // server.log is where scripts/play.sh sends this server's output, reset codes included.
-const OWN_ENTRIES = ['tarquell.sqlite', 'tarquell.sqlite-wal', 'tarquell.sqlite-shm', 'outbox.log', 'server.log', 'identity-key.pem', 'uploads'];
+const OWN_ENTRIES = ['.tarquell-data', 'tarquell.sqlite', 'tarquell.sqlite-wal', 'tarquell.sqlite-shm', 'outbox.log', 'server.log', 'identity-key.pem', 'uploads'];
 
 function tighten(target, mode) {
   try {
@@ -33,15 +33,27 @@ function tightenTree(dir) {
   }
 }
 
-// Creates the folder owner-only. A folder that already exists is tightened only when it
-// is empty or is one of ours (it holds our files); someone else's folder is left as it
-// is, with a warning, and only our own files in it are tightened.
+// The file that says the stand-in made the folder; only such a folder is tightened.
+const MARKER = '.tarquell-data';
+
+// Creates the folder owner-only and marks it as made here. A folder that already exists
+// is tightened only when it carries the marker or is empty (then it is marked); any other
+// folder, even one holding files of the same names, is the user's and is left as the
+// user set it, with a warning when others can read it. The stand-in's own files in it
+// are owner-only either way.
 function secureDataDir(dir, log = console.log) {
+  const existed = fs.existsSync(dir);
   fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const entries = fs.readdirSync(dir);
-  const ours = entries.length === 0 || entries.some((e) => OWN_ENTRIES.includes(e));
-  if (ours) tighten(dir, 0o700);
-  else if (fs.statSync(dir).mode & 0o077) log(`warning: the data folder ${dir} is open to other users; use a folder of its own`);
+  const marker = path.join(dir, MARKER);
+  const ours = !existed || fs.existsSync(marker) || fs.readdirSync(dir).length === 0;
+  if (ours) {
+    if (!fs.existsSync(marker)) {
+      fs.writeFileSync(marker, 'This folder was made by the Tarquell stand-in backend for its data.\n', { mode: 0o600 });
+    }
+    tighten(dir, 0o700);
+  } else if (fs.statSync(dir).mode & 0o077) {
+    log(`warning: the data folder ${dir} was not made by this server and is open to other users; it is left as it is: use a folder of its own`);
+  }
   for (const name of OWN_ENTRIES) {
     const p = path.join(dir, name);
     if (name === 'uploads') tightenTree(p);
@@ -49,4 +61,4 @@ function secureDataDir(dir, log = console.log) {
   }
 }
 
-module.exports = { secureDataDir };
+module.exports = { secureDataDir, MARKER };
