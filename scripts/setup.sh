@@ -13,7 +13,7 @@ APT_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   fonts-dejavu-core libcpp-httplib-dev
   xvfb xauth openssl ca-certificates
-  python3-pil sox libstb-dev
+  python3-pil sox libstb-dev libspng-dev libturbojpeg0-dev zlib1g-dev
 )
 
 missing=()

@@ -1,9 +1,11 @@
 #include "shell/RemotePicture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include "engine/Engine.h"
 #include "engine/Services.h"
@@ -50,13 +52,52 @@ CachedRead ReadCachedCopy(const std::string& path, const std::string& url) {
     result.damaged = true;
     return result;
   }
+  // Read now, so kept longest: the modification time is the copy's last use.
+  std::error_code ec;
+  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
   picture->path = path;
   picture->source = url;
   result.picture = std::make_shared<const engine::Picture>(std::move(*picture));
   return result;
 }
 
+bool IsCacheCopyName(const std::string& name) {
+  return name.size() > 10 && name.rfind("Image_", 0) == 0 && name.compare(name.size() - 4, 4, ".png") == 0 &&
+         name.find_first_not_of("0123456789", 6) == name.size() - 4;
+}
+
 }  // namespace
+
+std::vector<std::string> TrimPictureCache(const std::string& folder, std::uintmax_t capBytes) {
+  namespace fs = std::filesystem;
+  struct Copy {
+    fs::file_time_type used;
+    std::uintmax_t bytes;
+    std::string path;
+  };
+  std::vector<Copy> copies;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryError;
+    if (!it->is_regular_file(entryError) || !IsCacheCopyName(it->path().filename().string())) continue;
+    const auto bytes = it->file_size(entryError);
+    const auto used = it->last_write_time(entryError);
+    if (entryError) continue;
+    copies.push_back({used, bytes, it->path().string()});
+  }
+  std::sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) { return a.used > b.used; });
+  std::vector<std::string> removed;
+  std::uintmax_t kept = 0;
+  for (const auto& copy : copies) {
+    if (kept + copy.bytes <= capBytes) {
+      kept += copy.bytes;
+      continue;
+    }
+    std::error_code removeError;
+    if (fs::remove(copy.path, removeError)) removed.push_back(copy.path);
+  }
+  return removed;
+}
 
 RemotePicture& RemotePicture::Get(engine::HttpClientSettings settings) {
   if (instance) return *instance;
@@ -71,6 +112,13 @@ RemotePicture& RemotePicture::Get(engine::HttpClientSettings settings) {
     if (self->disk_) self->disk_->Poll();
   });
   instance = self;
+  // The copies a former run left over the cap go first; an entry whose copy went with
+  // them reads nothing and is fetched again.
+  self->disk_->Post<std::size_t>(
+      [folder = engine::DataFolder::Path()] { return TrimPictureCache(folder, kPictureCacheBytes).size(); },
+      [](std::size_t removed) {
+        if (removed > 0) DebugMessage::Log("Picture copies removed to keep the cache in its size::: ", std::to_string(removed));
+      });
   return *self;
 }
 
@@ -91,6 +139,7 @@ void RemotePicture::Detach() {
 void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSetCallback) {
   if (url.empty()) return;
   auto& self = Get();
+  if (self.refused_.count(url)) return;
   auto& prefs = engine::Engine::Get().Prefs();
   const std::string path = prefs.HasKey(url) ? prefs.GetString(url) : std::string();
   if (path.empty()) {
@@ -108,14 +157,26 @@ void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSe
                                });
 }
 
+void RemotePicture::RememberRefused(const std::string& url) {
+  if (!refused_.insert(url).second) return;
+  refusedOrder_.push_back(url);
+  if (refusedOrder_.size() > kMaxRefused) {
+    refused_.erase(refusedOrder_.front());
+    refusedOrder_.pop_front();
+  }
+}
+
 void RemotePicture::Download(const std::string& url, TextureCallback done) {
   http_->GetTexture(url, [url, done = std::move(done)](const engine::HttpResponse& response, engine::Sprite picture) {
-    if (!response.TransportOk() || response.status < 200 || response.status >= 300) {
-      DebugMessage::Log("Picture download failed::: ", url);
+    if (response.pictureRefused) {
+      // The same address gives the same bytes: fetching them again on every showing
+      // would only spend the memory and the network again.
+      DebugMessage::Log("Downloaded picture is refused and will not be fetched again::: ", url);
+      if (instance) instance->RememberRefused(url);
       return;
     }
-    if (!picture) {
-      DebugMessage::Log("Downloaded picture does not decode::: ", url);
+    if (!response.TransportOk() || response.status < 200 || response.status >= 300) {
+      DebugMessage::Log("Picture download failed::: ", url);
       return;
     }
     if (instance) instance->StoreCopy(url, picture);
@@ -140,6 +201,11 @@ void RemotePicture::StoreCopy(const std::string& url, engine::Sprite picture) {
           return;
         }
         if (auto* eng = engine::Engine::Current()) eng->Prefs().SetString(url, path);
+        if (instance) {
+          instance->disk_->Post<std::size_t>(
+              [folder = engine::DataFolder::Path()] { return TrimPictureCache(folder, kPictureCacheBytes).size(); },
+              [](std::size_t) {});
+        }
       });
 }
 

@@ -1,11 +1,14 @@
 // Remote pictures: downloaded once per address, read back from the disk copy, and never
 // a crash for a download or a copy that is not a picture.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "BackendFixture.h"
 #include "engine/http/ImageCodec.h"
+#include "support/PictureBombs.h"
 
 using namespace backend_test;
 
@@ -90,10 +93,11 @@ TEST_F(PictureTest, ADeletedCopyIsDownloadedAgainAndStoredUnderANewPath) {
   EXPECT_TRUE(std::filesystem::exists(CachedPath()));
 }
 
-TEST_F(PictureTest, AFailedDownloadStoresNothingSoTheNextRequestTriesAgain) {
+TEST_F(PictureTest, AFailedDownloadStoresNothingAndOnlyANetworkFailureIsTriedAgain) {
   struct Case {
     const char* name;
     tests::ScriptedReply reply;
+    bool askedAgain;  // a failure of the server may pass; an answer that is no picture will not
   };
   auto notFound = Reply(404, "<!DOCTYPE html><p>gone</p>");
   auto notAPicture = Reply(200, "GIF89a but not really");
@@ -101,14 +105,21 @@ TEST_F(PictureTest, AFailedDownloadStoresNothingSoTheNextRequestTriesAgain) {
   // A PNG header that claims a picture of 2^31-1 pixels a side.
   static constexpr char kHugeHeader[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x08\x06\0\0\0";
   auto hugeHeader = Reply(200, std::string(kHugeHeader, sizeof(kHugeHeader) - 1));
-  for (const auto& c : {Case{"404", notFound}, Case{"not a picture", notAPicture}, Case{"absurd size", hugeHeader}}) {
+  // A stream that inflates to 64 MiB and is damaged at its very end.
+  auto bomb = Reply(200, picture_bombs::PngBomb(64u << 20, 64, true).substr(0, 20000));
+  int n = 0;
+  for (const auto& c : {Case{"404", notFound, true}, Case{"not a picture", notAPicture, false},
+                        Case{"absurd size", hugeHeader, false}, Case{"inflating, cut short", bomb, false}}) {
     SCOPED_TRACE(c.name);
     server->Clear();
-    server->Script(c.reply);
+    server->SetDefaultReply(c.reply);
+    url = server->BaseUrl() + "pictures/" + std::to_string(++n) + ".png";
     int calls = 0;
+    Fetch(&calls);
     Fetch(&calls);
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(eng->Prefs().HasKey(url));
+    EXPECT_EQ(server->RequestCount(), c.askedAgain ? 2u : 1u);
   }
   // A transport failure as well.
   url = "http://127.0.0.1:9/nothing.png";
@@ -119,6 +130,68 @@ TEST_F(PictureTest, AFailedDownloadStoresNothingSoTheNextRequestTriesAgain) {
   // The cache folder holds no picture file from any of these.
   for (const auto& entry : std::filesystem::directory_iterator(dataDir))
     EXPECT_NE(entry.path().filename().string().rfind("Image_", 0), 0u) << entry.path();
+}
+
+TEST_F(PictureTest, TheCacheKeepsTheCopiesUsedLastWithinItsSize) {
+  namespace fs = std::filesystem;
+  // Two copies through the cache; the older is read again, so it is the newer in use.
+  server->SetDefaultReply(PngReply(16, 16));
+  std::vector<std::string> paths;
+  for (const char* name : {"first.png", "second.png"}) {
+    url = server->BaseUrl() + name;
+    ASSERT_TRUE(Fetch());
+    paths.push_back(CachedPath());
+  }
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(paths[0], longAgo - std::chrono::hours(1));
+  fs::last_write_time(paths[1], longAgo);
+  url = server->BaseUrl() + "first.png";
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(server->RequestCount(), 2u);
+
+  // A folder over the cap: the copy used longest ago goes; a file of the player's that
+  // only looks alike, and every other file, stays.
+  const std::string own = dataDir + "/Image_of_my_cat.png";
+  std::ofstream(own) << std::string(4096, 'x');
+  const auto removed = TrimPictureCache(dataDir, fs::file_size(paths[0]) + fs::file_size(paths[1]) - 1);
+  EXPECT_EQ(removed, std::vector<std::string>{paths[1]});
+  EXPECT_TRUE(fs::exists(paths[0]));
+  EXPECT_FALSE(fs::exists(paths[1]));
+  EXPECT_TRUE(fs::exists(own));
+  EXPECT_TRUE(TrimPictureCache(dataDir, 0).size() == 1 && fs::exists(own));
+
+  // The entry whose copy went is simply fetched again.
+  url = server->BaseUrl() + "second.png";
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(server->RequestCount(), 3u);
+  EXPECT_TRUE(TrimPictureCache(dataDir + "/no such folder", 0).empty());
+}
+
+TEST_F(PictureTest, TheCacheIsTrimmedAtStart) {
+  namespace fs = std::filesystem;
+  // What an earlier run left: more than the cap in copies, the newest of them the last.
+  if (RemotePicture::instance) {
+    RemotePicture::instance->GetNode()->Destroy();
+    ASSERT_TRUE(Settle());
+  }
+  ASSERT_EQ(RemotePicture::instance, nullptr);
+  const std::string filler(1u << 20, 'p');
+  const auto now = fs::file_time_type::clock::now();
+  const int files = static_cast<int>(kPictureCacheBytes / filler.size()) + 3;
+  for (int i = 0; i < files; ++i) {
+    const std::string path = dataDir + "/Image_" + std::to_string(1000 + i) + ".png";
+    std::ofstream(path, std::ios::binary) << filler;
+    fs::last_write_time(path, now - std::chrono::minutes(files - i));
+  }
+  RemotePicture::Get();
+  ASSERT_TRUE(Settle());
+  std::uintmax_t total = 0;
+  for (const auto& entry : fs::directory_iterator(dataDir))
+    if (entry.path().filename().string().rfind("Image_", 0) == 0) total += entry.file_size();
+  EXPECT_LE(total, kPictureCacheBytes);
+  EXPECT_GT(total, kPictureCacheBytes - filler.size() - 1);
+  EXPECT_FALSE(fs::exists(dataDir + "/Image_1000.png"));
+  EXPECT_TRUE(fs::exists(dataDir + "/Image_" + std::to_string(1000 + files - 1) + ".png"));
 }
 
 TEST_F(PictureTest, ACopyThatNoLongerDecodesIsReplacedWithoutACrash) {

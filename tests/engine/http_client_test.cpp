@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "engine/http/HttpClient.h"
 #include "engine/http/ImageCodec.h"
+#include "support/PictureBombs.h"
 #include "support/RecordingServer.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -402,6 +405,39 @@ TEST(ImageCodec, PngRoundTripsExactlyAndBadInputIsRefused) {
   EXPECT_TRUE(engine::EncodePng(engine::Picture{}).empty());
 }
 
+TEST(ImageCodec, StreamsThatInflatePastTheHeaderGiveOnlyTheHeadersPicture) {
+  // 64x64 pictures whose compressed stream goes on far past the rows the header asks
+  // for (in pixel data, or in a text chunk): the picture is the header's, every pixel as
+  // sent, or nothing; what lies beyond is never the decoder's business.
+  const std::string far = picture_bombs::PngBomb(96u << 20);
+  const auto picture = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(far.data()), far.size());
+  ASSERT_TRUE(picture.has_value());
+  EXPECT_EQ(picture->width, 64);
+  EXPECT_EQ(picture->height, 64);
+  EXPECT_EQ(picture->rgba, std::vector<std::uint8_t>(64u * 64u * 4u, 0));
+  EXPECT_EQ(engine::JudgePictureSize(reinterpret_cast<const std::uint8_t*>(far.data()), 40),
+            engine::PictureSize::Fits);
+
+  // Progressive and grey JPEG files, and a palette PNG, come out as RGBA too.
+  struct Case {
+    const char* file;
+    int width, height;
+  };
+  for (const Case& c : {Case{"progressive.jpg", 17, 9}, Case{"gray.jpg", 8, 8}, Case{"palette.png", 6, 6},
+                        Case{"gray16.png", 4, 3}}) {
+    SCOPED_TRACE(c.file);
+    std::ifstream in(std::string(TARQUELL_SOURCE_DIR) + "/tests/fuzz/corpus/picture_decoding/" + c.file,
+                     std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    const auto decoded = engine::DecodePicture(bytes);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, c.width);
+    EXPECT_EQ(decoded->height, c.height);
+    EXPECT_EQ(decoded->rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
+  }
+}
+
 TEST_F(HttpClientTest, TextureDownloadDecodesOnlyGoodAnswers) {
   engine::Picture p;
   p.width = 4;
@@ -411,12 +447,14 @@ TEST_F(HttpClientTest, TextureDownloadDecodesOnlyGoodAnswers) {
     const char* name;
     ScriptedReply reply;
     int width;  // 0: no picture
+    bool refused = false;  // the answer came but holds no acceptable picture
   };
   const std::vector<Case> cases = {
       {"png", {.body = Png(p), .contentType = "image/png"}, 4},
       {"jpeg", {.body = Jpeg(6, 9), .contentType = "image/jpeg"}, 6},
       {"png behind a 404", {.status = 404, .body = Png(p), .contentType = "image/png"}, 0},
-      {"not a picture", {.body = "<html></html>", .contentType = "text/html"}, 0},
+      {"not a picture", {.body = "<html></html>", .contentType = "text/html"}, 0, true},
+      {"damaged png", {.body = Png(p).substr(0, 40), .contentType = "image/png"}, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,6 +467,7 @@ TEST_F(HttpClientTest, TextureDownloadDecodesOnlyGoodAnswers) {
     }, {{"language", "en"}});
     ASSERT_TRUE(tests::PollUntil([&] { client_->Poll(); }, [&] { return got.has_value(); }));
     EXPECT_EQ(server_.Last().method, "GET");
+    EXPECT_EQ(got->pictureRefused, c.refused);
     if (c.width == 0) {
       EXPECT_EQ(picture, nullptr);
       continue;

@@ -448,8 +448,10 @@ struct HttpClient::Impl {
       r.error = network::kDownReason;  // whatever came through before the network went
     } else if (job->pictureTooLarge) {
       r.error = "refused: a picture of more than " + std::to_string(kMaxPicturePixels) + " pixels";
+      r.pictureRefused = true;
     } else if (job->cutOff || result == CURLE_FILESIZE_EXCEEDED) {
       r.cutOff = true;
+      r.pictureRefused = job->decodePicture;
       r.error = "response larger than " + std::to_string(job->limit) + " bytes";
     } else if (result != CURLE_OK) {
       r.error = job->errorText[0] ? job->errorText : curl_easy_strerror(result);
@@ -468,6 +470,8 @@ struct HttpClient::Impl {
                                        r.body.size())) {
         picture->source = job->request.url;
         done.picture = std::make_shared<const Picture>(std::move(*picture));
+      } else {
+        r.pictureRefused = true;
       }
     }
     Deliver(std::move(done));

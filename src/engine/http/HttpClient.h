@@ -63,6 +63,9 @@ struct HttpResponse {
   std::string body;    // empty when the transfer failed
   std::string error;   // why the transfer failed; empty on success
   bool cutOff = false; // the body passed the size limit (a transfer failure as well)
+  // A picture request answered with bytes that are no picture the decoder accepts
+  // (damaged, over the size caps, over the body limit): asking again gets the same.
+  bool pictureRefused = false;
 
   bool TransportOk() const { return error.empty(); }
 };
