@@ -4,8 +4,11 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "backend/response/Answer.h"
@@ -201,7 +204,14 @@ std::string RestAPIManager::BASE_URL() {
 }
 
 std::string RestAPIManager::PictureAddress(const std::string& path) {
-  if (path.find("https") != std::string::npos) return path;
+  // Absolute only when the address begins with the scheme; "https" anywhere else (a file
+  // named so, a query) is part of a path on the backend.
+  static constexpr std::string_view kScheme = "https://";
+  const bool absolute = path.size() > kScheme.size() &&
+                        std::equal(kScheme.begin(), kScheme.end(), path.begin(), [](char a, char b) {
+                          return a == std::tolower(static_cast<unsigned char>(b));
+                        });
+  if (absolute) return path;
   return BASE_URL() + path;
 }
 

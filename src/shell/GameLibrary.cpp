@@ -83,7 +83,14 @@ class Reader {
     if (auto v = Member(obj, key); v && !engine::json::ReadScalar(*v, out)) Wrong(where, "a text", *v);
   }
   void Read(const json& obj, const char* key, const std::string& where, int& out) {
-    if (auto v = Member(obj, key); v && !engine::json::ReadScalar(*v, out)) Wrong(where, "a whole number", *v);
+    auto v = Member(obj, key);
+    if (!v || engine::json::ReadScalar(*v, out)) return;
+    // A whole number it cannot hold is the right kind of value, only too large.
+    if (v->kind() == Kind::Integer || v->kind() == Kind::Unsigned) {
+      Problem("Field '" + where + "' is out of range (at most 2147483647 either way).");
+    } else {
+      Wrong(where, "a whole number", *v);
+    }
   }
   void Read(const json& obj, const char* key, const std::string& where, float& out) {
     auto v = Member(obj, key);

@@ -56,6 +56,12 @@ TEST_F(PipelineTest, ABackendOnLoopbackCountsAsReachable) {
 TEST_F(PipelineTest, PicturesNamedByAPathComeFromTheBaseAddress) {
   EXPECT_EQ(RestAPIManager::PictureAddress("uploads/a.png"), server->BaseUrl() + "uploads/a.png");
   EXPECT_EQ(RestAPIManager::PictureAddress("https://pics.example/g.png"), "https://pics.example/g.png");
+  EXPECT_EQ(RestAPIManager::PictureAddress("HTTPS://pics.example/g.png"), "HTTPS://pics.example/g.png");
+  // "https" inside a path is no scheme: the picture is still the backend's.
+  for (const char* path : {"uploads/https.png", "uploads/a.png?from=https://x", "https:/broken", "https://"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(RestAPIManager::PictureAddress(path), server->BaseUrl() + path);
+  }
 }
 
 TEST_F(PipelineTest, A401SignsThePlayerOutEverywhereAndCallsNothingBack) {
