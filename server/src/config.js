@@ -117,6 +117,11 @@ function loadConfig(env = process.env, overrides = {}) {
     otpGuessesPerDay: 10,
     otpLockoutMs: 24 * 60 * 60 * 1000,
     resetGrantTtlMs: 10 * 60 * 1000,
+    // Wrong passwords allowed before the waits begin, per account and per source address;
+    // each further one locks the key for firstDelayMs, doubled each time up to maxDelayMs.
+    loginGuesses: { account: { free: 5 }, address: { free: 20 }, firstDelayMs: 1000, maxDelayMs: 15 * 60 * 1000, forgetMs: 24 * 60 * 60 * 1000 },
+    // Verification mails sent to one address in an hour.
+    verificationMailsPerHour: 3,
     emailTokenTtlMs: 24 * 60 * 60 * 1000,
     gameRequestTtlMs: 10 * 60 * 1000,
     maxUploadBytes: 2 * 1024 * 1024,

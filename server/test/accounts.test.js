@@ -5,7 +5,9 @@ const fs = require('fs');
 const path = require('path');
 const { startServer } = require('../test-support/rest');
 
-const PNG = Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), Buffer.alloc(64, 7)]);
+const { tinyPng, tinyJpeg, pngBomb, pngOf } = require('../test-support/pictures');
+
+const PNG = tinyPng();
 
 // Every endpoint that needs a session, with a valid form, so only the token decides.
 const AUTHENTICATED = [
@@ -223,6 +225,34 @@ test('accounts', async (t) => {
     assert.equal(tooBig.body.success, false);
     const fetched = await s.api('GET', 'api/v1/user/getProfile', { token: me.token });
     assert.equal(fetched.body.data.fullName, 'Pat P');
+  });
+
+  await t.test('a picture is stored only when it decodes within the size every client decodes', async () => {
+    const me = s.makeUser('Framer');
+    const zlib = require('zlib');
+    const cases = [
+      ['a PNG', tinyPng(5, 4), true],
+      ['an interlaced PNG', tinyPng(9, 7, { interlace: true }), true],
+      ['a JPEG', tinyJpeg(6, 6), true],
+      ['a PNG at the cap', tinyPng(1024, 1024), true],
+      ['only the PNG signature', Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), Buffer.alloc(64, 7)]), false],
+      ['a 64x64 PNG inflating to 64 MiB', pngBomb(64 << 20), false],
+      ['the same, interlaced', pngBomb(64 << 20, 64, { interlace: 1 }), false],
+      ['a PNG whose data stops short', pngOf(64, 64, zlib.deflateSync(Buffer.alloc(64 * 257 - 1))), false],
+      ['a PNG over the pixel cap', tinyPng(1025, 1024), false],
+      ['a PNG of 2^31 pixels a side', pngOf(0x7fffffff, 0x7fffffff, zlib.deflateSync(Buffer.alloc(10))), false],
+      ['a JPEG header alone', tinyJpeg(8, 8).subarray(0, 200), false],
+      ['a JPEG over the pixel cap', tinyJpeg(2048, 600), false],
+    ];
+    for (const [label, bytes, stored] of cases) {
+      const before = fs.readdirSync(path.join(s.config.uploadsDir, 'profile')).length;
+      const res = await s.api('POST', 'api/v1/user/editProfile', { token: me.token, file: { bytes }, form: {} });
+      assert.equal(res.body.success, stored, `${label}: ${res.text}`);
+      if (!stored) {
+        assert.match(res.body.message, /PNG or JPEG/, label);
+        assert.equal(fs.readdirSync(path.join(s.config.uploadsDir, 'profile')).length, before, `${label}: nothing kept`);
+      }
+    }
   });
 
   await t.test('referral code: once, not one\'s own; logout and deletion end the token', async () => {

@@ -249,3 +249,60 @@ test('numbers from the environment are held to their ranges and named at start',
     assert.ok(server.lines.some((l) => want.test(l)), `${want}\n${server.lines.join('\n')}`);
   }
 });
+
+test('password guesses: a few free, then growing waits per account and per address; the right password works after the wait', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  const rules = s.config.loginGuesses;
+  s.makeUser('Guarded');
+  const login = (password, email = 'guarded@example.test') => s.api('POST', 'api/v1/user/login', { form: { type: 'email', email, password, deviceToken: '', deviceType: 'android', language: 'en' } });
+  const message = async (password, email) => (await login(password, email)).body.message;
+
+  // A burst sent at once is counted before any hash is checked: beyond the free ones,
+  // every guess is refused without being tried.
+  const burst = await Promise.all(Array.from({ length: 40 }, () => message('Wrong#123')));
+  assert.equal(burst.filter((m) => /Invalid email or password/.test(m)).length, rules.account.free + 1);
+  assert.ok(burst.filter((m) => /Too many wrong passwords/.test(m)).length >= 40 - rules.account.free - 1);
+  assert.match(await message('Secret#123'), /Too many wrong passwords/, 'locked: even the right password waits');
+
+  // Each wait is twice the one before: just before it ends the account is still locked.
+  let wait = rules.firstDelayMs;
+  for (let round = 0; round < 3; round++) {
+    s.clock.t += wait - 1;
+    assert.match(await message('Wrong#123'), /Too many wrong passwords/, `round ${round}, just before`);
+    s.clock.t += 1;
+    assert.match(await message('Wrong#123'), /Invalid email or password/, `round ${round}, at the end of the wait`);
+    wait *= 2;
+  }
+  s.clock.t += wait;
+  const right = await login('Secret#123');
+  assert.equal(right.body.success, true, right.text);
+  assert.match(await message('Wrong#123'), /Invalid email or password/, 'the right password cleared the count');
+
+  // Guesses spread over many accounts from one address meet the address's limit.
+  s.clock.t += rules.forgetMs + 1;
+  const spread = [];
+  for (let i = 0; i < rules.address.free + 3; i++) spread.push(await message('Wrong#123', `nobody${i}@example.test`));
+  assert.equal(spread.filter((m) => /Invalid email or password/.test(m)).length, rules.address.free + 1);
+  assert.match(spread.at(-1), /Too many wrong passwords/);
+  assert.ok(s.logs.some((l) => /too many wrong passwords for a source address/.test(l)));
+});
+
+test('verification mail goes to one address a few times an hour, however many logins ask', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  const email = 'someone.else@example.test';
+  const mails = () => s.outbox.sent.filter((m) => m.to === email && m.kind === 'verify').length;
+  assert.equal((await s.api('POST', 'api/v1/user/signup', { form: { email, password: 'Secret#123' } })).body.success, true);
+  for (let i = 0; i < 20; i++) {
+    const res = await s.api('POST', 'api/v1/user/login', { form: { type: 'email', email, password: 'Secret#123', deviceToken: '', deviceType: 'android', language: 'en' } });
+    assert.match(res.body.message, /verify your email/);
+  }
+  assert.equal(mails(), s.config.verificationMailsPerHour);
+  s.clock.t += 60 * 60 * 1000;
+  await s.api('POST', 'api/v1/user/login', { form: { type: 'email', email, password: 'Secret#123', deviceToken: '', deviceType: 'android', language: 'en' } });
+  assert.equal(mails(), s.config.verificationMailsPerHour + 1, 'a new hour, a new mail');
+  // The last link sent still verifies the account.
+  const link = s.outbox.sent.filter((m) => m.to === email && m.kind === 'verify').pop().link;
+  assert.equal((await fetch(link.replace(/^https?:\/\/[^/]+\//, s.base))).status, 200);
+});

@@ -14,6 +14,7 @@ const { createStore } = require('../src/store');
 const { SEED_PASSWORD } = require('../src/seed');
 const { Player } = require('../load/client');
 const { spawnServer, login } = require('../test-support/child');
+const { tinyPng } = require('../test-support/pictures');
 
 const ENV = { TARQUELL_TOURNAMENT_POLL_MS: '100', TARQUELL_TOURNAMENT_JOIN_WINDOW_MS: '600000' };
 const STAKE = 50;
@@ -143,16 +144,16 @@ test('SIGTERM ends the live match with its stakes back and a message, then exits
 
 test('the data folder and everything in it are private to the server\'s user', async (t) => {
   const mode = (p) => fs.statSync(p).mode & 0o777;
-  const check = async (dataDir) => {
+  const check = async (dataDir, folderMode = 0o700) => {
     const server = await spawnServer({ dataDir });
     t.after(() => server.child.kill('SIGKILL'));
     const token = await login(server.base, 'amani@tarquell.local', SEED_PASSWORD);
     const form = new FormData();
     form.append('fullName', 'Amani');
-    form.append('profileImage', new Blob([Buffer.concat([Buffer.from('89504e470d0a1a0a', 'hex'), Buffer.alloc(32)])], { type: 'image/png' }), 'p.png');
+    form.append('profileImage', new Blob([tinyPng()], { type: 'image/png' }), 'p.png');
     assert.equal((await (await fetch(`${server.base}api/v1/user/editProfile`, { method: 'POST', headers: { 'x-access-token': `Bearer ${token}` }, body: form })).json()).success, true);
     await fetch(`${server.base}api/v1/user/forgot`, { method: 'POST', headers: { 'content-type': 'application/x-www-form-urlencoded' }, body: 'email=baraka%40tarquell.local' });
-    assert.equal(mode(dataDir), 0o700);
+    assert.equal(mode(dataDir), folderMode);
     const profile = path.join(dataDir, 'uploads', 'profile');
     for (const f of ['tarquell.sqlite', 'tarquell.sqlite-wal', 'outbox.log']) assert.equal(mode(path.join(dataDir, f)), 0o600, f);
     assert.equal(mode(path.join(dataDir, 'uploads')), 0o700);
@@ -163,6 +164,8 @@ test('the data folder and everything in it are private to the server\'s user', a
 
   await t.test('made by the server', () => check(freshFolder(t)));
 
+  // A folder without the marker may be the user's own: it keeps its mode, and only the
+  // server's files in it are made private.
   await t.test('left open by an older version', async () => {
     const dataDir = freshFolder(t);
     prepare(dataDir);
@@ -173,6 +176,6 @@ test('the data folder and everything in it are private to the server\'s user', a
       [path.join(dataDir, 'uploads', 'profile', 'old.png'), 0o644], [path.join(dataDir, 'outbox.log'), 0o644], [path.join(dataDir, 'tarquell.sqlite'), 0o644]]) {
       fs.chmodSync(p, m);
     }
-    await check(dataDir);
+    await check(dataDir, 0o755);
   });
 });

@@ -7,6 +7,7 @@ const path = require('path');
 const express = require('express');
 const multer = require('multer');
 const secrets = require('../secrets');
+const { checkPicture } = require('./pictures');
 const { fail, handler, ok, field, authenticate, notGuest, text } = require('./common');
 
 const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
@@ -59,7 +60,30 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     loginType: u.loginType,
   });
 
+  // Login guesses and verification mails are counted in tables of their own, so that a
+  // restart forgets neither.
+  db.exec(`CREATE TABLE IF NOT EXISTS login_guesses (key TEXT PRIMARY KEY, failures INTEGER NOT NULL, lastAt INTEGER NOT NULL, lockedUntil INTEGER NOT NULL);
+           CREATE TABLE IF NOT EXISTS mail_sends (email TEXT PRIMARY KEY, windowStart INTEGER NOT NULL, count INTEGER NOT NULL);`);
+
+  // Verification mails to one address: a few an hour, however many sign-ups and logins
+  // name it (the address may well be someone else's).
+  const hourMs = 60 * 60 * 1000;
+  const mayMail = (email) => {
+    const now = store.now();
+    const row = db.prepare('SELECT * FROM mail_sends WHERE email = ?').get(email);
+    const fresh = !row || row.windowStart <= now - hourMs;
+    const count = fresh ? 1 : row.count + 1;
+    db.prepare(`INSERT INTO mail_sends (email, windowStart, count) VALUES (@email, @windowStart, @count)
+                ON CONFLICT(email) DO UPDATE SET windowStart = @windowStart, count = @count`)
+      .run({ email, windowStart: fresh ? now : row.windowStart, count });
+    return count <= config.verificationMailsPerHour;
+  };
+
   const sendVerification = (user, lang) => {
+    if (!mayMail(user.email)) {
+      log('[outbox] verification mail limit reached for an address; no mail sent');
+      return;
+    }
     const token = secrets.newToken();
     db.prepare('DELETE FROM email_tokens WHERE userId = ?').run(user.id);
     db.prepare('INSERT INTO email_tokens (tokenHash, userId, expiresAt) VALUES (?, ?, ?)')
@@ -133,6 +157,38 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     res.type('html').send(page('emailVerified'));
   });
 
+  // Wrong passwords, per account and per source address: a few are free, then each
+  // locks the key for twice as long as the one before (up to a ceiling). While locked,
+  // an attempt is refused before any hashing, the right password included; once the lock
+  // has run out the right password works again and clears its account's count. Counts
+  // of a key left alone for a day start over.
+  const guessRules = (key) => (key.startsWith('account:') ? config.loginGuesses.account : config.loginGuesses.address);
+  const chargeGuess = db.transaction((keys) => {
+    const now = store.now();
+    const rows = keys.map((key) => db.prepare('SELECT * FROM login_guesses WHERE key = ?').get(key));
+    if (rows.some((row) => row && row.lockedUntil > now)) return false;
+    keys.forEach((key, i) => {
+      const row = rows[i];
+      const rules = guessRules(key);
+      const failures = (row && row.lastAt > now - config.loginGuesses.forgetMs ? row.failures : 0) + 1;
+      const over = failures - rules.free;
+      const lockedUntil = over > 0 ? now + Math.min(config.loginGuesses.firstDelayMs * 2 ** Math.min(over - 1, 30), config.loginGuesses.maxDelayMs) : 0;
+      db.prepare(`INSERT INTO login_guesses (key, failures, lastAt, lockedUntil) VALUES (@key, @failures, @now, @lockedUntil)
+                  ON CONFLICT(key) DO UPDATE SET failures = @failures, lastAt = @now, lockedUntil = @lockedUntil`)
+        .run({ key, failures, now, lockedUntil });
+      if (over === 1) log(`[login] too many wrong passwords for ${key.startsWith('account:') ? 'an account' : 'a source address'}; further attempts wait`);
+    });
+    return true;
+  });
+  // A right password clears its account's count and takes back its own charge on the
+  // address (whose other wrong guesses stand).
+  const guessWasRight = db.transaction(([accountKey, addressKey]) => {
+    db.prepare('DELETE FROM login_guesses WHERE key = ?').run(accountKey);
+    db.prepare(`UPDATE login_guesses SET failures = MAX(failures - 1, 0),
+                  lockedUntil = CASE WHEN failures - 1 <= @free THEN 0 ELSE lockedUntil END WHERE key = @key`)
+      .run({ key: addressKey, free: config.loginGuesses.address.free });
+  });
+
   router.post('/login', handler(async (req) => {
     const type = (field(req, 'type', { max: 10, required: true }) || '').toLowerCase();
     if (!LOGIN_TYPES.has(type)) throw fail('badLoginType');
@@ -144,9 +200,14 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     if (type === 'email') {
       const email = emailField(req);
       const password = field(req, 'password', { max: 128, required: true, trim: false });
+      const keys = [`account:${email}`, `address:${req.ip || ''}`];
+      // The attempt is counted before the hash is checked, so a burst of guesses sent at
+      // once meets the lock as surely as one sent after another.
+      if (!chargeGuess(keys)) throw fail('loginLocked');
       const found = store.userByEmail(email);
       const good = await secrets.verifyPassword(password, found ? found.passwordHash : dummyHash);
       if (!found || !good) throw fail('wrongLogin');
+      guessWasRight(keys);
       if (!found.emailVerified) {
         sendVerification(found, req.lang);
         throw fail('verifyEmail');
@@ -313,14 +374,14 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     return ok(req, 'resetDone', {});
   }));
 
-  // Reads a picture upload, or nothing; refuses anything that is not PNG or JPEG.
+  // Reads a picture upload, or nothing; refuses anything but a PNG or JPEG of a size the
+  // clients decode (rest/pictures.js).
   const readPicture = (req, res) => new Promise((resolve, reject) => {
     upload(req, res, (err) => {
       if (err) return reject(err.code === 'LIMIT_FILE_SIZE' ? fail('pictureInvalid', {}, 400) : fail('badRequest', {}, 400));
       if (!req.file) return resolve(null);
-      const b = req.file.buffer;
-      if (b.length >= 8 && b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))) return resolve({ bytes: b, ext: 'png' });
-      if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return resolve({ bytes: b, ext: 'jpg' });
+      const checked = checkPicture(req.file.buffer);
+      if (checked) return resolve({ bytes: req.file.buffer, ext: checked.ext });
       reject(fail('pictureInvalid'));
     });
   });
