@@ -435,6 +435,10 @@ TEST(ImageCodec, StreamsThatInflatePastTheHeaderGiveOnlyTheHeadersPicture) {
     EXPECT_EQ(decoded->width, c.width);
     EXPECT_EQ(decoded->height, c.height);
     EXPECT_EQ(decoded->rgba.size(), static_cast<std::size_t>(c.width * c.height * 4));
+    // A picture still arriving is never judged too large from the part that came.
+    for (std::size_t prefix = 0; prefix <= bytes.size(); ++prefix) {
+      ASSERT_NE(engine::JudgePictureSize(bytes.data(), prefix), engine::PictureSize::TooLarge) << prefix;
+    }
   }
 }
 

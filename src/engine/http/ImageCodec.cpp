@@ -144,9 +144,10 @@ PictureSize JudgePictureSize(const std::uint8_t* data, std::size_t size) {
   if (IsJpeg(data, size)) {
     TurboHandle handle(tjInitDecompress());
     if (!handle) return PictureSize::Unknown;
-    // A header not complete yet is simply not understood.
+    // A header not complete yet is simply not understood: the library may then report
+    // success with a size of nothing.
     const auto header = ReadJpegHeader(handle.get(), data, size);
-    if (!header) return PictureSize::Unknown;
+    if (!header || header->width <= 0 || header->height <= 0) return PictureSize::Unknown;
     return SizeAccepted(header->width, header->height) ? PictureSize::Fits : PictureSize::TooLarge;
   }
   return PictureSize::Unknown;
