@@ -6,7 +6,8 @@
 //   'gameRequest'          { fromUserId, toUserId, roomId, coins }
 //   'tournamentRegistered' { tournamentId, userId, count, registered }
 //   'tournamentsChanged'   (no body)
-//   'sessionRevoked'       { userId, token? }  one token, or every token of the account
+//   'sessionRevoked'       { userId, token?, reason? }  one token, or every token of the account;
+//                          reason 'loggedOut' (the default) or 'accountDeleted'
 const { EventEmitter } = require('events');
 
 const bus = new EventEmitter();

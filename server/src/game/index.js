@@ -69,6 +69,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   });
 
   const sockets = new Map(); // userId -> the user's latest socket
+  const everySocket = new Map(); // userId -> Set of the user's open sockets, older ones included
   const bots = new Map(); // userId -> HouseBot seated in a match
   const people = new Map(); // userId -> { queue, friendRoom, tournamentId, match, away, lastChatAt }
   const queues = new Map([...STAKES].map((s) => [s, []]));
@@ -199,7 +200,14 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
 
   // Takes the stakes, seats both players and starts the referee. Returns the match, or
   // { shortId } naming a player who could not pay (nobody has paid anything then).
+  // A player already seated in a running match is never seated in a second one: { busyId }
+  // names him, and nothing was taken.
   function startMatch(ua, ub, { stake = 0, gameType = 'random', tournamentId = '', noDraws = false, tournamentEnd } = {}) {
+    const busy = [ua, ub].find((u) => runningMatch(u.id));
+    if (busy) {
+      log(`a match for ${busy.id} was refused: already seated in match ${runningMatch(busy.id).id}`);
+      return { busyId: busy.id };
+    }
     const id = queries.newMatchId();
     if (stake > 0) {
       // Both stakes move into escrow in one transaction, so a stop at any moment leaves
@@ -323,6 +331,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       if (!a) return enqueue(userId, stake);
       if (!b) return enqueue(partner.userId, stake);
       const r = startMatch(a, b, { stake, gameType: 'random' });
+      if (r.busyId) return enqueue(r.busyId === a.id ? userId : partner.userId, stake);
       if (r.shortId) {
         noMatch(r.shortId, 'notEnoughCoins');
         const other = r.shortId === a.id ? b.id : a.id;
@@ -367,6 +376,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     const bot = new HouseBot({ userId: botUser.id, settings, random, log });
     bots.set(botUser.id, bot);
     const r = startMatch(human, botUser, { stake: entry.stake, gameType: 'random' });
+    if (r.busyId) bots.delete(botUser.id);
     if (r.shortId) {
       bots.delete(botUser.id);
       noMatch(entry.userId, 'notEnoughCoins');
@@ -377,13 +387,17 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     store, queries, settings, hub, io, log, random, state, runningMatch, startMatch, text, langOf, fail, leaveWaiting, sendCoins,
   });
 
+  // One seat per player at a time: a running match, or a place in a tournament that
+  // waits for its next round.
+  const seated = (userId) => !!runningMatch(userId) || tournaments.isWaiting(userId);
+
   // ---- events from players ----
 
   const handlers = {
     randomMatch(userId, body) {
       const tournamentId = str(body.tournament);
       if (tournamentId) return tournaments.join(userId, tournamentId);
-      if (runningMatch(userId)) return fail(userId, 'alreadyPlaying');
+      if (seated(userId)) return fail(userId, 'alreadyPlaying');
       const stake = stakeOf(body.coins);
       if (!stake) return fail(userId, 'badStake');
       const user = store.userById(userId);
@@ -485,14 +499,15 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         }
         return undefined;
       }
-      if (!from || !sockets.has(from.id) || runningMatch(from.id) || runningMatch(userId)) {
+      if (!from || !sockets.has(from.id) || seated(from.id) || seated(userId) || !senderWaits) {
         store.setGameRequestStatus(roomId, 'expired');
-        return noMatch(userId, runningMatch(userId) ? 'alreadyPlaying' : 'friendAway', { name: from ? from.userName : '' });
+        return noMatch(userId, seated(userId) ? 'alreadyPlaying' : 'friendAway', { name: from ? from.userName : '' });
       }
       store.setGameRequestStatus(roomId, 'accepted');
       endFriendWait(from.id);
       leaveWaiting(userId);
       const r = startMatch(from, me, { stake: req.coins, gameType: 'friend' });
+      if (r.busyId) return noMatch(userId, 'alreadyPlaying');
       if (r.shortId) {
         noMatch(from.id, 'notEnoughCoins');
         noMatch(userId, 'notEnoughCoins');
@@ -519,8 +534,16 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
 
   // ---- connections ----
 
-  function refuse(socket) {
-    socket.emit('error', { message: texts.text('en', 'sessionExpired'), status: 401 });
+  // Ends a socket's session. The 401 "error" tells the client to sign out; `reason` says
+  // why, so that a client can tell its own log-out from an expiry: "sessionExpired" (the
+  // token is unknown or has run out), "loggedOut" (the user logged out, here or
+  // everywhere), "accountDeleted", "replaced" (a newer connection of the same account).
+  // From this moment the socket's events are dropped.
+  const REFUSALS = { sessionExpired: 'sessionExpired', loggedOut: 'loggedOut', accountDeleted: 'accountDeleted', replaced: 'sessionReplaced' };
+  function refuse(socket, reason = 'sessionExpired') {
+    socket.data.closed = true;
+    const lang = socket.data.language || 'en';
+    socket.emit('error', { message: texts.text(lang, REFUSALS[reason] || 'sessionExpired'), status: 401, reason });
     // Let the packet leave before the close; the client ends its session on it anyway.
     setTimeout(() => socket.disconnect(true), 100);
   }
@@ -545,6 +568,12 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     socket.data.token = token;
     socket.data.checkedAt = Date.now();
     socket.data.language = user.language === 'sw' ? 'sw' : 'en';
+    // A newer connection replaces the older ones at once: they would get no more events,
+    // and their moves must not count either.
+    const older = everySocket.get(user.id) || new Set();
+    for (const old of older) if (!old.data.closed) refuse(old, 'replaced');
+    older.add(socket);
+    everySocket.set(user.id, older);
     sockets.set(user.id, socket);
 
     const st = state(user.id);
@@ -583,7 +612,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       socket.on(event, (raw) => {
         const userId = socket.data.userId;
         try {
-          if (!stillValid(socket)) return;
+          if (socket.data.closed || !stillValid(socket)) return;
           if (IN_MATCH_EVENTS.has(event)) cancelRejoinOffer(userId);
           fn(userId, readBody(raw), socket);
         } catch (err) {
@@ -594,6 +623,11 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     }
     socket.on('disconnect', () => {
       const userId = socket.data.userId;
+      const open = everySocket.get(userId);
+      if (open) {
+        open.delete(socket);
+        if (open.size === 0) everySocket.delete(userId);
+      }
       if (sockets.get(userId) !== socket) return;
       sockets.delete(userId);
       cancelRejoinOffer(userId);
@@ -647,9 +681,17 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   const bareToken = (t) => (typeof t === 'string' ? t.replace(/^Bearer\s+/i, '').trim() : '');
   // A logout, a logout everywhere or a deletion ends the sockets made with those tokens
   // at once, not at their next event.
-  const onSessionRevoked = ({ userId, token } = {}) => {
-    const s = sockets.get(userId);
-    if (s && (!token || bareToken(s.data.token) === bareToken(token))) refuse(s);
+  // A deleted account's match ends at once, a forfeit paid to the opponent, who would
+  // otherwise wait out the rejoin window for a player who cannot come back.
+  const onSessionRevoked = ({ userId, token, reason = 'loggedOut' } = {}) => {
+    for (const s of [...(everySocket.get(userId) || [])]) {
+      if (!s.data.closed && (!token || bareToken(s.data.token) === bareToken(token))) refuse(s, reason);
+    }
+    if (reason !== 'accountDeleted') return;
+    const m = runningMatch(userId);
+    if (m) m.forfeit(userId, 'quit');
+    leaveWaiting(userId);
+    tournaments.withdraw(userId);
   };
   if (bus) {
     bus.on('gameRequest', onGameRequest);

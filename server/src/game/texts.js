@@ -4,6 +4,9 @@
 // the socket layer turns into the player's language.
 const TEXTS = {
   sessionExpired: ['Your session has expired. Please log in again.', 'Muda wa kikao chako umeisha. Tafadhali ingia tena.'],
+  loggedOut: ['You have logged out.', 'Umetoka kwenye akaunti.'],
+  accountDeleted: ['Your account has been deleted.', 'Akaunti yako imefutwa.'],
+  sessionReplaced: ['Your account is now in use on another connection.', 'Akaunti yako sasa inatumika kwenye muunganisho mwingine.'],
   badRequest: ['The request is not valid.', 'Ombi si sahihi.'],
   serverError: ['Server is busy. Please try again.', 'Seva ina shughuli nyingi. Tafadhali jaribu tena.'],
   badStake: ['Please choose a stake of 50, 100, 200 or 500 coins.', 'Tafadhali chagua dau la sarafu 50, 100, 200 au 500.'],

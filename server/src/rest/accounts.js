@@ -476,7 +476,7 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
       db.prepare('UPDATE users SET referredBy = NULL WHERE referredBy = ?').run(user.id);
     })();
     removePicture(user.profilePicture);
-    bus?.emit('sessionRevoked', { userId: user.id });
+    bus?.emit('sessionRevoked', { userId: user.id, reason: 'accountDeleted' });
     return ok(req, 'accountDeleted', {});
   }));
 

@@ -1,0 +1,92 @@
+'use strict';
+// One seat per player at a time, and the edges of a session on the socket: a newer
+// connection, a log-out and an account deletion each end the older sockets at once,
+// say why, and a deleted player's match ends for the opponent at once.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startTestbed } = require('../load/testbed');
+const { startServer } = require('../test-support/rest');
+const { Player } = require('../load/client');
+
+test('a player waiting in a tournament is not seated in a random match, and gets one match only', async (t) => {
+  const bed = await startTestbed();
+  t.after(() => bed.close());
+  const id = bed.store.createTournament({ name: 'Seat Cup', startAt: bed.store.now() + 60000, totalPlayers: 4, registerCoins: 0 });
+  const users = ['Ada', 'Ben', 'Cat', 'Dan'].map((n) => bed.user(n));
+  for (const u of users) bed.store.toggleRegistration(id, u.id);
+  const [ada, ben, cat, dan] = await Promise.all(users.map((u) => bed.connect(u)));
+  bed.store.db.prepare('UPDATE tournaments SET startAt = ? WHERE id = ?').run(bed.store.now() - 1, id);
+  bed.game.tournaments.poll();
+  for (const p of [ada, ben]) {
+    p.emit('randomMatch', { tournament: id });
+    await p.next('fixtureScreen');
+  }
+  // Ada waits for the first round; a random match would give her a second seat.
+  const eve = await bed.connect(bed.user('Eve'));
+  eve.emit('randomMatch', { coins: 100 });
+  await eve.next('findMatchSuccess');
+  ada.emit('randomMatch', { coins: 100 });
+  assert.match((await ada.next('error')).message, /already in a game/);
+  assert.equal(bed.game.inspect().matches, 0, 'Eve still waits alone');
+
+  // Everyone joins: the first round pairs all four.
+  for (const p of [cat, dan]) p.emit('randomMatch', { tournament: id });
+  const start = await ada.next('gameStart');
+  const match = bed.game.matchOf(ada.id);
+  assert.equal(match.id, start.matchId);
+  assert.equal(match.tournamentId, id);
+  assert.equal(ada.log.filter((e) => e.event === 'gameStart').length, 1);
+});
+
+test('a newer connection ends the older one at once; its events no longer count', async (t) => {
+  const bed = await startTestbed();
+  t.after(() => bed.close());
+  const ann = bed.user('Ann');
+  const first = await bed.connect(ann);
+  const refused = first.next('error', (e) => e.status === 401, 3000);
+  const gone = new Promise((resolve) => first.socket.once('disconnect', resolve));
+  const second = await bed.connect(ann);
+  const told = await refused;
+  assert.equal(told.reason, 'replaced');
+  // Sent after the newer connection: dropped, as it would be once closed.
+  first.emit('setLanguage', { language: 'sw' });
+  await gone;
+  assert.equal(bed.store.userById(ann.id).language, 'en');
+  second.emit('setLanguage', { language: 'sw' });
+  assert.deepEqual(await second.next('setLanguageSuccess'), { language: 'sw' });
+});
+
+test('log-out, expiry and deletion each end the socket with their own reason; a deleted player forfeits at once', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  const url = s.base.replace(/\/$/, '');
+  const open = async (token) => {
+    const p = await Player.connect(url, `Bearer ${token}`);
+    t.after(() => p.close());
+    const told = p.next('error', (e) => e.status === 401, 3000);
+    told.catch(() => {}); // awaited only where the socket is to be ended
+    return { p, told };
+  };
+
+  const leaving = s.makeUser('Leaver');
+  const one = await open(leaving.token);
+  assert.equal((await s.api('GET', 'api/v1/user/logout', { token: leaving.token })).body.success, true);
+  assert.deepEqual(await one.told, { message: 'You have logged out.', status: 401, reason: 'loggedOut' });
+  const stale = await open('no-such-token');
+  assert.equal((await stale.told).reason, 'sessionExpired');
+  assert.match((await stale.told).message, /session has expired/);
+
+  // A match between two players; one deletes the account in the middle of it.
+  const stay = s.makeUser('Stayer');
+  const go = s.makeUser('Goner');
+  const a = await open(stay.token);
+  const b = await open(go.token);
+  for (const p of [a.p, b.p]) p.emit('randomMatch', { coins: 100 });
+  for (const p of [a.p, b.p]) assert.equal((await p.next('findMatchStatus')).status, true);
+  const started = Date.now();
+  assert.equal((await s.api('GET', 'api/v1/user/delete', { token: go.token })).body.success, true);
+  assert.equal((await b.told).reason, 'accountDeleted');
+  assert.deepEqual(await a.p.next('gameWin', () => true, 5000), { winnerId: stay.id });
+  assert.ok(Date.now() - started < 5000, 'not after the rejoin window');
+  assert.equal(s.store.userById(stay.id).coins, 1100, 'the held stakes go to the opponent');
+});
