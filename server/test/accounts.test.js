@@ -245,12 +245,14 @@ test('accounts', async (t) => {
       ['a JPEG over the pixel cap', tinyJpeg(2048, 600), false],
     ];
     for (const [label, bytes, stored] of cases) {
-      const before = fs.readdirSync(path.join(s.config.uploadsDir, 'profile')).length;
+      const files = () => fs.readdirSync(path.join(s.config.uploadsDir, 'profile'));
+      const before = new Set(files());
       const res = await s.api('POST', 'api/v1/user/editProfile', { token: me.token, file: { bytes }, form: {} });
       assert.equal(res.body.success, stored, `${label}: ${res.text}`);
       if (!stored) {
         assert.match(res.body.message, /PNG or JPEG/, label);
-        assert.equal(fs.readdirSync(path.join(s.config.uploadsDir, 'profile')).length, before, `${label}: nothing kept`);
+        // (The picture replaced before is removed in the background meanwhile.)
+        assert.deepEqual(files().filter((f) => !before.has(f)), [], `${label}: nothing kept`);
       }
     }
   });
