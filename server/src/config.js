@@ -124,6 +124,8 @@ function loadConfig(env = process.env, overrides = {}) {
     verificationMailsPerHour: 3,
     emailTokenTtlMs: 24 * 60 * 60 * 1000,
     gameRequestTtlMs: 10 * 60 * 1000,
+    // Challenges one player may send in a minute.
+    challengesPerMinute: 5,
     maxUploadBytes: 2 * 1024 * 1024,
     upcomingTournaments: 3,
     // Tests only: the first upcoming tournament of an empty schedule starts this many ms

@@ -21,6 +21,8 @@ const TEXTS = {
   signupDone: ['Account created. Please verify your email to continue with the application.', 'Akaunti imeundwa. Tafadhali thibitisha barua pepe yako ili kuendelea.'],
   verifyEmail: ['Please verify your email to continue with the application.', 'Tafadhali thibitisha barua pepe yako ili kuendelea na programu.'],
   wrongLogin: ['Invalid email or password.', 'Barua pepe au nenosiri si sahihi.'],
+  notFriends: ['You can only challenge your friends.', 'Unaweza kuwapa changamoto marafiki zako tu.'],
+  tooManyChallenges: ['You are sending challenges too quickly. Please wait a minute.', 'Unatuma changamoto haraka mno. Tafadhali subiri dakika moja.'],
   loginLocked: ['Too many wrong passwords. Please wait a moment and try again.', 'Manenosiri mengi mno yasiyo sahihi. Tafadhali subiri kidogo kisha ujaribu tena.'],
   badLoginType: ['Unknown login type.', 'Aina ya kuingia haijulikani.'],
   socialTokenRequired: ['Please sign in with {provider} again.', 'Tafadhali ingia tena kwa {provider}.'],

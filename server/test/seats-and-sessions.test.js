@@ -90,3 +90,42 @@ test('log-out, expiry and deletion each end the socket with their own reason; a 
   assert.ok(Date.now() - started < 5000, 'not after the rejoin window');
   assert.equal(s.store.userById(stay.id).coins, 1100, 'the held stakes go to the opponent');
 });
+
+test('challenges: friends only, a few a minute, and a newer one ends the older, which can no longer be accepted', async (t) => {
+  const s = await startServer();
+  const players = [];
+  // The server goes first: it ends the sockets while its store is still open.
+  t.after(async () => {
+    await s.close();
+    for (const p of players) p.close();
+  });
+  const url = s.base.replace(/\/$/, '');
+  const [sender, friend, other, stranger] = ['Sender', 'Friend', 'Other', 'Stranger'].map((n) => s.makeUser(n));
+  for (const u of [friend, other]) await s.api('POST', 'api/v1/friend/addFriend', { token: sender.token, form: { userId: u.id } });
+  const challenge = (to) => s.api('POST', 'api/v1/friend/game-request', { token: sender.token, form: { userId: to.id, coins: 50 } });
+
+  assert.match((await challenge(stranger)).body.message, /only challenge your friends/);
+  assert.equal(s.store.db.prepare('SELECT COUNT(*) AS n FROM game_requests WHERE toUserId = ?').get(stranger.id).n, 0);
+
+  const f = await Player.connect(url, `Bearer ${friend.token}`);
+  const a = await Player.connect(url, `Bearer ${sender.token}`);
+  players.push(f, a);
+  const older = (await challenge(friend)).body.data.roomId;
+  await f.next('gameRequest');
+  const newer = (await challenge(other)).body.data.roomId;
+  assert.equal(s.store.gameRequestByRoom(older).status, 'expired', 'the newer challenge ends the older');
+  assert.equal(s.store.gameRequestByRoom(newer).status, 'pending');
+  // The friend accepts the older one: nothing starts, the sender's stake stays his.
+  f.emit('requestStatus', { roomId: older, status: true });
+  assert.equal((await f.next('error')).status, 400);
+  assert.equal(s.store.db.prepare('SELECT COUNT(*) AS n FROM stakes').get().n, 0, 'no match was started');
+  assert.equal(s.store.userById(sender.id).coins, 1000);
+  const list = await s.api('POST', 'api/v1/friend/game-request-list', { token: friend.token, form: { searchKey: '' } });
+  assert.deepEqual(list.body.data, []);
+
+  // A few a minute, then a wait.
+  for (let i = 2; i < s.config.challengesPerMinute; i++) assert.equal((await challenge(other)).body.success, true);
+  assert.match((await challenge(other)).body.message, /too quickly/);
+  s.clock.t += 60 * 1000;
+  assert.equal((await challenge(other)).body.success, true);
+});

@@ -102,6 +102,7 @@ test('social', async (t) => {
     }
     const poor = s.makeUser('Poor', { coins: 10 });
     assert.equal((await s.api('POST', 'api/v1/friend/game-request', { token: poor.token, form: { userId: ann.id, coins: 50 } })).body.success, false);
+    await s.api('POST', 'api/v1/friend/addFriend', { token: bob.token, form: { userId: ann.id } });
     await s.api('POST', 'api/v1/friend/game-request', { token: bob.token, form: { userId: ann.id, coins: 50 } });
 
     const list = await s.api('POST', 'api/v1/friend/game-request-list', { token: ann.token, form: { searchKey: '' } });
@@ -156,6 +157,9 @@ test('social', async (t) => {
     assert.equal(un.body.success, true);
     assert.equal((await s.api('POST', 'api/v1/friend/unblock-user', { token: ann.token, form: { user: me.id } })).body.success, false);
     assert.ok((await board(me, 'all')).data.some((u) => u.userName === 'Ann'));
+    // The block ended the friendship: challenges wait until they are friends again.
+    assert.match((await s.api('POST', 'api/v1/friend/game-request', { token: me.token, form: { userId: ann.id, coins: 50 } })).body.message, /only challenge your friends/);
+    await s.api('POST', 'api/v1/friend/addFriend', { token: me.token, form: { userId: ann.id } });
     assert.equal((await s.api('POST', 'api/v1/friend/game-request', { token: me.token, form: { userId: ann.id, coins: 50 } })).body.success, true);
   });
 });

@@ -759,6 +759,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         if (st.grace) clearTimeout(st.grace);
         if (st.rejoinOffer) clearTimeout(st.rejoinOffer);
         if (st.friendRoom) clearTimeout(st.friendRoom.timer);
+        // The sockets' own ends come after this, when the store may be closed already.
+        st.friendRoom = null;
+        st.grace = null;
       }
       for (const b of bots.values()) b.leave();
       io.disconnectSockets(true);

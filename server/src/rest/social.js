@@ -118,6 +118,16 @@ function socialRoutes({ store, config, bus }) {
     if (!STAKES.has(coins)) throw fail('badStake');
     if (store.isBlockedEither(req.user.id, other.id)) throw fail('blocked');
     if (req.user.coins < coins) throw fail('notEnoughCoins');
+    // Challenges go to friends only (the client offers its friends list and nobody else),
+    // a few a minute from one sender, and a newer one ends the sender's older ones: the
+    // sender waits for one answer at a time, and an older challenge must not pull its
+    // friend into a match the sender no longer waits for.
+    if (!store.areFriends(req.user.id, other.id)) throw fail('notFriends');
+    const recent = db.prepare('SELECT COUNT(*) AS n FROM game_requests WHERE fromUserId = ? AND createdAt > ?')
+      .get(req.user.id, store.now() - 60 * 1000).n;
+    if (recent >= config.challengesPerMinute) throw fail('tooManyChallenges');
+    const ended = db.prepare("SELECT roomId FROM game_requests WHERE fromUserId = ? AND status = 'pending'").all(req.user.id).map((r) => r.roomId);
+    for (const roomId of ended) store.setGameRequestStatus(roomId, 'expired');
     const roomId = store.createGameRequest(req.user.id, other.id, coins);
     store.addNotification(other.id, {
       title: text(other.language, 'requestTitle'),
