@@ -59,7 +59,9 @@ function loopbackRedirect(text) {
   return url;
 }
 
-function createIdentity({ config, now = Date.now, keyFile = config.identityKeyFile } = {}) {
+// `db` (the store's database) keeps the spent nonces across restarts; without it they
+// live in memory, for tools that make tokens only.
+function createIdentity({ config, now = Date.now, keyFile = config.identityKeyFile, db = null } = {}) {
   const privateKey = loadKey(keyFile);
   const publicKey = crypto.createPublicKey(privateKey);
   const jwk = publicKey.export({ format: 'jwk' });
@@ -109,12 +111,18 @@ function createIdentity({ config, now = Date.now, keyFile = config.identityKeyFi
     return claims;
   }
 
-  // A token logs in once: its nonce is spent until the token would have expired anyway.
+  // A token logs in once: its nonce is spent until the token would have expired anyway,
+  // a restart of the server in between included.
   const spent = new Map();
+  if (db) db.exec('CREATE TABLE IF NOT EXISTS spent_nonces (key TEXT PRIMARY KEY, exp INTEGER NOT NULL)');
   function consume(claims) {
     const nowS = Math.floor(now() / 1000);
-    for (const [nonce, exp] of spent) if (exp <= nowS) spent.delete(nonce);
     const key = `${claims.iss} ${claims.nonce}`;
+    if (db) {
+      db.prepare('DELETE FROM spent_nonces WHERE exp <= ?').run(nowS);
+      return db.prepare('INSERT OR IGNORE INTO spent_nonces (key, exp) VALUES (?, ?)').run(key, claims.exp).changes === 1;
+    }
+    for (const [nonce, exp] of spent) if (exp <= nowS) spent.delete(nonce);
     if (spent.has(key)) return false;
     spent.set(key, claims.exp);
     return true;

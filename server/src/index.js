@@ -16,7 +16,7 @@ const { createPush } = require('./push');
 
 function createServer({ store, config = require('./config'), log = console.log } = {}) {
   const outbox = createOutbox({ file: config.outboxFile, log });
-  const identity = createIdentity({ config, now: store.now });
+  const identity = createIdentity({ config, now: store.now, db: store.db });
   const push = createPush({ store, config, bus });
   const app = buildApp({ store, config, bus, outbox, log, identity, push });
   const httpServer = http.createServer(app);

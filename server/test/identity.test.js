@@ -7,6 +7,7 @@ const http = require('http');
 const path = require('path');
 const { startServer } = require('../test-support/rest');
 const { createIdentity } = require('../src/identity');
+const { loadConfig } = require('../src/config');
 
 // A one-request loopback listener, as the client runs it, that hands back the query.
 function loopback() {
@@ -175,6 +176,37 @@ test('the signing key survives a restart on the same data folder', () => {
     assert.equal(a.kid, b.kid);
     const token = a.sign({ iss: a.issuer('google'), aud: 'c', sub: 's', nonce: 'nonce-0123456789', exp: Math.floor(Date.now() / 1000) + 60 });
     assert.ok(b.verify(token, 'google'));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a spent ID token stays spent after a restart on the same database', () => {
+  const { createStore } = require('../src/store');
+  const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'tq-nonce-'));
+  try {
+    const config = { ...loadConfig({ ...process.env, TARQUELL_SERVER_DATA: dir }), identityClientId: 'c', identityIssuerBase: 'http://x/identity/' };
+    const file = path.join(dir, 'db.sqlite');
+    const keyFile = path.join(dir, 'k.pem');
+    let nowMs = Date.UTC(2026, 5, 1);
+    const start = () => {
+      const store = createStore({ file, config, seed: false, now: () => nowMs });
+      return { store, identity: createIdentity({ config, keyFile, now: () => nowMs, db: store.db }) };
+    };
+    const first = start();
+    const claims = { iss: first.identity.issuer('google'), aud: 'c', sub: 's', nonce: 'nonce-0123456789', exp: Math.floor(nowMs / 1000) + 600 };
+    assert.equal(first.identity.consume(claims), true);
+    assert.equal(first.identity.consume(claims), false);
+    first.store.close();
+
+    const again = start();
+    assert.equal(again.identity.consume(claims), false, 'spent before the restart');
+    assert.equal(again.identity.consume({ ...claims, nonce: 'nonce-other-12345' }), true);
+    // Once the token has expired its nonce is forgotten (the token is refused anyway).
+    nowMs += 601 * 1000;
+    assert.equal(again.identity.consume({ ...claims, exp: Math.floor(nowMs / 1000) + 600 }), true);
+    assert.equal(again.store.db.prepare('SELECT COUNT(*) AS n FROM spent_nonces').get().n, 1);
+    again.store.close();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
