@@ -8,6 +8,7 @@
 //   'tournamentsChanged'   (no body)
 //   'sessionRevoked'       { userId, token?, reason? }  one token, or every token of the account;
 //                          reason 'loggedOut' (the default) or 'accountDeleted'
+//   'deviceLogin'          { userId, deviceToken }  a login named the device it came from
 const { EventEmitter } = require('events');
 
 const bus = new EventEmitter();

@@ -29,6 +29,7 @@ const TEXTS = {
   socialTokenInvalid: ['Your sign-in could not be verified. Please try again.', 'Kuingia kwako hakukuweza kuthibitishwa. Tafadhali jaribu tena.'],
   pushRegistered: ['Device registered for notifications.', 'Kifaa kimesajiliwa kwa arifa.'],
   pushUnknownDevice: ['This device is not registered for notifications.', 'Kifaa hiki hakijasajiliwa kwa arifa.'],
+  pushFull: ['Notifications cannot take more devices right now. Please try again later.', 'Arifa haziwezi kupokea vifaa zaidi sasa. Tafadhali jaribu tena baadaye.'],
   pushSent: ['Notification sent.', 'Arifa imetumwa.'],
   loginDone: ['Logged in successfully.', 'Umeingia kikamilifu.'],
   emailVerified: ['Your email is verified. You can now log in.', 'Barua pepe yako imethibitishwa. Sasa unaweza kuingia.'],

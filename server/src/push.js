@@ -16,27 +16,61 @@ const crypto = require('crypto');
 const express = require('express');
 const { fail, handler, ok, field, text } = require('./rest/common');
 
+const bareToken = (t) => (typeof t === 'string' ? t.replace(/^Bearer\s+/i, '').trim() : '');
+
 const TOKEN_PATTERN = /^[A-Za-z0-9_-]{32,128}$/;
 const MAX_QUEUED = 50;
 const MAX_DEVICES = 10000;
+// Devices one account holds; a further one it logs in from replaces its oldest.
+const MAX_DEVICES_PER_ACCOUNT = 5;
+// A registration that no login claims is forgotten after this long.
+const UNCLAIMED_TTL_MS = 60 * 60 * 1000;
 
+// Device tokens are made here, never chosen by the caller, and a device belongs to the
+// account that registers it signed in or logs in from it. Making room never drops
+// another account's device or its queued messages: only registrations nobody claimed
+// (and that hold nothing) are forgotten, and when none is left a registration waits.
 function createPush({ store, config, bus }) {
-  const devices = new Map(); // token -> { queue, waiter }
+  const devices = new Map(); // token -> { queue, waiter, ownerId, claimedAt, createdAt }
 
-  function device(token, create = false) {
+  function device(token) {
     if (typeof token !== 'string' || !TOKEN_PATTERN.test(token)) return null;
-    let d = devices.get(token);
-    if (!d && create) {
-      if (devices.size >= MAX_DEVICES) devices.delete(devices.keys().next().value);
-      d = { queue: [], waiter: null };
-      devices.set(token, d);
-    }
-    return d || null;
+    return devices.get(token) || null;
   }
 
-  function deliver(token, data) {
+  function makeRoom() {
+    const now = Date.now();
+    for (const [token, d] of devices) {
+      if (!d.ownerId && d.queue.length === 0 && !d.waiter && d.createdAt <= now - UNCLAIMED_TTL_MS) devices.delete(token);
+    }
+    if (devices.size < MAX_DEVICES) return true;
+    for (const [token, d] of devices) {
+      if (!d.ownerId && d.queue.length === 0 && !d.waiter) {
+        devices.delete(token);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  function claim(token, userId) {
     const d = device(token);
-    if (!d) return false;
+    if (!d || !userId || d.ownerId === userId) return;
+    // Another account's messages stay out of this account's sight.
+    if (d.ownerId) d.queue.length = 0;
+    d.ownerId = userId;
+    d.claimedAt = Date.now();
+    const own = [...devices.entries()].filter(([, o]) => o.ownerId === userId).sort((x, y) => x[1].claimedAt - y[1].claimedAt);
+    while (own.length > MAX_DEVICES_PER_ACCOUNT) {
+      const [oldest, o] = own.shift();
+      if (o.waiter) o.waiter();
+      devices.delete(oldest);
+    }
+  }
+
+  function deliver(token, data, userId = null) {
+    const d = device(token);
+    if (!d || (userId && d.ownerId && d.ownerId !== userId)) return false;
     d.queue.push({ data });
     if (d.queue.length > MAX_QUEUED) d.queue.shift();
     if (d.waiter) d.waiter();
@@ -47,7 +81,7 @@ function createPush({ store, config, bus }) {
   function sendToUser(userId, payload) {
     const user = store.userById(userId);
     if (!user || !user.deviceToken) return false;
-    return deliver(user.deviceToken, { payload: JSON.stringify(payload) });
+    return deliver(user.deviceToken, { payload: JSON.stringify(payload) }, userId);
   }
 
   const onGameRequest = ({ fromUserId, toUserId, roomId, coins } = {}) => {
@@ -57,13 +91,25 @@ function createPush({ store, config, bus }) {
     sendToUser(toUserId, { roomId, message: text(to.language, 'requestText', { name: from.userName, coins }) });
   };
   bus.on('gameRequest', onGameRequest);
+  const onDeviceLogin = ({ userId, deviceToken } = {}) => claim(deviceToken, userId);
+  bus.on('deviceLogin', onDeviceLogin);
 
   const router = express.Router();
 
   router.post('/push/register', handler(async (req) => {
+    // A token the device already holds from here is kept; any other is replaced by a
+    // new one, so nobody can take a token of his choosing.
     const offered = field(req, 'deviceToken', { max: 128 });
-    const token = offered && TOKEN_PATTERN.test(offered) ? offered : crypto.randomBytes(32).toString('base64url');
-    device(token, true);
+    let token = device(offered) ? offered : null;
+    if (!token) {
+      if (!makeRoom()) throw fail('pushFull', {}, 503);
+      token = crypto.randomBytes(32).toString('base64url');
+      devices.set(token, { queue: [], waiter: null, ownerId: null, claimedAt: 0, createdAt: Date.now() });
+    }
+    // Signed in: the device is this account's at once.
+    const signedIn = bareToken(req.get('x-access-token'));
+    const user = signedIn ? store.userByToken(signedIn) : null;
+    if (user) claim(token, user.id);
     return ok(req, 'pushRegistered', { deviceToken: token });
   }));
 
@@ -112,11 +158,12 @@ function createPush({ store, config, bus }) {
 
   function close() {
     bus.off('gameRequest', onGameRequest);
+    bus.off('deviceLogin', onDeviceLogin);
     for (const d of devices.values()) if (d.waiter) d.waiter();
     devices.clear();
   }
 
-  return { router, deliver, sendToUser, close };
+  return { router, deliver, sendToUser, close, claim, devices };
 }
 
 module.exports = { createPush };

@@ -85,3 +85,44 @@ test('the web pages are served in English and Swahili; the download page too', a
   assert.equal((await get('pages/secret')).status, 404);
   assert.equal((await get('pages/..%2Fsrc%2Findex.js')).status, 404);
 });
+
+test('push devices: tokens are made here, a device is its account\'s, and making room drops nobody\'s messages', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  s.config.pushPollMs = 50;
+  const ann = s.makeUser('Ann');
+  const bob = s.makeUser('Bob');
+
+  // A token of the caller's choosing is not taken.
+  const chosen = 'a'.repeat(40);
+  assert.notEqual(await register(s, chosen), chosen);
+
+  // Registered signed in, the device is Ann's: Bob naming it as his own sends nothing to it.
+  const signedIn = await s.api('POST', 'api/v1/push/register', { token: ann.token, form: {} });
+  const annDevice = signedIn.body.data.deviceToken;
+  s.store.db.prepare('UPDATE users SET deviceToken = ? WHERE id IN (?, ?)').run(annDevice, ann.id, bob.id);
+  assert.equal(s.push.sendToUser(ann.id, { admin: true }), true);
+  assert.equal(s.push.sendToUser(bob.id, { admin: true }), false, 'not Bob\'s device');
+
+  // A flood of registrations makes room only among the unclaimed ones: Ann's device and
+  // its queued message stay.
+  const MAX = 10000;
+  for (let i = 0; i < MAX + 50; i++) s.push.devices.set(`flood-${i}`.padEnd(40, 'x'), { queue: [], waiter: null, ownerId: null, claimedAt: 0, createdAt: Date.now() });
+  await register(s);
+  assert.ok(s.push.devices.has(annDevice));
+  assert.equal((await next(s, annDevice)).body.data.messages.length, 1);
+  // Full of claimed devices and devices holding messages, a registration is refused.
+  for (const d of s.push.devices.values()) if (!d.ownerId) d.queue.push({ data: {} });
+  assert.equal((await s.api('POST', 'api/v1/push/register', { form: {} })).status, 503);
+  s.push.devices.clear();
+
+  // An account keeps its five newest devices.
+  const mine = [];
+  for (let i = 0; i < 7; i++) {
+    const token = await register(s);
+    const login = await s.api('POST', 'api/v1/user/login', { form: { type: 'email', email: 'ann@example.test', password: 'Secret#123', deviceToken: token, deviceType: 'android', language: 'en' } });
+    assert.equal(login.body.success, true, login.text);
+    mine.push(token);
+  }
+  assert.deepEqual(mine.map((token) => s.push.devices.has(token)), [false, false, true, true, true, true, true]);
+});

@@ -269,6 +269,7 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     db.prepare('UPDATE users SET loginCount = loginCount + 1, deviceToken = ?, deviceType = ?, language = ? WHERE id = ?')
       .run(deviceToken, deviceType, language, user.id);
     const token = store.createSession(user.id);
+    if (deviceToken) bus?.emit('deviceLogin', { userId: user.id, deviceToken });
     return ok(req, 'loginDone', { token, firstLogin });
   }));
 
