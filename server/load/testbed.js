@@ -30,6 +30,9 @@ const FAST = {
   screenGapMs: 0,
   seedWaitMs: 0,
   rejoinOfferDelayMs: 100,
+  // Whole matches in milliseconds send far more events a second than a player does.
+  socketEventsPerSecond: 1e6,
+  socketEventBurst: 1e6,
 };
 
 async function startTestbed({ options = {}, log = () => {}, random } = {}) {

@@ -129,3 +129,27 @@ test('challenges: friends only, a few a minute, and a newer one ends the older, 
   s.clock.t += 60 * 1000;
   assert.equal((await challenge(other)).body.success, true);
 });
+
+test('a socket sending events far too fast: the surplus is dropped, the player warned, then the socket closed', async (t) => {
+  const burst = 40;
+  const bed = await startTestbed({ options: { socketEventsPerSecond: 20, socketEventBurst: burst, socketCloseAfterDropped: 200 } });
+  t.after(() => bed.close());
+  const ann = bed.user('Ann');
+  const p = await bed.connect(ann);
+  let answered = 0;
+  p.socket.on('setLanguageSuccess', () => { answered += 1; });
+  const warned = p.next('error', (e) => e.status === 429, 3000);
+  const closed = new Promise((resolve) => p.socket.once('disconnect', resolve));
+  const started = Date.now();
+  for (let i = 0; i < 1000; i++) p.emit('setLanguage', { language: 'en' });
+  assert.match((await warned).message, /Too many actions/);
+  await closed;
+  const seconds = (Date.now() - started) / 1000;
+  assert.ok(answered >= burst, `the burst is served (${answered})`);
+  assert.ok(answered <= burst + Math.ceil(seconds * 20) + 1, `no more than the rate allows: ${answered} in ${seconds} s`);
+  assert.equal(p.log.filter((e) => e.event === 'error' && e.body.status === 429).length, 1, 'one warning, not one per event');
+  // Another socket is not held back by it.
+  const bob = await bed.connect(bed.user('Bob'));
+  bob.emit('setLanguage', { language: 'sw' });
+  assert.deepEqual(await bob.next('setLanguageSuccess'), { language: 'sw' });
+});

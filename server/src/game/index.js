@@ -548,6 +548,34 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     setTimeout(() => socket.disconnect(true), 100);
   }
 
+  // Every event a socket sends takes a token from its bucket, which holds eventBurst and
+  // fills at eventsPerSecond. An event with no token left is dropped; the first drop (and
+  // one every few seconds after) warns the player, and a socket that goes on past
+  // closeAfterDropped dropped events is closed.
+  const eventsPerSecond = options.socketEventsPerSecond ?? 20;
+  const eventBurst = options.socketEventBurst ?? 40;
+  const closeAfterDropped = options.socketCloseAfterDropped ?? 200;
+  function withinRate(socket) {
+    const b = socket.data.bucket;
+    const now = Date.now();
+    b.tokens = Math.min(eventBurst, b.tokens + ((now - b.at) / 1000) * eventsPerSecond);
+    b.at = now;
+    if (b.tokens >= 1) {
+      b.tokens -= 1;
+      return true;
+    }
+    b.dropped += 1;
+    if (b.dropped > closeAfterDropped) {
+      log(`game server: a socket of ${socket.data.userId} sent events far too fast and was closed`);
+      socket.data.closed = true;
+      socket.disconnect(true);
+    } else if (now - b.warnedAt >= 5000) {
+      b.warnedAt = now;
+      socket.emit('error', { message: texts.text(socket.data.language || 'en', 'tooManyEvents'), status: 429 });
+    }
+    return false;
+  }
+
   function stillValid(socket) {
     const now = Date.now();
     if (now - socket.data.checkedAt < settings.tokenRecheckMs) return true;
@@ -608,11 +636,12 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       pendingStatus.delete(user.id);
     }
 
+    socket.data.bucket = { tokens: eventBurst, at: Date.now(), dropped: 0, warnedAt: 0 };
     for (const [event, fn] of Object.entries(handlers)) {
       socket.on(event, (raw) => {
         const userId = socket.data.userId;
         try {
-          if (socket.data.closed || !stillValid(socket)) return;
+          if (socket.data.closed || !withinRate(socket) || !stillValid(socket)) return;
           if (IN_MATCH_EVENTS.has(event)) cancelRejoinOffer(userId);
           fn(userId, readBody(raw), socket);
         } catch (err) {

@@ -4,6 +4,7 @@
 // the socket layer turns into the player's language.
 const TEXTS = {
   sessionExpired: ['Your session has expired. Please log in again.', 'Muda wa kikao chako umeisha. Tafadhali ingia tena.'],
+  tooManyEvents: ['Too many actions at once. Please slow down.', 'Vitendo vingi mno kwa wakati mmoja. Tafadhali punguza kasi.'],
   loggedOut: ['You have logged out.', 'Umetoka kwenye akaunti.'],
   accountDeleted: ['Your account has been deleted.', 'Akaunti yako imefutwa.'],
   sessionReplaced: ['Your account is now in use on another connection.', 'Akaunti yako sasa inatumika kwenye muunganisho mwingine.'],
