@@ -58,6 +58,7 @@ const fs = require('fs');
 const path = require('path');
 const Database = require('better-sqlite3');
 const secrets = require('./secrets');
+const { nameKey } = require('./names');
 
 const SCHEMA = `
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);
@@ -236,6 +237,21 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   // Columns added after the first release; older data files gain them here.
   const hasColumn = (table, column) => db.prepare(`PRAGMA table_info(${table})`).all().some((c) => c.name === column);
   if (!hasColumn('matches', 'outcome')) db.exec("ALTER TABLE matches ADD COLUMN outcome TEXT NOT NULL DEFAULT 'played'");
+  // Name keys used to be the lower-cased name; they are the look-alike skeleton now
+  // (names.js). A name whose skeleton another account holds already keeps its old key.
+  if (db.prepare("SELECT value FROM meta WHERE key = 'nameKeys'").get()?.value !== 'skeleton') {
+    db.transaction(() => {
+      const rekey = db.prepare('UPDATE users SET userNameKey = ? WHERE id = ?');
+      for (const u of db.prepare('SELECT id, userName FROM users ORDER BY createdAt').all()) {
+        try {
+          rekey.run(nameKey(u.userName), u.id);
+        } catch (err) {
+          if (err.code !== 'SQLITE_CONSTRAINT_UNIQUE') throw err;
+        }
+      }
+      db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('nameKeys', 'skeleton')").run();
+    })();
+  }
   // House bots used to be guest accounts that anyone could log in as by name.
   db.exec(`UPDATE users SET loginType = 'bot' WHERE loginType = 'guest' AND fullName = 'House bot' AND userNameKey LIKE 'housebot%';
            DELETE FROM sessions WHERE userId IN (SELECT id FROM users WHERE loginType = 'bot');`);
@@ -306,7 +322,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   store.userById = (id) => (typeof id === 'string' && id ? stmt.userById.get(id) || null : null);
   store.userByEmail = (email) => (typeof email === 'string' ? stmt.userByEmail.get(email.trim().toLowerCase()) || null : null);
   store.userByReferralCode = (code) => (typeof code === 'string' ? stmt.userByCode.get(code.trim().toUpperCase()) || null : null);
-  store.userByName = (name) => (typeof name === 'string' ? stmt.userByNameKey.get(name.trim().toLowerCase()) || null : null);
+  store.userByName = (name) => (typeof name === 'string' ? stmt.userByNameKey.get(nameKey(name.trim())) || null : null);
   store.createSession = (userId) => {
     const token = secrets.newToken();
     stmt.insertSession.run(secrets.sha256(token), userId, now());
@@ -337,7 +353,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
         emailVerified: fields.emailVerified ? 1 : 0,
         socialId: fields.socialId ?? null,
         userName,
-        userNameKey: userName.toLowerCase(),
+        userNameKey: nameKey(userName),
         fullName: fields.fullName ?? '',
         country: fields.country ?? '',
         profilePicture: fields.profilePicture ?? '',

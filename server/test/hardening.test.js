@@ -306,3 +306,55 @@ test('verification mail goes to one address a few times an hour, however many lo
   const link = s.outbox.sent.filter((m) => m.to === email && m.kind === 'verify').pop().link;
   assert.equal((await fetch(link.replace(/^https?:\/\/[^/]+\//, s.base))).status, 200);
 });
+
+test('user names are unique by their look-alike skeleton', async (t) => {
+  const s = await startServer();
+  t.after(() => s.close());
+  s.makeUser('Amani');
+  const me = s.makeUser('Painter');
+  const rename = async (userName) => (await s.api('POST', 'api/v1/user/editProfile', { token: me.token, form: { userName } })).body;
+  const cases = [
+    ['\u0410mani', false], // Cyrillic capital A
+    ['\uff21\uff2d\uff21\uff2e\uff29', false], // full-width
+    ['AMANI', false],
+    ['Am\u00e1ni', false], // an accent only
+    ['\u0430m\u0430ni', false], // Cyrillic small a, twice
+    ['Amana', true],
+    ['\u674e\u5c0f\u9f8d', true], // a name the map leaves as it is
+  ];
+  for (const [name, free] of cases) {
+    const answer = await rename(name);
+    assert.equal(answer.success, free, `${JSON.stringify(name)}: ${answer.message}`);
+    if (!free) assert.match(answer.message, /taken/i, name);
+  }
+  // A guest who asks for a look-alike gets a number, as for the name itself.
+  const guest = await s.api('POST', 'api/v1/user/login', { form: guestForm('\u0410mani') });
+  const profile = await s.api('GET', 'api/v1/user/getProfile', { token: guest.body.data.token });
+  assert.equal((await s.api('POST', 'api/v1/user/login', { form: guestForm('\u0410mani') })).body.success, true);
+  assert.ok(profile.body.data.userName.startsWith('\u0410mani'));
+  // A search finds the player whatever look-alike it is typed in.
+  const found = await s.api('POST', 'api/v1/friend/leaderBoard', { token: me.token, form: { status: 'all', search: '\u0410MAN' } });
+  assert.ok(found.body.data.some((u) => u.userName === 'Amani'), found.text);
+});
+
+test('names stored under their lower case by an older version are keyed by skeleton at open', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-names-'));
+  try {
+    const file = path.join(dir, 'db.sqlite');
+    const config = loadConfig({ ...process.env, TARQUELL_SERVER_DATA: dir });
+    const old = createStore({ file, config, seed: false });
+    const a = old.createUser({ loginType: 'email', email: 'a@x.test', userName: 'Amani' });
+    const b = old.createUser({ loginType: 'email', email: 'b@x.test', userName: 'Bar' });
+    // As an older version left them: the lower-cased names, one of them a look-alike.
+    old.db.prepare('UPDATE users SET userName = ?, userNameKey = ? WHERE id = ?').run('\u0410mani', '\u0430mani', a.id);
+    old.db.prepare("DELETE FROM meta WHERE key = 'nameKeys'").run();
+    old.close();
+    const store = createStore({ file, config, seed: false });
+    assert.equal(store.userById(a.id).userNameKey, 'amani');
+    assert.equal(store.userByName('Amani').id, a.id);
+    assert.equal(store.userById(b.id).userNameKey, 'bar');
+    store.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -8,6 +8,7 @@ const express = require('express');
 const multer = require('multer');
 const secrets = require('../secrets');
 const { checkPicture } = require('./pictures');
+const { nameKey } = require('../names');
 const { fail, handler, ok, field, authenticate, notGuest, text } = require('./common');
 
 const EMAIL_PATTERN = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
@@ -221,7 +222,7 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
       const inUse = db.prepare('SELECT 1 FROM users WHERE userNameKey = ? LIMIT 1');
       for (let attempt = 0; !user; attempt++) {
         let name = userName;
-        while (inUse.get(name.toLowerCase())) {
+        while (inUse.get(nameKey(name))) {
           const suffix = String(crypto.randomInt(1000, attempt < 5 ? 10000 : 1000000));
           name = `${userName.slice(0, 20 - suffix.length).trimEnd()}${suffix}`;
         }
@@ -408,7 +409,7 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
       const other = store.userByName(userName);
       if (other && other.id !== user.id) throw fail('userNameTaken');
       changes.userName = userName;
-      changes.userNameKey = userName.toLowerCase();
+      changes.userNameKey = nameKey(userName);
     }
     for (const name of ['day', 'month', 'year']) {
       const value = field(req, name, { max: 12 });

@@ -2,6 +2,7 @@
 // Helpers shared by the REST routes: the answer envelope, failures in the request's
 // language, form field validation and the access-token check.
 const { text, languageOf } = require('../messages');
+const { nameKey } = require('../names');
 
 // A failure that ends a request with { success: false, message }.
 class ApiError extends Error {
@@ -89,6 +90,7 @@ function notGuest(req) {
 const pictureOf = (u) => ({ profileImage: u.profilePicture || '', avatar: u.avatarId || '' });
 
 // Escapes a search text for LIKE ... ESCAPE '\'.
-const likePattern = (search) => `%${String(search || '').toLowerCase().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+// Searches compare skeletons too, so "Amaní" finds the player stored as "amani".
+const likePattern = (search) => `%${nameKey(String(search || '')).replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 
 module.exports = { ApiError, fail, handler, ok, language, field, idField, intField, authenticate, notGuest, pictureOf, likePattern, text };
