@@ -2,6 +2,8 @@
 # Sets up the machine, builds, and runs every test: the client's C++ suites (engine,
 # shell, gameplay, online, backend, app, end-to-end), the stand-in backend's suite and the
 # short fuzz runs. With --sanitize it runs the C++ suites of an ASan+UBSan build instead.
+# ctest runs every test as its own entry, as many at once as the machine has cores
+# (TARQUELL_TEST_JOBS overrides, e.g. on a machine shared with other builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -9,12 +11,12 @@ bash scripts/setup.sh
 if [ "${1:-}" = "--sanitize" ]; then
   bash scripts/build.sh sanitize
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  ctest --test-dir build/sanitize --output-on-failure -j 2
+  ctest --test-dir build/sanitize --output-on-failure -j "${TARQUELL_TEST_JOBS:-$(nproc)}"
   exit 0
 fi
 
 bash scripts/build.sh release
-ctest --test-dir build/release --output-on-failure -j 2
+ctest --test-dir build/release --output-on-failure -j "${TARQUELL_TEST_JOBS:-$(nproc)}"
 
 if [ -f server/package.json ]; then
   (cd server && npm test)
@@ -23,6 +25,6 @@ fi
 if [ -x tests/fuzz/run.sh ] && command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARQUELL_FUZZ=ON -DTARQUELL_TESTS=OFF -DTARQUELL_BENCH=OFF >/dev/null
-  ninja -C build/fuzz -j "$(nproc)" fuzzers
+  ninja -C build/fuzz -j "${TARQUELL_TEST_JOBS:-$(nproc)}" fuzzers
   tests/fuzz/run.sh build/fuzz 10
 fi

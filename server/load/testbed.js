@@ -2,7 +2,8 @@
 // An in-process game server on an ephemeral loopback port with an in-memory store, for
 // the tests and for the load script's --in-process mode.
 //
-//   const bed = await startTestbed({ options })   options: timings of settings.js, houseBots
+//   const bed = await startTestbed({ options })   options: timings of settings.js, houseBots;
+//                                                  clock: the game server's waits (test-support/clock.js)
 //   const ann = bed.user('Ann', { coins: 1000 })   { id, token, row }
 //   const p = await bed.connect(ann)               a Player (client.js) whose id is set
 //   await bed.close()
@@ -35,13 +36,13 @@ const FAST = {
   socketEventBurst: 1e6,
 };
 
-async function startTestbed({ options = {}, log = () => {}, random } = {}) {
+async function startTestbed({ options = {}, log = () => {}, random, clock } = {}) {
   const config = loadConfig(process.env, {});
   const store = createStore({ file: ':memory:', config, seed: false });
   syncShop(store);
   const bus = new EventEmitter();
   const httpServer = http.createServer();
-  const game = attach(httpServer, { store, bus, config, options: { ...FAST, ...options }, log, random });
+  const game = attach(httpServer, { store, bus, config, options: { ...FAST, ...options }, log, random, clock });
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${httpServer.address().port}`;
   const players = [];

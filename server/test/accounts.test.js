@@ -4,6 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('fs');
 const path = require('path');
 const { startServer } = require('../test-support/rest');
+const { until } = require('../test-support/clock');
 
 const { tinyPng, tinyJpeg, pngBomb, pngOf } = require('../test-support/pictures');
 
@@ -213,8 +214,8 @@ test('accounts', async (t) => {
     const edited = await s.api('POST', 'api/v1/user/editProfile', { token: me.token, form: { fullName: 'Pat P', userName: 'Painter2', month: 'April', day: '8', year: '1998', country: 'Uganda', avatar: 'avatar3' } });
     assert.equal(edited.body.message, 'Profile updated successfully.');
     assert.deepEqual([edited.body.data.avatar, edited.body.data.profileImage, edited.body.data.month], ['avatar3', '', 'April']);
-    await new Promise((r) => setTimeout(r, 50));
-    assert.equal(fs.existsSync(path.join(s.config.uploadsDir, 'profile', path.basename(d.profileImage))), false, 'the replaced picture is removed');
+    // The old file goes after the answer, on its own time.
+    await until('the replaced picture to be removed', () => !fs.existsSync(path.join(s.config.uploadsDir, 'profile', path.basename(d.profileImage))));
 
     s.makeUser('Taken');
     const taken = await s.api('POST', 'api/v1/user/editProfile', { token: me.token, form: { userName: 'taken' } });

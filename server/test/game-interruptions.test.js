@@ -4,9 +4,9 @@
 // friend requests and house bots.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { setTimeout: sleep } = require('node:timers/promises');
 const { performance } = require('node:perf_hooks');
 const { startTestbed } = require('../load/testbed');
+const { manualClock, quiet, until } = require('../test-support/clock');
 
 // Two connected players paired for a stake; resolves once both have the deal.
 async function pair(bed, { stake = 100 } = {}) {
@@ -94,19 +94,25 @@ test('gameState answers with the asking player\'s snapshot', async (t) => {
 });
 
 test('dropped connections', async (t) => {
-  const bed = await startTestbed({ options: { rejoinWindowMs: 1500 } });
+  const clock = manualClock();
+  const bed = await startTestbed({ options: { rejoinWindowMs: 1500 }, clock });
   t.after(() => bed.close());
+  const dropped = (online) => until('the drop', () => bed.game.inspect().online === online - 1);
 
   await t.test('a player who reconnects in time is offered the rejoin and finishes the match', async () => {
     const { a, b, ub } = await pair(bed);
     await a.next('playBidTurn');
+    const online = bed.game.inspect().online;
     b.close();
-    await sleep(100);
+    await dropped(online);
+    clock.tick(1000);
     const back = await bed.connect(ub);
+    await until('the return', () => bed.game.inspect().online === online);
+    clock.tick(100); // the offer's delay
     const offer = await back.next('rejoin');
     assert.equal(offer.matchId, bed.game.matchOf(ub.id).id);
     assert.equal(offer.isTournament, false);
-    assert.ok(offer.joinLeftTime >= 1 && offer.joinLeftTime <= 2, `joinLeftTime ${offer.joinLeftTime}`);
+    assert.equal(offer.joinLeftTime, 1, 'what is left of the window, rounded up');
     const done = Promise.all([a, back].map((p) => new Promise((resolve) => p.autoPlay({ onMatchEnd: resolve }))));
     a.emit('gameState');
     back.emit('gameState');
@@ -114,20 +120,29 @@ test('dropped connections', async (t) => {
     assert.deepEqual([...a.errors, ...back.errors], []);
     const last = back.log.filter((e) => e.event === 'roundWinner').pop().body;
     assert.equal(last.gameComplete, true);
-    await sleep(1600);
+    clock.tick(1500); // well past the end of the rejoin window
+    await quiet(back);
     assert.equal(back.log.filter((e) => e.event === 'gameWin').length, 0, 'the rejoin window closed with the match');
   });
 
   await t.test('a player who stays away loses; the other side gets gameWin and the stake', async () => {
     const { a, b, ua, ub } = await pair(bed, { stake: 200 });
     const coinsBefore = bed.store.userById(ua.id).coins;
+    const online = bed.game.inspect().online;
     b.close();
-    const win = await a.next('gameWin', () => true, 3000);
+    await dropped(online);
+    clock.tick(1499);
+    await quiet(a);
+    assert.equal(a.events().includes('gameWin'), false, 'not before the window closes');
+    clock.tick(1);
+    const win = await a.next('gameWin');
     assert.deepEqual(win, { winnerId: ua.id });
     a.emit('gameWinSuccess');
     assert.equal((await a.next('coinsUpdate', (c) => c.coins > coinsBefore)).coins, coinsBefore + 400);
     const back = await bed.connect(ub);
     assert.match((await back.next('lastGameStatus')).message, /lost your last game against Ann\d* because you left/);
+    clock.tick(1000); // ten times the offer's delay
+    await quiet(back);
     assert.equal(back.events().includes('rejoin'), false);
     back.emit('gameState');
     assert.equal((await back.next('selfMatchDetails')).isGameEnd, true);

@@ -7,9 +7,14 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { performance } = require('node:perf_hooks');
 const { startTestbed } = require('../load/testbed');
+const { manualClock, quiet, until } = require('../test-support/clock');
 
-// Resolves true when the event arrives within `ms`, false otherwise.
-const arrives = (p, event, ms, match = () => true) => p.next(event, match, ms).then(() => true, () => false);
+// Whether `event` reached p among the events it has not read yet, once everything the
+// server sent it so far has arrived.
+async function got(p, event) {
+  await quiet(p);
+  return p.log.some((e, i) => !p.read.has(i) && e.event === event);
+}
 
 // Fay challenges Gus for 100 coins, both connected, and Gus has the request.
 async function challengeDelivered(friendRequestWaitMs) {
@@ -25,8 +30,10 @@ async function challengeDelivered(friendRequestWaitMs) {
 }
 
 test('a short drop while queued keeps the seat', async (t) => {
-  const bed = await startTestbed({ options: { queueGraceMs: 800 } });
+  const clock = manualClock();
+  const bed = await startTestbed({ options: { queueGraceMs: 800 }, clock });
   t.after(() => bed.close());
+  const dropped = (online) => until('the drop', () => bed.game.inspect().online === online - 1);
 
   await t.test('a partner who queues meanwhile is paired once the player is back', async () => {
     const ua = bed.user('Ann');
@@ -34,17 +41,24 @@ test('a short drop while queued keeps the seat', async (t) => {
     const a = await bed.connect(ua);
     a.emit('randomMatch', { coins: 50 });
     await a.next('findMatchSuccess');
+    const online = bed.game.inspect().online;
     a.close();
+    await dropped(online);
     const b = await bed.connect(ub);
     b.emit('randomMatch', { coins: 50 });
     await b.next('findMatchSuccess');
-    assert.equal(await arrives(b, 'findMatchStatus', 150), false, 'nobody is paired with a seat whose player is away');
+    clock.tick(799);
+    assert.equal(await got(b, 'findMatchStatus'), false, 'nobody is paired with a seat whose player is away');
     const back = await bed.connect(ua);
+    await until('the return', () => bed.game.inspect().online === online + 1);
+    clock.tick(0);
     const [startA, startB] = [await back.next('gameStart'), await b.next('gameStart')];
     assert.equal(startA.matchId, startB.matchId);
     assert.equal((await back.next('findMatchStatus')).userName, ub.row.userName);
     b.emit('selfExit');
     await back.next('gameWin');
+    back.close();
+    b.close();
   });
 
   await t.test('a drop longer than the grace gives the seat up', async () => {
@@ -52,25 +66,32 @@ test('a short drop while queued keeps the seat', async (t) => {
     const a = await bed.connect(ua);
     a.emit('randomMatch', { coins: 50 });
     await a.next('findMatchSuccess');
+    const online = bed.game.inspect().online;
     a.close();
-    assert.equal(bed.game.inspect().queued, 1);
-    const until = performance.now() + 3000;
-    while (bed.game.inspect().queued > 0 && performance.now() < until) await new Promise((r) => setTimeout(r, 50));
+    await dropped(online);
+    clock.tick(799);
+    assert.equal(bed.game.inspect().queued, 1, 'kept to the end of the grace');
+    clock.tick(1);
     assert.equal(bed.game.inspect().queued, 0);
   });
 });
 
 test('a house bot due while the player was away is seated when he is back', async (t) => {
-  const bed = await startTestbed({ options: { houseBots: true, houseBotWaitMs: 50, queueGraceMs: 2000 } });
+  const clock = manualClock();
+  const bed = await startTestbed({ options: { houseBots: true, houseBotWaitMs: 50, queueGraceMs: 2000 }, clock });
   t.after(() => bed.close());
   const u = bed.user('Solo');
   const p = await bed.connect(u);
   p.emit('randomMatch', { coins: 50 });
   await p.next('findMatchSuccess');
   p.close();
-  await new Promise((r) => setTimeout(r, 200));
+  await until('the drop', () => bed.game.inspect().online === 0);
+  clock.tick(1999); // the bot long due, the grace not over
   assert.equal(bed.game.inspect().matches, 0, 'no match starts without him');
+  assert.equal(bed.game.inspect().queued, 1, 'his seat is kept');
   const back = await bed.connect(u);
+  await until('the return', () => bed.game.inspect().online === 1);
+  clock.tick(0);
   assert.match((await back.next('findMatchStatus')).userName, /^HouseBot\d+$/);
   await back.next('gameStart');
 });
@@ -97,8 +118,9 @@ test('a challenge closed by a block ends the sender\'s wait at once, and turning
   const ended = await f.next('findMatchStatus', () => true, 1000);
   assert.deepEqual([ended.status, ended.message], [false, 'Gus declined your game request.']);
   g.emit('requestStatus', { roomId, status: false });
-  assert.equal(await arrives(g, 'error', 300), false, 'a second "no" has nothing to report');
-  assert.equal(await arrives(f, 'findMatchStatus', 100), false, 'nor is the sender told twice');
+  // Gus's round trip first: his "no" has been handled before Fay's own begins.
+  assert.equal(await got(g, 'error'), false, 'a second "no" has nothing to report');
+  assert.equal(await got(f, 'findMatchStatus'), false, 'nor is the sender told twice');
   g.emit('requestStatus', { roomId, status: true });
   assert.equal((await g.next('error')).status, 400, 'a "yes" still finds the request gone');
 });
@@ -113,7 +135,7 @@ test('gameState before the match begins is answered with the snapshot right afte
   a.emit('randomMatch', { coins: 50 });
   await a.next('findMatchSuccess');
   a.emit('gameState'); // queued
-  assert.equal(await arrives(a, 'selfMatchDetails', 150), false, 'no "over" snapshot while queued');
+  assert.equal(await got(a, 'selfMatchDetails'), false, 'no "over" snapshot while queued');
   b.emit('randomMatch', { coins: 50 });
   await b.next('findMatchStatus');
   b.emit('gameState'); // matched, not yet dealt
@@ -132,7 +154,8 @@ test('gameState before the match begins is answered with the snapshot right afte
 });
 
 test('rejoin is offered only to a player who is not in the match', async (t) => {
-  const bed = await startTestbed({ options: { rejoinOfferDelayMs: 300, rejoinWindowMs: 10000 } });
+  const clock = manualClock();
+  const bed = await startTestbed({ options: { rejoinOfferDelayMs: 300, rejoinWindowMs: 10000 }, clock });
   t.after(() => bed.close());
   const ua = bed.user('Ann');
   const ub = bed.user('Bob');
@@ -141,19 +164,26 @@ test('rejoin is offered only to a player who is not in the match', async (t) => 
   a.emit('randomMatch', { coins: 50 });
   await a.next('findMatchSuccess');
   b.emit('randomMatch', { coins: 50 });
+  clock.tick(0);
   const start = await a.next('gameStart');
 
   // Back in the match scene after a drop: the client asks for the state at once.
   a.close();
+  await until('the drop', () => bed.game.inspect().online === 1);
   const inMatch = await bed.connect(ua);
+  await until('the return', () => bed.game.inspect().online === 2);
   inMatch.emit('gameState');
   assert.equal((await inMatch.next('selfMatchDetails')).isGameEnd, false);
-  assert.equal(await arrives(inMatch, 'rejoin', 600), false, 'no rejoin inside the match');
+  clock.tick(600); // twice the offer's delay
+  assert.equal(await got(inMatch, 'rejoin'), false, 'no rejoin inside the match');
 
   // A restarted client sits in the menu and says nothing about the match: it is offered.
   inMatch.close();
+  await until('the second drop', () => bed.game.inspect().online === 1);
   const restarted = await bed.connect(ua);
-  const offer = await restarted.next('rejoin', () => true, 2000);
+  await until('the second return', () => bed.game.inspect().online === 2);
+  clock.tick(300);
+  const offer = await restarted.next('rejoin');
   assert.equal(offer.matchId, start.matchId);
   assert.ok(offer.joinLeftTime > 0 && offer.joinLeftTime <= 10);
 });

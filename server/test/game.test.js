@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startTestbed } = require('../load/testbed');
+const { manualClock, quiet, until } = require('../test-support/clock');
 const { trickWinner, suitOf } = require('../src/game/rules');
 
 // ---- the bodies the client reads, key by key ----
@@ -379,21 +380,26 @@ test('matchmaking', async (t) => {
     assert.equal(pp.log.filter((e) => e.event === 'findMatchStatus').length, 1);
   });
 
-  await t.test('a dropped connection keeps the seat over a short drop, until the wait times out', async () => {
-    const gone = await bed.connect(bed.user('Gone'));
+  await t.test('a dropped connection keeps the seat over a short drop, until the wait times out', async (st) => {
+    const clock = manualClock();
+    const own = await startTestbed({ options: { matchmakingTimeoutMs: 300 }, clock });
+    st.after(() => own.close());
+    const gone = await own.connect(own.user('Gone'));
     gone.emit('randomMatch', { coins: 100 });
     await gone.next('findMatchSuccess');
-    assert.equal(bed.game.inspect().queued, 1);
+    assert.equal(own.game.inspect().queued, 1);
     gone.close();
-    await new Promise((r) => setTimeout(r, 50));
-    assert.equal(bed.game.inspect().queued, 1, 'the seat is kept');
-    for (let i = 0; i < 100 && bed.game.inspect().queued > 0; i++) await new Promise((r) => setTimeout(r, 10));
-    assert.equal(bed.game.inspect().queued, 0);
+    await until('the drop', () => own.game.inspect().online === 0);
+    clock.tick(299);
+    assert.equal(own.game.inspect().queued, 1, 'the seat is kept');
+    clock.tick(1);
+    assert.equal(own.game.inspect().queued, 0);
   });
 });
 
 test('bodies of any shape are refused or ignored, never fatal', async (t) => {
-  const bed = await startTestbed();
+  const clock = manualClock();
+  const bed = await startTestbed({ clock });
   t.after(() => bed.close());
   const u = bed.user('Fuzz');
   const p = await bed.connect(u);
@@ -414,7 +420,9 @@ test('bodies of any shape are refused or ignored, never fatal', async (t) => {
   big.emit('chat', { emoji: 'x'.repeat(70000) });
   await closed;
   p.emit('gameState');
-  await new Promise((r) => setTimeout(r, 50));
+  await quiet(p); // the request has been handled
+  clock.tick(10000); // any answer the server could defer is due; the queue's own wait is not over
+  await quiet(p);
   assert.equal(p.events().includes('selfMatchDetails'), false, 'a queued player is still waiting');
   p.emit('selfExit');
   await p.next('selfExitSuccess');

@@ -1,6 +1,11 @@
 // Whole matches through the simulation: its invariants hold at every level and for both
 // kinds of player, and a seed repeats its result.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,25 +54,27 @@ TEST(Simulation, SameSeedSameResultOtherSeedOtherGames) {
   }
 }
 
-#ifdef TARQUELL_BINARY
-// The command line: one JSON object and exit status 0 without violations.
+// The command line: one JSON object on standard output and exit status 0 without
+// violations. Whatever the program logs goes to standard error and into the message.
 TEST(Simulation, CommandPrintsOneJsonObject) {
-  const std::string cmd = std::string(TARQUELL_BINARY) + " simulate --matches 5 --seed 7 --level hard 2>&1";
+  const std::string log = ::testing::TempDir() + "/simulate_" + std::to_string(::getpid()) + ".log";
+  const std::string cmd = std::string(TARQUELL_BINARY) + " simulate --matches 5 --seed 7 --level hard 2>'" + log + "'";
   FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p, nullptr) << "cannot start " << cmd;
   std::string out;
   char buf[512];
   while (fgets(buf, sizeof buf, p)) out += buf;
   const int status = pclose(p);
-  if (out.find("not available") != std::string::npos) GTEST_SKIP() << "the program does not register the match scene yet";
-  EXPECT_EQ(status, 0) << out;
-  EXPECT_EQ(out.find("{\"matches\":5,"), 0u) << out;
-  EXPECT_NE(out.find("\"invariantViolations\":0}"), std::string::npos) << out;
+  std::ifstream in(log);
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(log.c_str());
+  EXPECT_EQ(status, 0) << out << err;
+  EXPECT_EQ(out.find("{\"matches\":5,"), 0u) << out << err;
+  EXPECT_NE(out.find("\"invariantViolations\":0}"), std::string::npos) << out << err;
   for (const char* bad : {" simulate --level impossible", " simulate --engine quantum"}) {
     const std::string command = std::string(TARQUELL_BINARY) + bad + " >/dev/null 2>&1";
     EXPECT_NE(std::system(command.c_str()), 0) << bad;
   }
 }
-#endif
 
 }  // namespace

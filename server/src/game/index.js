@@ -52,7 +52,13 @@ function stakeOf(v) {
   return Number.isInteger(n) && STAKES.has(n) ? n : 0;
 }
 
-function attach(httpServer, { store, bus, config, options = {}, log = console.log, random = Math.random } = {}) {
+// The clock of the game server's own waits: tests hand in a manual one (test-support/clock.js)
+// so that what did not happen is checked after the clock has passed its moment.
+const REAL_CLOCK = { now: () => Date.now(), setTimeout: (fn, ms) => setTimeout(fn, ms), clearTimeout: (t) => clearTimeout(t) };
+
+function attach(httpServer, { store, bus, config, options = {}, log = console.log, random = Math.random, clock = REAL_CLOCK } = {}) {
+  // Shadows the timer functions for everything below.
+  const { setTimeout, clearTimeout } = clock;
   const library = config.library;
   const settingNotes = [];
   const settings = gameSettings(library, process.env, options, settingNotes);
@@ -145,7 +151,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       st.away = null;
       if (!match.over) match.forfeit(userId, 'away');
     }, settings.rejoinWindowMs);
-    st.away = { until: Date.now() + settings.rejoinWindowMs, timer, matchId: match.id };
+    st.away = { until: clock.now() + settings.rejoinWindowMs, timer, matchId: match.id };
   }
 
   function stopAway(userId) {
@@ -339,7 +345,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       }
       return undefined;
     }
-    const now = Date.now();
+    const now = clock.now();
     const entry = {
       userId, stake, since: keep ? keep.since : now, timeout: null, botTimer: null, botDue: false,
       giveUpAt: keep ? keep.giveUpAt : now + settings.matchmakingTimeoutMs,
@@ -463,7 +469,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       if (!m) return fail(userId, 'notInMatch');
       const emoji = str(body.emoji, 100);
       const st = state(userId);
-      const now = Date.now();
+      const now = clock.now();
       if (now - st.lastChatAt < settings.chatCooldownMs) return fail(userId, 'tooFast');
       const owned = emoji && store.ownsEmoji(userId, emoji) ? store.emojisOf(userId).find((e) => e._id === emoji) : null;
       if (!owned) return fail(userId, 'emojiNotOwned');
@@ -483,7 +489,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const roomId = str(body.roomId, 100);
       const req = roomId ? store.gameRequestByRoom(roomId) : null;
       const fresh = req && req.status === 'pending' && req.toUserId === userId
-        && Date.now() - req.createdAt <= (config.gameRequestTtlMs || 10 * 60 * 1000);
+        && clock.now() - req.createdAt <= (config.gameRequestTtlMs || 10 * 60 * 1000);
       // Turning down a request of one's own that is already closed (answered, ended or
       // closed by a block) leaves nothing to do and nothing to report.
       if (!fresh && body.status === false && req && req.toUserId === userId) return undefined;
@@ -545,7 +551,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     const lang = socket.data.language || 'en';
     socket.emit('error', { message: texts.text(lang, REFUSALS[reason] || 'sessionExpired'), status: 401, reason });
     // Let the packet leave before the close; the client ends its session on it anyway.
-    setTimeout(() => socket.disconnect(true), 100);
+    globalThis.setTimeout(() => socket.disconnect(true), 100);
   }
 
   // Every event a socket sends takes a token from its bucket, which holds eventBurst and
@@ -577,7 +583,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   }
 
   function stillValid(socket) {
-    const now = Date.now();
+    const now = clock.now();
     if (now - socket.data.checkedAt < settings.tokenRecheckMs) return true;
     const u = store.userByToken(socket.data.token);
     if (!u || u.id !== socket.data.userId) {
@@ -594,7 +600,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     if (!user) return refuse(socket);
     socket.data.userId = user.id;
     socket.data.token = token;
-    socket.data.checkedAt = Date.now();
+    socket.data.checkedAt = clock.now();
     socket.data.language = user.language === 'sw' ? 'sw' : 'en';
     // A newer connection replaces the older ones at once: they would get no more events,
     // and their moves must not count either.
@@ -614,7 +620,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       st.rejoinOffer = setTimeout(() => {
         st.rejoinOffer = null;
         if (sockets.get(user.id) !== socket || runningMatch(user.id) !== m) return;
-        const left = st.away ? st.away.until - Date.now() : settings.rejoinWindowMs;
+        const left = st.away ? st.away.until - clock.now() : settings.rejoinWindowMs;
         socket.emit('rejoin', {
           matchId: m.id,
           joinLeftTime: Math.max(0, Math.ceil(left / 1000)),
