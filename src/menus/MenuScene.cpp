@@ -18,14 +18,12 @@
 #include "shell/State.h"
 
 namespace menus {
-namespace {
-void RegisterComponents() {
+void RegisterMenuComponents() {
   // Links in a rich text ("privacy", "terms" on the sign-up form) open their pages.
   engine::Templates::RegisterComponent("TextMeshLinkOpener", [](engine::Node& n, const nlohmann::json&) {
     if (auto* text = dynamic_cast<engine::Text*>(&n)) TextMeshLinkOpener::Attach(*text);
   });
 }
-}  // namespace
 
 std::vector<std::string> MenuScreenFiles() {
   namespace fs = std::filesystem;
@@ -39,7 +37,7 @@ std::vector<std::string> MenuScreenFiles() {
 }
 
 void BuildMenuScene(engine::Node& root) {
-  RegisterComponents();
+  RegisterMenuComponents();
   for (const auto& file : MenuScreenFiles()) engine::Templates::InstantiateAssetFile(file, root);
   auto* node = root.AddChild<engine::Node>("UIManager");
   auto* ui = node->AddComponent<UIManager>();
@@ -48,7 +46,7 @@ void BuildMenuScene(engine::Node& root) {
 }
 
 void RegisterMenuScene(engine::SceneManager& scenes) {
-  RegisterComponents();
+  RegisterMenuComponents();
   scenes.Register(SceneName::UI, [](engine::Node& root) { BuildMenuScene(root); });
 }
 

@@ -12,6 +12,8 @@ class SceneManager;
 namespace menus {
 // The screen files of the menu scene, relative to the asset root, in name order.
 std::vector<std::string> MenuScreenFiles();
+// The template components that only the menu screens use (BuildMenuScene registers them).
+void RegisterMenuComponents();
 // Builds the scene's content under root and starts its controller.
 void BuildMenuScene(engine::Node& root);
 void RegisterMenuScene(engine::SceneManager& scenes);

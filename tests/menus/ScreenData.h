@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Templates.h"
+#include "menus/MenuScene.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
@@ -61,6 +62,7 @@ struct MenuScene : ::testing::Test {
     PlayerState::Reset();
     PlayerState::SetGameLanguage(GameLanguage::English);
     shell::RegisterTemplateComponents();
+    menus::RegisterMenuComponents();
     engine::Templates::ClearCache();
     eng->Scenes().Register("MenuTest", nullptr);
     eng->Scenes().LoadScene("MenuTest");
