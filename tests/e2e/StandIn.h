@@ -93,9 +93,10 @@ class StandIn {
     // The log goes to a file: a pipe nobody reads would stall a chatty server.
     child_ = std::make_unique<Child>(
         std::vector<std::string>{"/bin/sh", "-c", "exec node '" + server + "/src/index.js' >'" + log + "' 2>&1"}, env);
-    // The server names its address in its first line.
+    // The server names its address in its first line. Its start (the seeded players'
+    // password hashes) can take seconds on a machine busy with other tests.
     const std::regex listening(R"(listening on (http://[0-9.]+:[0-9]+/))");
-    for (int i = 0; i < 100 && url_.empty(); ++i) {
+    for (int i = 0; i < 300 && url_.empty(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       std::ifstream in(log);
       std::stringstream ss;
