@@ -16,6 +16,7 @@
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
 #include "shell/HelperUtil.h"
+#include "shell/State.h"
 #include "services/Share.h"
 #include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
@@ -231,10 +232,18 @@ std::string RunDriveCommand(engine::Engine& eng, engine::ManualTimeSource& time,
     for (const Card* c : gm->playerCards)
       cards.push_back({{"id", c->cardid}, {"suit", static_cast<int>(c->cardSuite)}, {"points", c->cardPoints}, {"playable", gm->MayTap(c)}});
     ok["cards"] = cards;
+    // The match as the model holds it: a card counts as on the table from the moment it is
+    // played, while it still flies there.
+    const auto& model = gm->Model();
     auto onTable = ordered_json::array();
-    for (const auto& p : gm->Model().Table())
+    for (const auto& p : model.Table())
       onTable.push_back({{"id", p.card.id}, {"mine", p.side == TurnHandler::myTurn}});
     ok["table"] = onTable;
+    ok["revealed"] = gm->bidRevealedCard;
+    ok["dominant"] = static_cast<int>(model.Dominant());
+    // Online the model's deck is every card whose place is unknown; the server counts the deck.
+    ok["deck"] = GameInfo::gameMode == GameMode::practice ? static_cast<int>(model.Deck().size()) : gm->ServerDeckCount();
+    ok["opponentCards"] = model.Hand(TurnHandler::opponentTurn).size();
     ok["myTurn"] = myTurn;
     ok["bidRound"] = gm->isBidRound;
     ok["bidQuestion"] = gm->bidPopUpNode && gm->bidPopUpNode->ActiveInHierarchy();

@@ -399,6 +399,7 @@ void GameManager::BidWinner(const std::string& winner, const std::string& cardId
     DebugMessage::Log("Bid card not found:::");
     return;
   }
+  bidRevealedCard = revealed->cardid;
   SyncLists();
   revealed->ChangeSprite(false);
   revealed->GetNode()->SetActive(true);

@@ -52,6 +52,8 @@ class GameManager : public engine::Component {
 
   Card* myPlayedCard = nullptr;
   Card* opponentPlayedCard = nullptr;
+  // The card the bid turned over in this match, empty before it (or after a restored snapshot).
+  std::string bidRevealedCard;
 
   bool cardDistributed = false;
   bool isBid = false;

@@ -311,6 +311,7 @@ void GameManager::BidWinnerOnline(const std::string& winner, const std::string& 
     RequestState("bid card not found: " + cardId);
     return;
   }
+  bidRevealedCard = revealed->cardid;
   Amend([this](gameplay::MatchSnapshot& s) {
     ReconcilePool(s);
     if (s.phase != MatchPhase::over) s.phase = MatchPhase::trick;

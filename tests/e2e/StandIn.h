@@ -10,14 +10,26 @@
 //
 // Network answers arrive in real time while the client's time is virtual, so waiting is
 // a loop of short advances with a real pause between them, bounded by a real deadline.
+//
+// The stand-in runs its game server's clock faster (TARQUELL_TIME_SCALE, 0.1 unless the
+// test asks otherwise or TARQUELL_E2E_TIME_SCALE says so for the run): every wait of the
+// server is a tenth as long, and the clients' virtual time is advanced ten times as fast
+// as real time to match (DriveClient::Pace), so a match plays in seconds while each side
+// still sees the other keep the production timings.
+//   StandIn server({"TARQUELL_HOUSE_BOTS=1"});              // scaled, extra settings
+//   StandIn server({}, StandIn::kProductionTimings);        // the shipped timings
+//   DriveClient me(server, FreshDir(), {"--debug"});        // paced to the server's clock
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -34,9 +46,27 @@ inline std::string FreshDir(const char* tag = "tq_e2e") {
   return ::mkdtemp(t.data());
 }
 
+// The game server's time scale for the tests that do not choose one.
+inline double DefaultTimeScale() {
+  const char* given = std::getenv("TARQUELL_E2E_TIME_SCALE");
+  if (given && *given) {
+    char* end = nullptr;
+    const double v = std::strtod(given, &end);
+    if (end && *end == '\0' && v >= 0.001 && v <= 1) return v;
+  }
+  return 0.1;
+}
+
 class StandIn {
  public:
-  explicit StandIn(std::vector<std::string> extraEnv = {}) : dataDir_(FreshDir("tq_standin")) { Start(extraEnv); }
+  static constexpr double kProductionTimings = 1.0;
+
+  // `timeScale`: 0 for the run's default (DefaultTimeScale), else the game server's scale.
+  // Settings in `extraEnv` (TARQUELL_TURN_TIME_MS=...) are real milliseconds and win.
+  explicit StandIn(std::vector<std::string> extraEnv = {}, double timeScale = 0)
+      : dataDir_(FreshDir("tq_standin")), timeScale_(timeScale > 0 ? timeScale : DefaultTimeScale()) {
+    Start(extraEnv);
+  }
   ~StandIn() { Stop(); }
   StandIn(const StandIn&) = delete;
   StandIn& operator=(const StandIn&) = delete;
@@ -54,6 +84,8 @@ class StandIn {
   }
   const std::string& DataDir() const { return dataDir_; }
   bool Running() const { return child_ != nullptr; }
+  // The game server's time scale: its waits are this fraction of the production ones.
+  double TimeScale() const { return timeScale_; }
 
   void Stop() {
     if (!child_) return;
@@ -88,7 +120,10 @@ class StandIn {
   void Start(const std::vector<std::string>& extraEnv) {
     const std::string server = std::string(TARQUELL_SOURCE_DIR) + "/server";
     const std::string log = dataDir_ + "/server.log";
-    std::vector<std::string> env{"PORT=0", "HOST=127.0.0.1", "TARQUELL_SERVER_DATA=" + dataDir_};
+    std::ostringstream scale;
+    scale << timeScale_;
+    std::vector<std::string> env{"PORT=0", "HOST=127.0.0.1", "TARQUELL_SERVER_DATA=" + dataDir_,
+                                 "TARQUELL_TIME_SCALE=" + scale.str()};
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     // The log goes to a file: a pipe nobody reads would stall a chatty server.
     child_ = std::make_unique<Child>(
@@ -109,6 +144,7 @@ class StandIn {
   }
 
   std::string dataDir_;
+  double timeScale_;
   std::string url_;
   std::unique_ptr<Child> child_;
 };
@@ -131,7 +167,15 @@ class DriveClient {
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     child_ = std::make_unique<Child>(args, env);
   }
-  DriveClient(const StandIn& server, std::string dataDir) : DriveClient(server.Url(), std::move(dataDir)) {}
+  DriveClient(const StandIn& server, std::string dataDir) : DriveClient(server.Url(), std::move(dataDir)) {
+    timeRate_ = 1 / server.TimeScale();
+  }
+  // As above, paced to `server`'s clock.
+  DriveClient(const StandIn& server, std::string dataDir, std::vector<std::string> extraArgs,
+              std::vector<std::string> extraEnv = {}, const std::string& binary = TARQUELL_HEADLESS_BINARY)
+      : DriveClient(server.Url(), std::move(dataDir), std::move(extraArgs), std::move(extraEnv), binary) {
+    timeRate_ = 1 / server.TimeScale();
+  }
   ~DriveClient() { Quit(); }
 
   const std::string& DataDir() const { return dataDir_; }
@@ -158,6 +202,17 @@ class DriveClient {
   }
   bool Ok(const nlohmann::json& command) { return Ask(command).value("ok", false); }
   void Advance(double seconds) { Ask({{"cmd", "advance"}, {"seconds", seconds}}); }
+  // Virtual seconds per real second that keep this client in step with the server's clock.
+  double TimeRate() const { return timeRate_; }
+  // Advances by at least `step`, and by as much as the server's clock moved since the last
+  // pace (at most kMaxPace), so the client's animations and turn clock keep up with it
+  // however slowly this machine runs the client.
+  void Pace(double step = 0.25) {
+    const auto now = std::chrono::steady_clock::now();
+    const double real = lastPace_ ? std::chrono::duration<double>(now - *lastPace_).count() : 0;
+    lastPace_ = now;
+    Advance(std::clamp(real * timeRate_, step, std::max(step, kMaxPace)));
+  }
   bool Tap(const std::string& path) {
     auto r = Ask({{"cmd", "tap"}, {"path", path}});
     EXPECT_TRUE(r.value("ok", false)) << path << ": " << r.dump();
@@ -258,12 +313,17 @@ class DriveClient {
   }
 
   // Advances in steps of `step` seconds of game time, pausing for the network between
-  // them, until `done` holds or `realSeconds` pass. Returns whether it held.
-  bool WaitFor(const std::function<bool()>& done, double realSeconds = 15, double step = 0.25) {
+  // them, until `done` holds or `realSeconds` pass. Returns whether it held. Without a
+  // step it paces the client to the server's clock (Pace) in steps of at least 0.25 s.
+  static constexpr double kPaced = -1;
+  bool WaitFor(const std::function<bool()>& done, double realSeconds = 15, double step = kPaced) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(realSeconds * 1000));
     while (std::chrono::steady_clock::now() < deadline) {
       if (done()) return true;
-      Advance(step);
+      if (step == kPaced)
+        Pace();
+      else
+        Advance(step);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return done();
@@ -291,8 +351,14 @@ class DriveClient {
   }
 
  private:
+  // One pace never jumps further: a long stall (another program starting) would otherwise
+  // skip whole screens at once.
+  static constexpr double kMaxPace = 1.0;
+
   std::string dataDir_;
   std::unique_ptr<Child> child_;
+  double timeRate_ = 1 / DefaultTimeScale();
+  std::optional<std::chrono::steady_clock::time_point> lastPace_;
 };
 
 // Every player plays until each shows the result (bounded in real time). `midway`, when
@@ -315,7 +381,7 @@ inline bool PlayToResult(std::vector<DriveClient*> players, const std::function<
       if (p->ShowsResult()) continue;
       all = false;
       p->PlayAMove();
-      p->Advance(0.25);
+      p->Pace();
     }
     if (all) return done;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -361,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
 // B is in a match (against a house bot) when A's challenge comes: B sees it once back in
 // the menu, and can still take it.
 TEST(FriendChallenge, ARequestDuringAMatchIsShownBackInTheMenu) {
-  StandIn server(QuickMatch({"TARQUELL_HOUSE_BOTS=1", "TARQUELL_HOUSE_BOT_WAIT_MS=300", "TARQUELL_BOT_THINK_MAX_MS=300"}));
+  // The challenge outlives B's whole match against the bot.
+  StandIn server(QuickMatch({"TARQUELL_HOUSE_BOTS=1", "TARQUELL_HOUSE_BOT_WAIT_MS=300", "TARQUELL_BOT_THINK_MAX_MS=300",
+                             "TARQUELL_FRIEND_REQUEST_WAIT_MS=600000"}));
   ASSERT_TRUE(server.Running());
   DriveClient a(server, FreshDir());
   DriveClient b(server.Url(), FreshDir(), {"--debug"});

@@ -41,7 +41,7 @@ bool Together(DriveClient& a, DriveClient& b, const std::function<bool()>& done,
     if (done()) return true;
     for (DriveClient* p : {&a, &b}) {
       if (play) p->PlayAMove();
-      p->Advance(0.25);
+      p->Pace();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

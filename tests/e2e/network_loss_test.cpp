@@ -33,7 +33,7 @@ bool PlayUntil(std::vector<DriveClient*> players, const std::function<bool()>& d
     for (auto* p : players) {
       if (p->ShowsResult()) continue;
       p->PlayAMove();
-      p->Advance(0.25);
+      p->Pace();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -2,6 +2,8 @@
 // signed in, against the stand-in's game server on a free port with a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "StandIn.h"
@@ -71,6 +73,66 @@ TEST(OnlineMatch, TwoPlayersAtFiftyCoinsPlayAWholeMatchAndTheStakeMoves) {
   EXPECT_TRUE(b.WaitFor([&] { return b.HomeCoins() == coinsB - stakeA; })) << b.HomeCoins() << " vs " << coinsB;
 }
 
+// The game server at its shipped timings (deal, bid reveal, trick steps): the deal, the bid
+// and the first tricks play through, and both programs hold the same match throughout.
+TEST(OnlineMatch, AtTheShippedTimingsBothPlayersHoldTheSameMatchThroughTheFirstTricks) {
+  StandIn server({}, StandIn::kProductionTimings);
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server, FreshDir());
+  ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
+  ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
+  ASSERT_TRUE(a.QueueRandom(50));
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  ASSERT_TRUE(b.QueueRandom(50));
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }, 20));
+  ASSERT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }, 20));
+
+  // Both play until two tricks have been drawn for; the opponent's card shows on each
+  // player's table.
+  int dealt = -1;
+  std::set<std::string> opponentsOnTable;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto ha = a.Hand();
+    if (dealt < 0 && ha.value("dominant", 0) != 0 && !ha.value("bidRound", true)) dealt = ha.value("deck", -1);
+    if (dealt > 0 && ha.value("deck", dealt) <= dealt - 4) break;
+    for (DriveClient* p : {&a, &b}) {
+      const auto hand = p->Hand();
+      for (auto& t : hand["table"])
+        if (!t.value("mine", true)) opponentsOnTable.insert(t.value("id", std::string()));
+      p->PlayAMove();
+      p->Pace();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(dealt, 40 - 2 * 5) << "the deck once the bid is settled";
+  EXPECT_GE(opponentsOnTable.size(), 2u) << "the opponent's cards of two tricks on the table";
+
+  // Between tricks both hold the same match: the turned card, the suit, the deck, and each
+  // hand as the other counts it.
+  nlohmann::json ha, hb;
+  EXPECT_TRUE(a.WaitFor([&] {
+    b.Pace();
+    ha = a.Hand(), hb = b.Hand();
+    return ha["table"].empty() && hb["table"].empty() && ha.value("myTurn", false) != hb.value("myTurn", false);
+  }, 15)) << ha.dump() << "\n" << hb.dump();
+  EXPECT_EQ(ha.value("revealed", "a"), hb.value("revealed", "b"));
+  EXPECT_NE(ha.value("dominant", 0), 0);
+  EXPECT_EQ(ha.value("dominant", -1), hb.value("dominant", -2));
+  if (!ha.value("revealed", std::string()).empty()) {
+    EXPECT_EQ(ha.value("dominant", -1), ha.value("revealed", std::string())[0] == 'd'   ? 1
+                                        : ha.value("revealed", std::string())[0] == 'c' ? 2
+                                        : ha.value("revealed", std::string())[0] == 's' ? 3
+                                                                                        : 4)
+        << "the turned card names the suit";
+  }
+  EXPECT_EQ(ha.value("deck", -1), hb.value("deck", -2));
+  EXPECT_LE(ha.value("deck", 99), dealt - 4);
+  EXPECT_EQ(ha.value("opponentCards", -1), static_cast<int>(hb["cards"].size()));
+  EXPECT_EQ(hb.value("opponentCards", -1), static_cast<int>(ha["cards"].size()));
+}
+
 TEST(OnlineMatch, OneClientAgainstAHouseBotPlaysToTheResult) {
   StandIn server({"TARQUELL_HOUSE_BOTS=1", "TARQUELL_HOUSE_BOT_WAIT_MS=500"});
   ASSERT_TRUE(server.Running());
@@ -116,7 +178,7 @@ nlohmann::json PlayUntilMidTrick(DriveClient& c, double realSeconds = 120) {
         c.PlayAMove();
       }
     }
-    c.Advance(0.25);
+    c.Pace();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return nullptr;

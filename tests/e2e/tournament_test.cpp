@@ -117,12 +117,12 @@ TEST(Tournament, FourRegisterJoinPlayToTheFinalAndASpectatorWatchesTheFixture) {
     for (std::size_t i = 0; i < players.size(); ++i) {
       auto& p = *players[i];
       if (!results[i].empty()) continue;
-      p.Advance(0.25);
+      p.Pace();
       if (p.Visible("TournamentFixture")) knockedOut[i] = true;
       const std::string msg = p.SecondaryPopup();
       if (p.Visible("Home") && msg.find("Morning Cup") != std::string::npos) results[i] = msg;
     }
-    spectator.Advance(0.25);
+    spectator.Pace();
     if (spectator.Visible("TournamentSpectate")) {
       const std::string s = spectator.Text("TournamentSpectate/playersContent/FixtureEntry/Status");
       if (!s.empty()) laterStatus = s;

@@ -12,7 +12,7 @@ const { Match, emptySnapshot } = require('./match');
 const { HouseBot } = require('./bot');
 const { createQueries } = require('./queries');
 const { createTournaments } = require('./tournaments');
-const { gameSettings } = require('./settings');
+const { gameSettings, clientSeconds } = require('./settings');
 const { FairDeal } = require('./fairdeal');
 const texts = require('./texts');
 
@@ -623,7 +623,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         const left = st.away ? st.away.until - clock.now() : settings.rejoinWindowMs;
         socket.emit('rejoin', {
           matchId: m.id,
-          joinLeftTime: Math.max(0, Math.ceil(left / 1000)),
+          joinLeftTime: Math.max(0, Math.ceil(clientSeconds(settings, left))),
           tournamentId: m.tournamentId || '',
           isTournament: !!m.tournamentId,
         });

@@ -12,6 +12,7 @@
 const { SUITS, suitOf, trickWinner, bidAnswerAllowed, canAnswerBid, buildDeck, specialMove, wireCard } = require('./rules');
 const strategy = require('./strategy');
 const texts = require('./texts');
+const { clientSeconds } = require('./settings');
 
 const wireList = (cards) => cards.map(wireCard);
 // What a player is told of a card he may not see: the record's shape with every field
@@ -414,7 +415,7 @@ class Match {
 
   turnLeftSeconds() {
     if (!this.turnTimer) return 0;
-    const left = (this.turnStartedAt + this.settings.turnTimeMs - this.now()) / 1000;
+    const left = clientSeconds(this.settings, this.turnStartedAt + this.settings.turnTimeMs - this.now());
     return Math.max(0, Math.round(left * 1000) / 1000);
   }
 
