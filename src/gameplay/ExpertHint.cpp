@@ -13,16 +13,19 @@ namespace {
 // World units the hinted card stands above the playable ones.
 constexpr float kHintLift = 0.5f;
 
-std::string Localized(const char* key) {
-  if (!HelperUtil::HasGameLibrary()) return key;
-  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(key);
-}
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
 }  // namespace
+
+std::string ExpertHint::Localized(const char* key, std::initializer_list<std::pair<const char*, std::string>> fields) {
+  std::string text = key;
+  if (HelperUtil::HasGameLibrary())
+    text = HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(key);
+  for (const auto& [name, value] : fields) {
+    const std::string what = std::string("{") + name + "}";
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + value.size()))
+      text.replace(at, what.size(), value);
+  }
+  return text;
+}
 
 ExpertHint::~ExpertHint() {
   if (instance == this) instance = nullptr;
@@ -60,10 +63,8 @@ std::string ExpertHint::CardName(const std::string& id) {
 }
 
 std::string ExpertHint::ReasonText(const gameplay::ExpertReason& reason, const std::string& cardId) {
-  std::string text = Localized(*reason.key ? reason.key : "hintLeadsLow");
-  ReplaceAll(text, "{card}", CardName(cardId));
-  ReplaceAll(text, "{points}", std::to_string(reason.points));
-  return text;
+  return Localized(*reason.key ? reason.key : "hintLeadsLow",
+                   {{"card", CardName(cardId)}, {"points", std::to_string(reason.points)}});
 }
 
 bool ExpertHint::MayAsk() const {
@@ -103,9 +104,7 @@ void ExpertHint::ShowCount() {
   if (!b) return;
   if (auto* label = b->FindByName("Label"))
     if (auto* t = dynamic_cast<engine::Text*>(label)) {
-      std::string text = Localized("hintButton");
-      ReplaceAll(text, "{count}", std::to_string(left_));
-      t->text = text;
+      t->text = Localized("hintButton", {{"count", std::to_string(left_)}});
     }
 }
 

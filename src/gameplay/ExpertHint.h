@@ -3,7 +3,9 @@
 // which card it would play in the player's place, from what the player knows, and lifts
 // that card above the others with a few words of why. Three hints a match; asking again
 // in the same turn shows the same card and costs nothing.
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "engine/Node.h"
 #include "engine/Widgets.h"
@@ -32,6 +34,9 @@ class ExpertHint : public engine::Component {
   static std::string CardName(const std::string& id);
   // A reason's text in the player's language, the card and points put in.
   static std::string ReasonText(const gameplay::ExpertReason& reason, const std::string& cardId);
+  // The localized text of `key` in the player's language with each "{field}" filled in.
+  static std::string Localized(const char* key,
+                               std::initializer_list<std::pair<const char*, std::string>> fields = {});
 
  private:
   bool MayAsk() const;

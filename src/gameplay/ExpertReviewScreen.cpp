@@ -5,21 +5,8 @@
 #include "engine/Random.h"
 #include "gameplay/ExpertHint.h"
 #include "gameplay/GameManager.h"
-#include "shell/GameLibrary.h"
-#include "shell/HelperUtil.h"
 #include "shell/State.h"
 
-namespace {
-std::string Localized(const char* key) {
-  if (!HelperUtil::HasGameLibrary()) return key;
-  return HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), key).value_or(key);
-}
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
-}  // namespace
 
 ExpertReviewScreen::~ExpertReviewScreen() {
   if (instance == this) instance = nullptr;
@@ -52,16 +39,14 @@ void ExpertReviewScreen::Open(bool open) {
 }
 
 std::string ExpertReviewScreen::Text() const {
-  std::string out = Localized("reviewTitle");
+  std::string out = ExpertHint::Localized("reviewTitle");
   const auto costly = gameplay::CostlyPlays(plays_);
-  if (costly.empty()) return out + "\n\n" + Localized("reviewNone");
+  if (costly.empty()) return out + "\n\n" + ExpertHint::Localized("reviewNone");
   for (std::size_t i = 0; i < costly.size() && i < kListed; ++i) {
-    std::string line = Localized("reviewLine");
-    ReplaceAll(line, "{trick}", std::to_string(costly[i].trick));
-    ReplaceAll(line, "{played}", ExpertHint::CardName(costly[i].played));
-    ReplaceAll(line, "{best}", ExpertHint::CardName(costly[i].best));
-    ReplaceAll(line, "{points}", std::to_string(static_cast<int>(std::lround(costly[i].Cost()))));
-    out += "\n\n" + line;
+    out += "\n\n" + ExpertHint::Localized("reviewLine", {{"trick", std::to_string(costly[i].trick)},
+                                                           {"played", ExpertHint::CardName(costly[i].played)},
+                                                           {"best", ExpertHint::CardName(costly[i].best)},
+                                                           {"points", std::to_string(std::lround(costly[i].Cost()))}});
   }
   return out;
 }
