@@ -53,7 +53,8 @@ std::string ExpertReviewScreen::Text() const {
 
 void ExpertReviewScreen::Update() {
   auto* gm = GameManager::instance;
-  if (!gm || GameInfo::gameMode != GameMode::practice || ready_) return;
+  // Online too: the review reads only what the player knew, which the mirror holds as well.
+  if (!gm || GameInfo::gameMode == GameMode::none || ready_) return;
   const auto& match = gm->Model();
   recorder_.Observe(match, gm->DeckAsBuilt());
   if (match.Phase() != gameplay::MatchPhase::over) return;

@@ -1,5 +1,5 @@
 #pragma once
-// The review of a practice match on the match screen: while the match runs it keeps the
+// The review of a match (practice or online) on the match screen: while the match runs it keeps the
 // player's view at each trick move; once the match is over it searches one play a frame
 // (the screen stays live) and the result's "review" button opens the list of the plays
 // that cost the player the most points.

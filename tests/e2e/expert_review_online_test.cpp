@@ -1,0 +1,36 @@
+// The review after an online match: each player's result offers the review of its own
+// plays, searched from what that player knew at each move.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StandIn.h"
+
+TEST(ExpertReviewOnline, BothPlayersOfAnOnlineMatchGetTheirReview) {
+  StandIn server({"TARQUELL_DEAL_DELAY_MS=800", "TARQUELL_BID_SETTLE_DELAY_MS=200", "TARQUELL_BID_REVEAL_DELAY_MS=1200",
+                  "TARQUELL_TRICK_DECIDE_DELAY_MS=200", "TARQUELL_TRICK_NEXT_DELAY_MS=400", "TARQUELL_SCREEN_GAP_MS=800",
+                  "TARQUELL_REJOIN_OFFER_DELAY_MS=600000"});
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server, FreshDir());
+  ASSERT_TRUE(a.SignIn("amani@tarquell.local"));
+  ASSERT_TRUE(b.SignIn("baraka@tarquell.local"));
+  ASSERT_TRUE(a.QueueRandom());
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  ASSERT_TRUE(b.QueueRandom());
+  ASSERT_TRUE(a.WaitFor([&] {
+    b.Advance(0.25);
+    return a.Scene() == "Game" && b.Scene() == "Game";
+  }, 30));
+  ASSERT_TRUE(PlayToResult({&a, &b})) << a.Stderr().substr(0, 2000);
+  for (DriveClient* c : {&a, &b}) {
+    ASSERT_TRUE(c->WaitFor([&] { return c->Active("GamePlay/review"); }, 15));
+    ASSERT_TRUE(c->Tap("GamePlay/review"));
+    EXPECT_TRUE(c->Active("GamePlay/reviewPanel"));
+    const std::string text = c->Text("GamePlay/reviewText");
+    EXPECT_EQ(text.rfind("Your costliest plays\n\n", 0), 0u) << text;
+    EXPECT_GT(text.size(), std::string("Your costliest plays\n\n").size());
+    ASSERT_TRUE(c->Tap("GamePlay/closeReview"));
+    EXPECT_FALSE(c->Active("GamePlay/reviewPanel"));
+  }
+}
