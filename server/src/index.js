@@ -20,6 +20,7 @@ function createServer({ store, config = require('./config'), log = console.log }
   const push = createPush({ store, config, bus });
   const app = buildApp({ store, config, bus, outbox, log, identity, push });
   const httpServer = http.createServer(app);
+  store.checkLedger();
   // Whatever a stop left running is settled before the first request can see it.
   const recovered = store.recoverInterrupted();
   for (const m of recovered.matches) log(`match ${m.matchId} was running at the last stop: stakes returned (${m.paid.map((p) => p.amount).join(' + ') || 'none'})`);
@@ -39,7 +40,15 @@ function main() {
   require('./datadir').secureDataDir(config.dataDir);
   for (const note of config.settingNotes) console.log(note);
   const store = createStore({ file: config.databaseFile, config });
-  const { httpServer, game, push } = createServer({ store, config });
+  let server;
+  try {
+    server = createServer({ store, config });
+  } catch (err) {
+    console.error(`cannot start: ${err.message}`);
+    store.close();
+    process.exit(1);
+  }
+  const { httpServer, game, push } = server;
 
   // Keep a few tournaments ahead in time for as long as the server runs.
   const topUp = setInterval(() => {

@@ -14,8 +14,16 @@
 //   createSession(userId) -> token       revokeToken(token) -> bool
 //   revokeAllSessions(userId) -> count   sessions live config.sessionTtlMs from creation
 //   badgeFor(coins) -> badge name
-//   adjustCoins(userId, delta) -> balance   one transaction; throws Error with code
+//   adjustCoins(userId, delta, reason = 'adjustment', refId) -> balance   one transaction with
+//                                        its ledger row; throws Error with code
 //                                        'INSUFFICIENT_COINS' (balance stays) or 'NO_USER'
+//   deleteUser(userId)                   closes the balance, keeps only identity hashes
+// The ledger (every coin movement is a row written with the balance)
+//   ledgerOf(userId) -> [{ amount, reason, refId, createdAt }]
+//   ledgerMismatches() -> [{ userId, coins, ledger }]   checkLedger() throws LEDGER_MISMATCH
+//   coinTotals() -> { balances, held, granted, spent }  balances + held = granted - spent
+//   heldCoins() -> stakes of running matches plus fees and pots of tournaments
+//   referralRefusal(user, referrer) -> message key | null
 // Matches and leaderboard
 //   recordMatch({ matchId, winnerId, loserId, isDraw, stake, gameType, tournamentId }) -> bool
 //                                        idempotent per matchId; wins feed the leaderboard
@@ -52,6 +60,9 @@
 //   setFixture(tournamentId, fixture)    an array of fixture entries, or { fixture, winner },
 //                                        as an object or JSON text; fixtureOf(id) -> { fixture, winner } | null
 //   setTournamentStatus(id, 'upcoming' | 'running' | 'ended', winnerId?)
+//   startTournament(id)                  running, with the fees collected as its pot
+//   payTournament(id, winnerId, runnerUpId) -> { prizes, refunds }   pays out of the pot
+//                                        only and ends the tournament
 //   setTournamentPlayerState(tournamentId, userId, 'registered' | 'playing' | 'eliminated' | 'winner')
 //   ensureUpcomingTournaments() -> number created
 const fs = require('fs');
@@ -206,6 +217,24 @@ CREATE TABLE IF NOT EXISTS otp_guesses (
   failures INTEGER NOT NULL,
   lockedUntil INTEGER NOT NULL DEFAULT 0
 );
+-- Every coin movement, written in the transaction that changes the balance: a balance
+-- always equals the sum of its rows. Rows of a closed account lose their owner (NULL) and
+-- end with the closing row, so they still sum to zero. No foreign key, for that reason.
+CREATE TABLE IF NOT EXISTS ledger (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  userId TEXT,
+  amount INTEGER NOT NULL,
+  reason TEXT NOT NULL,
+  refId TEXT,
+  createdAt INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS ledger_user ON ledger(userId, createdAt);
+-- Salted hashes of the sign-in identities of deleted accounts, and nothing else of them:
+-- enough to refuse the same identity a second set of opening coins.
+CREATE TABLE IF NOT EXISTS closed_identities (
+  hash TEXT PRIMARY KEY,
+  closedAt INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS tournament_players (
   tournamentId TEXT NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
   userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -226,6 +255,12 @@ const TOKEN_PREFIX = /^Bearer\s+/i;
 const TOURNAMENT_STATUSES = new Set(['upcoming', 'running', 'ended']);
 const PLAYER_STATES = new Set(['registered', 'playing', 'eliminated', 'winner']);
 const REQUEST_STATUSES = new Set(['pending', 'accepted', 'rejected', 'expired']);
+// Where coins come from, where they leave the game, and how they move between players.
+const GRANT_REASONS = ['opening', 'welcome', 'referral', 'house', 'adjustment'];
+const SINK_REASONS = ['purchase', 'account-closed'];
+const MOVE_REASONS = ['stake', 'win', 'stake-return', 'refund', 'tournament-fee', 'tournament-unregister',
+  'tournament-prize', 'tournament-refund'];
+const LEDGER_REASONS = new Set([...GRANT_REASONS, ...SINK_REASONS, ...MOVE_REASONS]);
 
 function createStore({ file = ':memory:', config = require('./config'), seed = true, now = Date.now } = {}) {
   if (file !== ':memory:') fs.mkdirSync(path.dirname(file), { recursive: true });
@@ -250,6 +285,21 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
         }
       }
       db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('nameKeys', 'skeleton')").run();
+    })();
+  }
+  // The fees a running tournament holds, fixed when it starts: its prizes come out of them.
+  if (!hasColumn('tournaments', 'pot')) db.exec('ALTER TABLE tournaments ADD COLUMN pot INTEGER NOT NULL DEFAULT 0');
+  // The device an account first signed in from, and whether its referral has been paid.
+  if (!hasColumn('users', 'firstDevice')) db.exec("ALTER TABLE users ADD COLUMN firstDevice TEXT NOT NULL DEFAULT ''");
+  if (!hasColumn('users', 'referralPaid')) db.exec('ALTER TABLE users ADD COLUMN referralPaid INTEGER NOT NULL DEFAULT 0');
+  // A data file from before the ledger: each balance is carried forward as its first row.
+  if (!db.prepare("SELECT 1 FROM meta WHERE key = 'ledger'").get()) {
+    db.transaction(() => {
+      db.exec(`INSERT INTO ledger (userId, amount, reason, refId, createdAt)
+               SELECT id, coins, 'opening', NULL, createdAt FROM users WHERE coins <> 0`);
+      db.exec(`UPDATE tournaments SET pot = (SELECT COALESCE(SUM(fee), 0) FROM tournament_players tp WHERE tp.tournamentId = tournaments.id)
+               WHERE status = 'running'`);
+      db.prepare("INSERT INTO meta (key, value) VALUES ('ledger', '1')").run();
     })();
   }
   // House bots used to be guest accounts that anyone could log in as by name.
@@ -336,9 +386,12 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   store.revokeAllSessions = (userId) => stmt.deleteUserSessions.run(userId).changes;
 
   // Fields not given take the column defaults; the referral code is drawn until unique.
-  store.createUser = (fields) => {
+  store.createUser = db.transaction((fields) => {
     const id = secrets.newId();
     const userName = fields.userName;
+    // An identity whose account was deleted starts again with nothing to give away.
+    const returning = store.identityClosed(fields);
+    const opening = returning ? 0 : (fields.coins ?? 0);
     for (let attempt = 0; ; attempt++) {
       const code = secrets.newReferralCode();
       if (stmt.userByCode.get(code)) {
@@ -358,19 +411,42 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
         country: fields.country ?? '',
         profilePicture: fields.profilePicture ?? '',
         avatarId: fields.avatarId ?? '',
-        coins: fields.coins ?? 0,
-        badge: store.badgeFor(fields.coins ?? 0),
+        coins: opening,
+        badge: store.badgeFor(opening),
+        welcomeBonusGiven: returning ? 1 : 0,
         referralCode: code,
         completeProfile: fields.completeProfile ? 1 : 0,
         language: fields.language ?? 'en',
         createdAt: now(),
       };
       q(`INSERT INTO users (id, loginType, email, passwordHash, emailVerified, socialId, userName, userNameKey, fullName,
-           country, profilePicture, avatarId, coins, badge, referralCode, completeProfile, language, createdAt)
+           country, profilePicture, avatarId, coins, badge, referralCode, completeProfile, welcomeBonusGiven, language, createdAt)
          VALUES (@id, @loginType, @email, @passwordHash, @emailVerified, @socialId, @userName, @userNameKey, @fullName,
-           @country, @profilePicture, @avatarId, @coins, @badge, @referralCode, @completeProfile, @language, @createdAt)`).run(row);
+           @country, @profilePicture, @avatarId, @coins, @badge, @referralCode, @completeProfile, @welcomeBonusGiven, @language, @createdAt)`).run(row);
+      if (opening !== 0) insertLedger.run(id, opening, 'opening', null, now());
       return stmt.userById.get(id);
     }
+  });
+  // The sign-in identities of an account (its e-mail address, its social subject), each
+  // as a hash salted with this server's own secret.
+  const identitySalt = () => {
+    let row = q("SELECT value FROM meta WHERE key = 'identitySalt'").get();
+    if (!row) {
+      q("INSERT OR IGNORE INTO meta (key, value) VALUES ('identitySalt', ?)").run(secrets.newToken());
+      row = q("SELECT value FROM meta WHERE key = 'identitySalt'").get();
+    }
+    return row.value;
+  };
+  store.identityHashes = ({ loginType, email, socialId }) => {
+    const names = [];
+    if (typeof email === 'string' && email) names.push(`email:${email.trim().toLowerCase()}`);
+    if (typeof socialId === 'string' && socialId && loginType) names.push(`${loginType}:${socialId}`);
+    const salt = identitySalt();
+    return names.map((n) => require('crypto').createHmac('sha256', salt).update(n).digest('hex'));
+  };
+  store.identityClosed = (fields) => {
+    const hashes = store.identityHashes(fields);
+    return hashes.some((h) => q('SELECT 1 FROM closed_identities WHERE hash = ?').get(h));
   };
   // A user name not yet taken by a registered account, built from a wish.
   store.freeUserName = (wish) => {
@@ -388,17 +464,119 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     return '';
   };
 
+  // ---- the ledger ----
+  const insertLedger = q('INSERT INTO ledger (userId, amount, reason, refId, createdAt) VALUES (?, ?, ?, ?, ?)');
   // Must run inside a transaction when combined with other writes; on its own it is one.
-  const adjustCoinsInner = (userId, delta) => {
+  const adjustCoinsInner = (userId, delta, reason, refId = null) => {
     if (!Number.isInteger(delta)) throw storeError('BAD_AMOUNT', 'coin change must be an integer');
+    if (!LEDGER_REASONS.has(reason)) throw storeError('BAD_REASON', `unknown reason for a coin movement: ${reason}`);
     const row = stmt.coinsOf.get(userId);
     if (!row) throw storeError('NO_USER', 'no such user');
     if (stmt.addCoins.run({ id: userId, delta }).changes === 0) throw storeError('INSUFFICIENT_COINS', 'not enough coins');
+    if (delta !== 0) insertLedger.run(userId, delta, reason, refId == null ? null : String(refId), now());
     const coins = stmt.coinsOf.get(userId).coins;
     stmt.setBadge.run(store.badgeFor(coins), userId);
     return coins;
   };
-  store.adjustCoins = db.transaction(adjustCoinsInner);
+  // Coins owed to an account that is gone: they stop at its closed rows, in and out at
+  // once, rather than vanish without a trace.
+  const forfeitToClosed = (amount, reason, refId) => {
+    if (amount <= 0) return;
+    insertLedger.run(null, amount, reason, refId == null ? null : String(refId), now());
+    insertLedger.run(null, -amount, 'account-closed', refId == null ? null : String(refId), now());
+  };
+  // Tests and operators may adjust a balance by hand; the reason says so.
+  store.adjustCoins = db.transaction((userId, delta, reason = 'adjustment', refId = null) => adjustCoinsInner(userId, delta, reason, refId));
+  store.ledgerOf = (userId) => q('SELECT amount, reason, refId, createdAt FROM ledger WHERE userId = ? ORDER BY id').all(userId);
+  // Accounts whose balance is not the sum of their ledger rows: [{ userId, coins, ledger }].
+  store.ledgerMismatches = () => q(`SELECT u.id AS userId, u.coins, COALESCE(l.total, 0) AS ledger FROM users u
+                                    LEFT JOIN (SELECT userId, SUM(amount) AS total FROM ledger WHERE userId IS NOT NULL GROUP BY userId) l
+                                    ON l.userId = u.id WHERE u.coins <> COALESCE(l.total, 0)`).all();
+  // At start-up: a balance that is not the sum of its rows means coins were made or lost
+  // outside the ledger, and the server must not go on paying from it.
+  store.checkLedger = () => {
+    const bad = store.ledgerMismatches();
+    if (bad.length === 0) return;
+    const shown = bad.slice(0, 5).map((r) => `${r.userId} holds ${r.coins} coins, its ledger sums to ${r.ledger}`).join('; ');
+    throw storeError('LEDGER_MISMATCH', `the coin ledger does not match ${bad.length} balance(s): ${shown}${bad.length > 5 ? '; ...' : ''}`);
+  };
+  // Coins that only wait for an outcome: stakes of running matches, fees of tournaments
+  // not yet started and the pots of running ones.
+  store.heldCoins = () => q('SELECT COALESCE(SUM(amount), 0) AS n FROM stakes').get().n
+    + q(`SELECT COALESCE(SUM(tp.fee), 0) AS n FROM tournament_players tp JOIN tournaments t ON t.id = tp.tournamentId
+         WHERE t.status = 'upcoming'`).get().n
+    + q("SELECT COALESCE(SUM(pot), 0) AS n FROM tournaments WHERE status = 'running'").get().n;
+  // Coins that came from outside the players' balances (grants) and went out of them for
+  // good (sinks): balances plus held coins always equal the two together.
+  store.coinTotals = () => {
+    const sum = (reasons) => q(`SELECT COALESCE(SUM(amount), 0) AS n FROM ledger WHERE reason IN (${reasons.map(() => '?').join(', ')})`).get(...reasons).n;
+    return {
+      balances: q('SELECT COALESCE(SUM(coins), 0) AS n FROM users').get().n,
+      held: store.heldCoins(),
+      granted: sum(GRANT_REASONS),
+      spent: -sum(SINK_REASONS),
+    };
+  };
+
+  // ---- referrals ----
+  // Why a referral code may not count for an account (a message key), or null. A code
+  // from the same device or identity, or one that closes a ring of referrals, is a way
+  // of paying oneself.
+  store.referralRefusal = (user, referrer) => {
+    if (!user || !referrer) return 'invalidReferral';
+    if (user.id === referrer.id) return 'referralOwn';
+    const devices = new Set([referrer.firstDevice, referrer.deviceToken].filter(Boolean));
+    if ([user.firstDevice, user.deviceToken].some((d) => d && devices.has(d))) return 'referralSameDevice';
+    if (user.email && referrer.email && user.email.toLowerCase() === referrer.email.toLowerCase()) return 'referralSameDevice';
+    const seen = new Set();
+    for (let up = referrer; up && up.referredBy && !seen.has(up.id); up = stmt.userById.get(up.referredBy)) {
+      if (up.referredBy === user.id) return 'referralRing';
+      seen.add(up.id);
+    }
+    return null;
+  };
+  // Pays a referral once its account has played for coins; inside the caller's transaction.
+  const payReferralInner = (userId) => {
+    const user = stmt.userById.get(userId);
+    if (!user || !user.referredBy || user.referralPaid || user.loginType === 'guest' || user.loginType === 'bot') return null;
+    const referrer = stmt.userById.get(user.referredBy);
+    if (store.referralRefusal(user, referrer)) return null;
+    if (q('UPDATE users SET referralPaid = 1 WHERE id = ? AND referralPaid = 0').run(userId).changes === 0) return null;
+    const bonus = config.referralBonus;
+    adjustCoinsInner(referrer.id, bonus, 'referral', user.id);
+    adjustCoinsInner(user.id, bonus, 'referral', referrer.id);
+    const texts = require('./messages');
+    store.addNotification(referrer.id, {
+      title: texts.text(referrer.language, 'referralTitle'),
+      description: texts.text(referrer.language, 'referralText', { name: user.userName, coins: bonus }),
+      type: 'referral',
+    });
+    return { referrerId: referrer.id, userId: user.id, bonus };
+  };
+
+  // ---- closing an account ----
+  // Gives back what the account holds in tournaments not yet started, closes its
+  // balance with one row, strips its rows of their owner and keeps only the salted hashes
+  // of its identities. Stakes of a running match stay held; what they return later stops
+  // at the closed rows.
+  store.deleteUser = db.transaction((userId) => {
+    const user = stmt.userById.get(userId);
+    if (!user) return false;
+    const regs = q(`SELECT tp.tournamentId, tp.fee FROM tournament_players tp JOIN tournaments t ON t.id = tp.tournamentId
+                    WHERE tp.userId = ? AND t.status = 'upcoming'`).all(userId);
+    for (const r of regs) {
+      stmt.deleteRegistration.run(r.tournamentId, userId);
+      if (r.fee > 0) adjustCoinsInner(userId, r.fee, 'tournament-unregister', r.tournamentId);
+    }
+    const { coins } = stmt.coinsOf.get(userId);
+    if (coins > 0) insertLedger.run(userId, -coins, 'account-closed', null, now());
+    q('UPDATE ledger SET userId = NULL WHERE userId = ?').run(userId);
+    for (const hash of store.identityHashes(user)) q('INSERT OR IGNORE INTO closed_identities (hash, closedAt) VALUES (?, ?)').run(hash, now());
+    stmt.deleteUserSessions.run(userId);
+    q('DELETE FROM users WHERE id = ?').run(userId);
+    q('UPDATE users SET referredBy = NULL WHERE referredBy = ? AND referralPaid = 0').run(userId);
+    return true;
+  });
 
   // ---- matches ----
   store.recordMatch = ({ matchId, winnerId = null, loserId = null, isDraw = false, stake = 0, gameType = '', tournamentId = null }) => {
@@ -423,7 +601,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     if (!Number.isInteger(amount) || amount <= 0) throw storeError('BAD_AMOUNT', 'a stake must be a positive integer');
     for (const userId of userIds) {
       try {
-        adjustCoinsInner(userId, -amount);
+        adjustCoinsInner(userId, -amount, 'stake', matchId);
       } catch (err) {
         err.userId = userId;
         throw err;
@@ -437,11 +615,14 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     dropStakes.run(matchId);
     return rows;
   };
-  const payBack = (rows) => {
+  const payBack = (rows, matchId, reason) => {
     const paid = [];
     for (const r of rows) {
-      if (!userExists(r.userId)) continue;
-      adjustCoinsInner(r.userId, r.amount);
+      if (!userExists(r.userId)) {
+        forfeitToClosed(r.amount, reason, matchId);
+        continue;
+      }
+      adjustCoinsInner(r.userId, r.amount, reason, matchId);
       paid.push({ userId: r.userId, amount: r.amount });
     }
     return paid;
@@ -451,19 +632,22 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     const stake = rows.length ? rows[0].amount : 0;
     let paid = [];
     if (isDraw || !winnerId || !userExists(winnerId)) {
-      paid = payBack(rows);
+      paid = payBack(rows, matchId, 'stake-return');
     } else if (rows.length) {
       const pot = rows.reduce((n, r) => n + r.amount, 0);
-      adjustCoinsInner(winnerId, pot);
+      adjustCoinsInner(winnerId, pot, 'win', matchId);
       paid = [{ userId: winnerId, amount: pot }];
     }
     store.recordMatch({ matchId, winnerId, loserId, isDraw, stake, gameType, tournamentId });
-    return { paid };
+    // A match played for coins is what makes a referred account count.
+    const referrals = [];
+    if (rows.length) for (const r of rows) { const done = payReferralInner(r.userId); if (done) referrals.push(done); }
+    return { paid, referrals };
   });
   store.refundMatch = db.transaction((matchId, gameType) => {
     const rows = claimStakes(matchId);
     if (rows.length === 0) return [];
-    const paid = payBack(rows);
+    const paid = payBack(rows, matchId, 'refund');
     stmt.insertMatch.run({
       matchId, winnerId: null, loserId: null, isDraw: 0, stake: rows[0].amount,
       gameType: String(gameType || rows[0].gameType || ''), tournamentId: null, playedAt: now(),
@@ -475,14 +659,62 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
 
   // A tournament that cannot be played gives every fee back, in one transaction.
   store.refundTournament = db.transaction((tournamentId) => {
+    const t = stmt.tournamentById.get(tournamentId);
     const rows = q('SELECT userId, fee FROM tournament_players WHERE tournamentId = ?').all(tournamentId);
     const paid = [];
+    let back = 0;
     for (const r of rows) {
-      if (r.fee > 0) adjustCoinsInner(r.userId, r.fee);
+      if (r.fee > 0) adjustCoinsInner(r.userId, r.fee, 'tournament-refund', tournamentId);
+      back += r.fee;
       paid.push({ userId: r.userId, amount: r.fee });
     }
+    // The fees of entrants who deleted their accounts since the start stay in the pot.
+    if (t && t.status === 'running') forfeitToClosed(t.pot - back, 'tournament-refund', tournamentId);
     q('DELETE FROM tournament_players WHERE tournamentId = ?').run(tournamentId);
+    q('UPDATE tournaments SET pot = 0 WHERE id = ?').run(tournamentId);
     return paid;
+  });
+  // A tournament starts with the fees it collected as its pot.
+  store.startTournament = db.transaction((tournamentId) => {
+    q(`UPDATE tournaments SET status = 'running',
+         pot = (SELECT COALESCE(SUM(fee), 0) FROM tournament_players WHERE tournamentId = tournaments.id) WHERE id = ?`).run(tournamentId);
+  });
+  // The prizes of a finished tournament come out of its pot alone: the advertised prizes
+  // are those of a full tournament, scaled by the share of places taken; whatever the
+  // prizes leave of the pot goes back to the entrants in equal parts (the odd coins to
+  // the winner). Ends the tournament in the same transaction.
+  // -> { prizes: Map(userId -> amount), refunds: Map(userId -> amount) }
+  store.payTournament = db.transaction((tournamentId, winnerId, runnerUpId) => {
+    const t = stmt.tournamentById.get(tournamentId);
+    const prizes = new Map();
+    const refunds = new Map();
+    if (!t || t.status === 'ended') return { prizes, refunds };
+    const pot = t.status === 'running' ? t.pot : 0;
+    const full = t.registerCoins * t.totalPlayers;
+    const entrants = t.registerCoins > 0 ? Math.round(pot / t.registerCoins) : 0;
+    const scaled = (amount) => (full > 0 ? Math.floor((Math.max(0, amount) * Math.min(entrants, t.totalPlayers)) / t.totalPlayers) : 0);
+    const members = new Set(q('SELECT userId FROM tournament_players WHERE tournamentId = ? ORDER BY registeredAt, rowid').all(tournamentId).map((r) => r.userId));
+    let left = pot;
+    const give = (userId, amount, into) => {
+      const n = Math.min(amount, left);
+      if (n <= 0 || !userId || !userExists(userId)) return;
+      adjustCoinsInner(userId, n, into === prizes ? 'tournament-prize' : 'tournament-refund', tournamentId);
+      into.set(userId, (into.get(userId) || 0) + n);
+      left -= n;
+    };
+    if (winnerId) give(winnerId, scaled(t.winnerAmount), prizes);
+    if (runnerUpId && runnerUpId !== winnerId) give(runnerUpId, scaled(t.runnerAmount), prizes);
+    const alive = [...members].filter(userExists);
+    if (alive.length && left > 0) {
+      const each = Math.floor(left / alive.length);
+      for (const u of alive) give(u, each, refunds);
+      give(winnerId && userExists(winnerId) ? winnerId : alive[0], left, refunds);
+    }
+    forfeitToClosed(left, 'tournament-refund', tournamentId);
+    q('UPDATE tournaments SET pot = 0 WHERE id = ?').run(tournamentId);
+    if (winnerId && members.has(winnerId)) store.setTournamentPlayerState(tournamentId, winnerId, 'winner');
+    store.setTournamentStatus(tournamentId, 'ended', winnerId || undefined);
+    return { prizes, refunds };
   });
 
   // Nothing of a match or a tournament survives in memory across a stop, so whatever
@@ -567,7 +799,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     const item = stmt.itemById.get(itemId);
     if (!item || !item.active) throw storeError('NO_ITEM', 'no such item');
     if (stmt.owned.get(userId, itemId)) throw storeError('ALREADY_OWNED', 'already owned');
-    const coins = adjustCoinsInner(userId, -item.cost);
+    const coins = adjustCoinsInner(userId, -item.cost, 'purchase', itemId);
     stmt.insertPurchase.run(userId, itemId, now());
     return { coins, badge: store.badgeFor(coins), item };
   });
@@ -588,8 +820,10 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   // ---- tournaments ----
   store.createTournament = ({ name, startAt, totalPlayers = 8, winnerAmount, runnerAmount, registerCoins, winningAmount }) => {
     const id = secrets.newId();
-    const win = winnerAmount ?? registerCoins * totalPlayers * 0.6;
-    const run = runnerAmount ?? registerCoins * totalPlayers * 0.3;
+    // The prizes of a full tournament never add up to more than its fees.
+    const full = registerCoins * totalPlayers;
+    const win = Math.min(winnerAmount ?? full * 0.6, full);
+    const run = Math.min(runnerAmount ?? full * 0.3, full - Math.round(win));
     q(`INSERT INTO tournaments (id, name, startAt, totalPlayers, winningAmount, winnerAmount, runnerAmount, registerCoins, createdAt)
        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`)
       .run(id, name, startAt, totalPlayers, Math.round(winningAmount ?? win), Math.round(win), Math.round(run), registerCoins, now());
@@ -613,10 +847,10 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     let coins;
     if (existing) {
       stmt.deleteRegistration.run(tournamentId, userId);
-      coins = adjustCoinsInner(userId, existing.fee);
+      coins = adjustCoinsInner(userId, existing.fee, 'tournament-unregister', tournamentId);
     } else {
       if (stmt.countRegistered.get(tournamentId).n >= t.totalPlayers) throw storeError('TOURNAMENT_FULL', 'tournament full');
-      coins = adjustCoinsInner(userId, -t.registerCoins);
+      coins = adjustCoinsInner(userId, -t.registerCoins, 'tournament-fee', tournamentId);
       stmt.insertRegistration.run(tournamentId, userId, t.registerCoins, now());
     }
     return { registered: !existing, coins, badge: store.badgeFor(coins), count: stmt.countRegistered.get(tournamentId).n };

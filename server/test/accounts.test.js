@@ -72,7 +72,7 @@ test('accounts', async (t) => {
     const page = await fetch(mail.link.replace(s.config.publicBaseUrl, s.base));
     assert.equal(page.status, 200);
     assert.equal((await fetch(mail.link.replace(s.config.publicBaseUrl, s.base))).status, 400, 'a link works once');
-    assert.equal(s.store.userById(referrer.id).coins, s.config.referralBonus, 'referral paid on verification');
+    assert.equal(s.store.userById(referrer.id).coins, 0, 'no referral for an account that has not played for coins');
 
     const form = { deviceToken: 'push', type: 'email', language: 'en', deviceType: 'android', email: 'new@example.test', password: 'Good#Pass1' };
     const first = await s.api('POST', 'api/v1/user/login', { form });
@@ -267,8 +267,15 @@ test('accounts', async (t) => {
     const used = await s.api('POST', 'api/v1/user/refferal', { token: b.token, form: { refferal: codeA.toLowerCase() } });
     assert.equal(used.body.success, true);
     assert.equal((await s.api('POST', 'api/v1/user/refferal', { token: b.token, form: { refferal: codeA } })).body.success, false);
-    assert.equal(s.store.userById(a.id).coins, s.config.referralBonus);
-    assert.equal(s.store.userById(b.id).coins, s.config.referralBonus);
+    // Paid with the first match the referred account plays for coins, and only once.
+    assert.deepEqual([s.store.userById(a.id).coins, s.store.userById(b.id).coins], [0, 0]);
+    const other = s.makeUser('RefC', { coins: 100 });
+    s.store.adjustCoins(b.id, 100);
+    for (const m of ['m1', 'm2']) {
+      s.store.holdStakes(m, [b.id, other.id], 50, 'random');
+      s.store.settleMatch({ matchId: m, isDraw: true });
+    }
+    assert.deepEqual([s.store.userById(a.id).coins, s.store.userById(b.id).coins], [s.config.referralBonus, 100 + s.config.referralBonus]);
 
     const del = await s.api('GET', 'api/v1/user/delete', { token: b.token });
     assert.equal(del.body.success, true);

@@ -98,18 +98,20 @@ test('a four-player knock-out to its tournamentResult', async (t) => {
     p.emit('gameWinSuccess');
   }
   const t0 = bed.store.tournamentById(id);
+  // A full cup: the prizes and, in equal parts to every entrant, what they leave of the fees.
+  const share = (4 * t0.registerCoins - t0.winnerAmount - t0.runnerAmount) / 4;
   assert.equal(over.isWinner, false);
-  assert.equal(over.winCoins, coinsAfterFee);
-  assert.equal(over.message, `${t0.name} is over. ${bed.store.userById(winnerId).userName} won the tournament.`);
+  assert.equal(over.winCoins, coinsAfterFee + share);
+  assert.equal(over.message, `${t0.name} is over. ${bed.store.userById(winnerId).userName} won the tournament. ${share} coins of the fees not paid out as prizes came back to you.`);
   waiter.emit('gameWinSuccess');
   const won = results.get(winnerId);
   assert.equal(won.isWinner, true);
-  assert.equal(won.winCoins, coinsAfterFee + t0.winnerAmount);
+  assert.equal(won.winCoins, coinsAfterFee + t0.winnerAmount + share);
   assert.match(won.message, new RegExp(`${t0.winnerAmount} coins`));
   assert.equal(results.get(runnerId).isWinner, false);
-  assert.equal(bed.store.userById(winnerId).coins, coinsAfterFee + t0.winnerAmount);
-  assert.equal(bed.store.userById(runnerId).coins, coinsAfterFee + t0.runnerAmount);
-  for (const u of users) if (u.id !== winnerId && u.id !== runnerId) assert.equal(bed.store.userById(u.id).coins, coinsAfterFee);
+  assert.equal(bed.store.userById(winnerId).coins, coinsAfterFee + t0.winnerAmount + share);
+  assert.equal(bed.store.userById(runnerId).coins, coinsAfterFee + t0.runnerAmount + share);
+  for (const u of users) if (u.id !== winnerId && u.id !== runnerId) assert.equal(bed.store.userById(u.id).coins, coinsAfterFee + share);
   assert.equal(t0.status, 'ended');
   assert.equal(t0.winnerId, winnerId);
   const stored = bed.store.fixtureOf(id);

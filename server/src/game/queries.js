@@ -24,7 +24,7 @@ function createQueries(store) {
           if (nameInUse.get(name.toLowerCase())) continue;
           user = store.createUser({ loginType: 'bot', userName: name, fullName: 'House bot', avatarId: `avatar${(i % 5) + 1}`, coins: 0, completeProfile: true });
         }
-        if (user.coins < minCoins) store.adjustCoins(user.id, minCoins * 10 - user.coins);
+        if (user.coins < minCoins) store.adjustCoins(user.id, minCoins * 10 - user.coins, 'house');
         return store.userById(user.id);
       }
     },

@@ -38,6 +38,7 @@ const TEXTS = {
   tournamentNotRegistered: ['You are not registered for this tournament.', 'Hujasajiliwa kwenye mashindano haya.'],
   tournamentOut: ['You are no longer playing in this tournament.', 'Hauchezi tena kwenye mashindano haya.'],
   tournamentWon: ['Congratulations! You won {name} and {coins} coins.', 'Hongera! Umeshinda {name} na sarafu {coins}.'],
+  tournamentShareBack: ['{coins} coins of the fees not paid out as prizes came back to you.', 'Sarafu {coins} za ada ambazo hazikulipwa kama zawadi zimerudishwa kwako.'],
   tournamentRunnerUp: ['You finished second in {name} and won {coins} coins.', 'Umeshika nafasi ya pili kwenye {name} na kushinda sarafu {coins}.'],
   tournamentOver: ['{name} is over. {winner} won the tournament.', '{name} yamekwisha. {winner} ameshinda mashindano.'],
   tournamentNoWinner: ['{name} is over without a winner.', '{name} yamekwisha bila mshindi.'],

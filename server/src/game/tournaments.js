@@ -105,7 +105,7 @@ function createTournaments(ctx) {
       io.emit('screenRefresh');
       return false;
     }
-    store.setTournamentStatus(id, 'running');
+    store.startTournament(id);
     const s = {
       id, t, phase: 'joining', joined: [], left: new Set(), round: 0, matches: new Set(), joinTimer: null, roundTimer: null, finalLoser: '',
       players: new Map(regs.map((u) => [u.id, { state: 'registered', wins: 0 }])),
@@ -234,20 +234,16 @@ function createTournaments(ctx) {
     clearTimeout(s.roundTimer);
     active.delete(s.id);
     const t = store.tournamentById(s.id) || s.t;
-    const paid = new Map();
-    if (winnerId && t.winnerAmount > 0) paid.set(winnerId, t.winnerAmount);
-    if (runnerUpId && runnerUpId !== winnerId && t.runnerAmount > 0) paid.set(runnerUpId, t.runnerAmount);
+    // Prizes and the end go together: a stop between them would otherwise pay the
+    // prizes and, at the next start, give the fees of a "running" tournament back too.
+    let paid = new Map();
+    let refunds = new Map();
     try {
-      // Prizes and the end go together: a stop between them would otherwise pay the
-      // prizes and, at the next start, give the fees of a "running" tournament back too.
-      store.db.transaction(() => {
-        for (const [u, amount] of paid) store.adjustCoins(u, amount);
-        if (winnerId) store.setTournamentPlayerState(s.id, winnerId, 'winner');
-        store.setTournamentStatus(s.id, 'ended', winnerId || undefined);
-      })();
+      ({ prizes: paid, refunds } = store.payTournament(s.id, winnerId, runnerUpId));
       if (winnerId) s.players.get(winnerId).state = 'winner';
     } catch (err) {
-      paid.clear();
+      paid = new Map();
+      refunds = new Map();
       log(`tournament ${s.id}: settling failed: ${err.message}`);
     }
     saveFixture(s, winnerId);
@@ -267,11 +263,13 @@ function createTournaments(ctx) {
       else if (paid.has(u)) message = text(u, 'tournamentRunnerUp', { name: t.name, coins: paid.get(u) });
       else if (winner) message = text(u, 'tournamentOver', { name: t.name, winner: winner.userName });
       else message = text(u, 'tournamentNoWinner', { name: t.name });
-      if (paid.has(u)) sendCoins(u);
+      if (refunds.has(u)) message = `${message} ${text(u, 'tournamentShareBack', { coins: refunds.get(u) })}`;
+      if (paid.has(u) || refunds.has(u)) sendCoins(u);
       // The client writes winCoins into its coin counter, so it carries the balance
       // after the prize, not the prize alone.
       results.push([u, { message, isWinner: u === winnerId, winCoins: user ? user.coins : 0 }]);
     }
+    for (const u of refunds.keys()) if (!told.has(u)) sendCoins(u);
     // The final's last trick opens the result popup; the tournament's result follows
     // after a pause so that the popup is seen.
     const tell = () => { for (const [u, body] of results) hub.send(u, 'tournamentResult', body); };

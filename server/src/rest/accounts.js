@@ -21,6 +21,46 @@ function passwordAcceptable(password) {
     && /[A-Z]/.test(password) && /[a-z]/.test(password) && /\d/.test(password) && /[^A-Za-z0-9]/.test(password);
 }
 
+const MONTH_KEYS = ['january', 'february', 'march', 'april', 'may', 'june', 'july', 'august', 'september', 'october', 'november', 'december'];
+
+// Month names as the client sends them (its drop-down's caption, in English or Swahili),
+// read from the client's own texts beside the game library.
+function monthNames(config) {
+  const names = new Map(MONTH_KEYS.map((k, i) => [k, i + 1]));
+  for (const lang of ['en', 'sw']) {
+    try {
+      const file = path.join(path.dirname(config.libraryPath || ''), 'localization', `${lang}.json`);
+      const texts = JSON.parse(fs.readFileSync(file, 'utf8'));
+      MONTH_KEYS.forEach((k, i) => { if (typeof texts[k] === 'string') names.set(texts[k].trim().toLowerCase(), i + 1); });
+    } catch {
+      // Without the texts only numbers and the English names are understood.
+    }
+  }
+  return names;
+}
+
+// A birth date of day, month (name or number) and year: null when all three are empty,
+// otherwise { year, month, day } or undefined when it is no real date.
+function birthDate({ day, month, year }, months) {
+  const parts = [day, month, year].map((v) => String(v ?? '').trim());
+  if (parts.every((v) => v === '')) return null;
+  const d = /^\d{1,2}$/.test(parts[0]) ? Number(parts[0]) : NaN;
+  const m = /^\d{1,2}$/.test(parts[1]) ? Number(parts[1]) : months.get(parts[1].toLowerCase());
+  const y = /^\d{4}$/.test(parts[2]) ? Number(parts[2]) : NaN;
+  if (!Number.isInteger(d) || !Number.isInteger(m) || !Number.isInteger(y) || y < 1900) return undefined;
+  const at = new Date(Date.UTC(y, m - 1, d));
+  if (at.getUTCFullYear() !== y || at.getUTCMonth() !== m - 1 || at.getUTCDate() !== d) return undefined;
+  return { year: y, month: m, day: d };
+}
+
+// Whole years between a birth date and a moment (UTC).
+function ageAt(born, nowMs) {
+  const now = new Date(nowMs);
+  const y = now.getUTCFullYear();
+  const hadBirthday = now.getUTCMonth() + 1 > born.month || (now.getUTCMonth() + 1 === born.month && now.getUTCDate() >= born.day);
+  return y - born.year - (hadBirthday ? 0 : 1);
+}
+
 function emailField(req, required = true) {
   const email = field(req, 'email', { max: 254, required });
   if (email === undefined || email === '') return email;
@@ -35,6 +75,9 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
   const profileDir = path.join(config.uploadsDir, 'profile');
   // A hash to check against when no account matches, so both cases take as long.
   const dummyHash = secrets.hashPasswordSync('no-such-account', config.scrypt);
+  const months = monthNames(config);
+  const configuredAge = Number(config.library?.raw?.minimumAge);
+  const minimumAge = Number.isInteger(configuredAge) && configuredAge >= 0 && configuredAge <= 120 ? configuredAge : 13;
 
   const upload = multer({
     storage: multer.memoryStorage(),
@@ -93,26 +136,10 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     outbox.send({ to: user.email, subject: text(lang, 'emailSubjectVerify'), body: text(lang, 'emailBodyVerify', { link }), kind: 'verify', link });
   };
 
-  // The referral bonus goes out once the new account is real: verified or social.
-  const payReferral = (userId) => {
-    const user = store.userById(userId);
-    if (!user || !user.referredBy) return;
-    const referrer = store.userById(user.referredBy);
-    if (!referrer) return;
-    const bonus = config.referralBonus;
-    store.adjustCoins(referrer.id, bonus);
-    store.adjustCoins(user.id, bonus);
-    store.addNotification(referrer.id, {
-      title: text(referrer.language, 'referralTitle'),
-      description: text(referrer.language, 'referralText', { name: user.userName, coins: bonus }),
-      type: 'referral',
-    });
-  };
-
   // The flag and the coins move together, so a stop between them cannot lose the bonus.
   const giveWelcomeBonus = db.transaction((userId) => {
     if (db.prepare('UPDATE users SET welcomeBonusGiven = 1 WHERE id = ? AND welcomeBonusGiven = 0').run(userId).changes > 0) {
-      store.adjustCoins(userId, config.welcomeBonus);
+      store.adjustCoins(userId, config.welcomeBonus, 'welcome');
     }
   });
 
@@ -153,7 +180,6 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     db.transaction(() => {
       db.prepare('DELETE FROM email_tokens WHERE userId = ?').run(row.userId);
       db.prepare('UPDATE users SET emailVerified = 1 WHERE id = ?').run(row.userId);
-      payReferral(row.userId);
     })();
     res.type('html').send(page('emailVerified'));
   });
@@ -267,8 +293,9 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     }
 
     const firstLogin = user.loginCount === 0;
-    db.prepare('UPDATE users SET loginCount = loginCount + 1, deviceToken = ?, deviceType = ?, language = ? WHERE id = ?')
-      .run(deviceToken, deviceType, language, user.id);
+    db.prepare(`UPDATE users SET loginCount = loginCount + 1, deviceToken = ?, deviceType = ?, language = ?,
+                  firstDevice = CASE WHEN firstDevice = '' THEN ? ELSE firstDevice END WHERE id = ?`)
+      .run(deviceToken, deviceType, language, deviceToken, user.id);
     const token = store.createSession(user.id);
     if (deviceToken) bus?.emit('deviceLogin', { userId: user.id, deviceToken });
     return ok(req, 'loginDone', { token, firstLogin });
@@ -415,6 +442,12 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
       const value = field(req, name, { max: 12 });
       if (value !== undefined) changes[name] = value;
     }
+    const born = birthDate({ day: changes.day ?? user.day, month: changes.month ?? user.month, year: changes.year ?? user.year }, months);
+    if (born === undefined) throw fail('birthDateInvalid');
+    if (born) {
+      if (born.year * 10000 + born.month * 100 + born.day > Number(new Date(store.now()).toISOString().slice(0, 10).replace(/-/g, ''))) throw fail('birthDateInvalid');
+      if (ageAt(born, store.now()) < minimumAge) throw fail('tooYoung', { age: minimumAge });
+    }
     const country = field(req, 'country', { max: 60 });
     if (country !== undefined) changes.country = country;
     const avatar = field(req, 'avatar', { max: 40 });
@@ -472,11 +505,7 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
 
   router.get('/delete', auth, handler(async (req) => {
     const user = req.user;
-    db.transaction(() => {
-      store.revokeAllSessions(user.id);
-      db.prepare('DELETE FROM users WHERE id = ?').run(user.id);
-      db.prepare('UPDATE users SET referredBy = NULL WHERE referredBy = ?').run(user.id);
-    })();
+    store.deleteUser(user.id);
     removePicture(user.profilePicture);
     bus?.emit('sessionRevoked', { userId: user.id, reason: 'accountDeleted' });
     return ok(req, 'accountDeleted', {});
@@ -487,17 +516,15 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     const code = field(req, 'refferal', { max: 20, required: true });
     const referrer = store.userByReferralCode(code);
     if (!referrer) throw fail('invalidReferral');
-    if (referrer.id === req.user.id) throw fail('referralOwn');
-    const applied = db.transaction(() => {
-      if (db.prepare('UPDATE users SET referredBy = ? WHERE id = ? AND referredBy IS NULL').run(referrer.id, req.user.id).changes === 0) return false;
-      payReferral(req.user.id);
-      return true;
-    })();
-    if (!applied) throw fail('referralUsed');
+    if (req.user.referredBy) throw fail('referralUsed');
+    const refusal = store.referralRefusal(req.user, referrer);
+    if (refusal) throw fail(refusal);
+    // The bonus is paid when this account has played its first match for coins.
+    if (db.prepare('UPDATE users SET referredBy = ? WHERE id = ? AND referredBy IS NULL').run(referrer.id, req.user.id).changes === 0) throw fail('referralUsed');
     return ok(req, 'referralDone', {}, { coins: config.referralBonus });
   }));
 
   return router;
 }
 
-module.exports = { accountRoutes, passwordAcceptable };
+module.exports = { accountRoutes, passwordAcceptable, birthDate, ageAt };
