@@ -554,6 +554,25 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     return { referrerId: referrer.id, userId: user.id, bonus };
   };
 
+  // Sets the account's referrer: null when done, or the message key of the refusal.
+  store.applyReferral = db.transaction((userId, code) => {
+    const user = stmt.userById.get(userId);
+    const referrer = store.userByReferralCode(code);
+    if (!user || !referrer) return 'invalidReferral';
+    if (user.referredBy) return 'referralUsed';
+    const refusal = store.referralRefusal(user, referrer);
+    if (refusal) return refusal;
+    // The bonus is paid when this account has played its first match for coins.
+    return q('UPDATE users SET referredBy = ? WHERE id = ? AND referredBy IS NULL').run(referrer.id, userId).changes ? null : 'referralUsed';
+  });
+  // Once per account; the flag and the coins move together, so a stop between them
+  // cannot lose the bonus or pay it twice.
+  store.giveWelcomeBonus = db.transaction((userId) => {
+    if (q('UPDATE users SET welcomeBonusGiven = 1 WHERE id = ? AND welcomeBonusGiven = 0').run(userId).changes === 0) return 0;
+    adjustCoinsInner(userId, config.welcomeBonus, 'welcome');
+    return config.welcomeBonus;
+  });
+
   // ---- closing an account ----
   // Gives back what the account holds in tournaments not yet started, closes its
   // balance with one row, strips its rows of their owner and keeps only the salted hashes

@@ -136,12 +136,7 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
     outbox.send({ to: user.email, subject: text(lang, 'emailSubjectVerify'), body: text(lang, 'emailBodyVerify', { link }), kind: 'verify', link });
   };
 
-  // The flag and the coins move together, so a stop between them cannot lose the bonus.
-  const giveWelcomeBonus = db.transaction((userId) => {
-    if (db.prepare('UPDATE users SET welcomeBonusGiven = 1 WHERE id = ? AND welcomeBonusGiven = 0').run(userId).changes > 0) {
-      store.adjustCoins(userId, config.welcomeBonus, 'welcome');
-    }
-  });
+  const giveWelcomeBonus = store.giveWelcomeBonus;
 
   router.post('/signup', handler(async (req) => {
     const email = emailField(req);
@@ -514,13 +509,8 @@ function accountRoutes({ store, config, bus, outbox, log, identity }) {
   router.post('/refferal', auth, handler(async (req) => {
     notGuest(req);
     const code = field(req, 'refferal', { max: 20, required: true });
-    const referrer = store.userByReferralCode(code);
-    if (!referrer) throw fail('invalidReferral');
-    if (req.user.referredBy) throw fail('referralUsed');
-    const refusal = store.referralRefusal(req.user, referrer);
+    const refusal = store.applyReferral(req.user.id, code);
     if (refusal) throw fail(refusal);
-    // The bonus is paid when this account has played its first match for coins.
-    if (db.prepare('UPDATE users SET referredBy = ? WHERE id = ? AND referredBy IS NULL').run(referrer.id, req.user.id).changes === 0) throw fail('referralUsed');
     return ok(req, 'referralDone', {}, { coins: config.referralBonus });
   }));
 
