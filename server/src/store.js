@@ -7,6 +7,7 @@
 // createStore({ file, config, seed = true, now = Date.now }) returns:
 //   db                                   the better-sqlite3 handle
 //   now()                                the clock the store uses (ms)
+//   advanceClock(ms) -> now()            moves that clock forward (developer endpoint)
 // Users and sessions
 //   userByToken(token) -> user | null    token with or without the "Bearer " prefix
 //   userById(id) -> user | null
@@ -24,6 +25,11 @@
 //   coinTotals() -> { balances, held, granted, spent }  balances + held = granted - spent
 //   heldCoins() -> stakes of running matches plus fees and pots of tournaments
 //   referralRefusal(user, referrer) -> message key | null
+// Stake controls (a player's own daily limits and cool-down)
+//   stakeControls(userId) -> { dailyStakeLimit, dailyLossLimit, coolDownUntil, pending, staked, lost, resetsAt }
+//   setStakeControls(userId, { dailyStakeLimit?, dailyLossLimit?, coolDownMs? }) -> the same
+//   stakeRefusal(userId, amount) -> { key, vars } | null   holdStakes and toggleRegistration
+//                                        throw STAKE_LIMIT (err.userId, err.refusal) for it
 // Matches and leaderboard
 //   recordMatch({ matchId, winnerId, loserId, isDraw, stake, gameType, tournamentId }) -> bool
 //                                        idempotent per matchId; wins feed the leaderboard
@@ -235,6 +241,16 @@ CREATE TABLE IF NOT EXISTS closed_identities (
   hash TEXT PRIMARY KEY,
   closedAt INTEGER NOT NULL
 );
+-- A player's own limits on play for coins. A limit lowered or a cool-down started applies
+-- at once; a limit raised or removed waits in pending (JSON: { dailyStakeLimit?,
+-- dailyLossLimit?, at }) until its time. NULL is no limit.
+CREATE TABLE IF NOT EXISTS stake_controls (
+  userId TEXT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  dailyStakeLimit INTEGER,
+  dailyLossLimit INTEGER,
+  coolDownUntil INTEGER NOT NULL DEFAULT 0,
+  pending TEXT
+);
 CREATE TABLE IF NOT EXISTS tournament_players (
   tournamentId TEXT NOT NULL REFERENCES tournaments(id) ON DELETE CASCADE,
   userId TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
@@ -262,7 +278,10 @@ const MOVE_REASONS = ['stake', 'win', 'stake-return', 'refund', 'tournament-fee'
   'tournament-prize', 'tournament-refund'];
 const LEDGER_REASONS = new Set([...GRANT_REASONS, ...SINK_REASONS, ...MOVE_REASONS]);
 
-function createStore({ file = ':memory:', config = require('./config'), seed = true, now = Date.now } = {}) {
+function createStore({ file = ':memory:', config = require('./config'), seed = true, now: baseNow = Date.now } = {}) {
+  // Tests of day limits move the clock forward (the developer endpoint api/v1/dev/clock).
+  let clockOffset = 0;
+  const now = () => baseNow() + clockOffset;
   if (file !== ':memory:') fs.mkdirSync(path.dirname(file), { recursive: true });
   const db = new Database(file);
   if (file !== ':memory:') db.pragma('journal_mode = WAL');
@@ -352,6 +371,11 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   };
 
   const store = { db, now, config };
+  store.advanceClock = (ms) => {
+    if (!Number.isInteger(ms) || ms < 0) throw storeError('BAD_TIME', 'the clock only moves forward');
+    clockOffset += ms;
+    return now();
+  };
 
   // ---- users and sessions ----
   const bare = (token) => (typeof token === 'string' ? token.replace(TOKEN_PREFIX, '').trim() : '');
@@ -597,6 +621,98 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     return true;
   });
 
+  // ---- stake controls ----
+  const DAY = 24 * 60 * 60 * 1000;
+  const controlsRow = q('SELECT * FROM stake_controls WHERE userId = ?');
+  const writeControls = q(`INSERT INTO stake_controls (userId, dailyStakeLimit, dailyLossLimit, coolDownUntil, pending)
+                           VALUES (@userId, @dailyStakeLimit, @dailyLossLimit, @coolDownUntil, @pending)
+                           ON CONFLICT(userId) DO UPDATE SET dailyStakeLimit = @dailyStakeLimit, dailyLossLimit = @dailyLossLimit,
+                             coolDownUntil = @coolDownUntil, pending = @pending`);
+  const LIMITS = ['dailyStakeLimit', 'dailyLossLimit'];
+  const readPending = (text) => {
+    try {
+      const p = JSON.parse(text || 'null');
+      return p && typeof p === 'object' && Number.isFinite(p.at) ? p : null;
+    } catch {
+      return null;
+    }
+  };
+  // The controls in force now; a pending change whose time has come is applied first.
+  const controlsNow = (userId) => {
+    const row = controlsRow.get(userId);
+    const c = { userId, dailyStakeLimit: null, dailyLossLimit: null, coolDownUntil: 0, pending: null };
+    if (!row) return c;
+    Object.assign(c, { dailyStakeLimit: row.dailyStakeLimit, dailyLossLimit: row.dailyLossLimit, coolDownUntil: row.coolDownUntil, pending: readPending(row.pending) });
+    if (c.pending && c.pending.at <= now()) {
+      for (const k of LIMITS) if (k in c.pending) c[k] = c.pending[k];
+      c.pending = null;
+      writeControls.run({ ...c, pending: null });
+    }
+    return c;
+  };
+  const dayStart = (t) => Math.floor(t / DAY) * DAY;
+  // What the account staked and lost today (UTC), from its ledger: stakes and fees count
+  // as staked unless they came back unplayed; the loss is the net of all play.
+  store.playToday = (userId) => {
+    const since = dayStart(now());
+    const sum = (reasons) => q(`SELECT COALESCE(SUM(amount), 0) AS n FROM ledger WHERE userId = ? AND createdAt >= ?
+                                AND reason IN (${reasons.map(() => '?').join(', ')})`).get(userId, since, ...reasons).n;
+    const staked = -sum(['stake', 'tournament-fee', 'refund', 'tournament-unregister']);
+    const net = sum(MOVE_REASONS);
+    return { staked: Math.max(0, staked), lost: Math.max(0, -net), resetsAt: since + DAY };
+  };
+  store.stakeControls = (userId) => ({ ...controlsNow(userId), ...store.playToday(userId) });
+  // Changes the controls: { dailyStakeLimit?, dailyLossLimit? } (a positive integer or
+  // null for none) and coolDownMs (a cool-down from now). Tighter applies at once, looser
+  // after a day; a cool-down is never shortened.
+  store.setStakeControls = db.transaction((userId, { coolDownMs, ...limits } = {}) => {
+    const c = controlsNow(userId);
+    const pending = c.pending ? { ...c.pending } : {};
+    for (const k of LIMITS) {
+      if (!(k in limits)) continue;
+      const want = limits[k];
+      if (want !== null && (!Number.isInteger(want) || want <= 0)) throw storeError('BAD_LIMIT', `${k} must be a positive integer or none`);
+      const tighter = want !== null && (c[k] === null || want <= c[k]);
+      if (tighter) {
+        c[k] = want;
+        delete pending[k];
+      } else if (want !== c[k]) {
+        pending[k] = want;
+        pending.at = now() + DAY;
+      } else {
+        delete pending[k];
+      }
+    }
+    if (coolDownMs !== undefined) {
+      if (!Number.isInteger(coolDownMs) || coolDownMs <= 0) throw storeError('BAD_LIMIT', 'a cool-down must be a positive time');
+      c.coolDownUntil = Math.max(c.coolDownUntil, now() + coolDownMs);
+    }
+    const stillPending = LIMITS.some((k) => k in pending);
+    c.pending = stillPending ? pending : null;
+    writeControls.run({ ...c, pending: stillPending ? JSON.stringify(pending) : null });
+    return store.stakeControls(userId);
+  });
+  // Why the account may not stake this amount now: { key, vars } of a message, or null.
+  store.stakeRefusal = (userId, amount) => {
+    if (!controlsRow.get(userId)) return null;
+    const c = controlsNow(userId);
+    if (c.coolDownUntil > now()) {
+      const until = new Date(c.coolDownUntil).toISOString().replace('T', ' ').slice(0, 16);
+      return { key: 'coolDownActive', vars: { until: `${until} UTC` } };
+    }
+    const today = store.playToday(userId);
+    if (c.dailyStakeLimit !== null && today.staked + amount > c.dailyStakeLimit) return { key: 'stakeLimitReached', vars: { limit: c.dailyStakeLimit } };
+    if (c.dailyLossLimit !== null && today.lost + amount > c.dailyLossLimit) return { key: 'lossLimitReached', vars: { limit: c.dailyLossLimit } };
+    return null;
+  };
+  const refuseStake = (userId, amount) => {
+    const refusal = store.stakeRefusal(userId, amount);
+    if (!refusal) return;
+    const err = storeError('STAKE_LIMIT', refusal.key);
+    Object.assign(err, { userId, refusal });
+    throw err;
+  };
+
   // ---- matches ----
   store.recordMatch = ({ matchId, winnerId = null, loserId = null, isDraw = false, stake = 0, gameType = '', tournamentId = null }) => {
     if (typeof matchId !== 'string' || !matchId) throw storeError('BAD_MATCH', 'matchId is required');
@@ -618,6 +734,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   const userExists = (userId) => !!stmt.coinsOf.get(userId);
   store.holdStakes = db.transaction((matchId, userIds, amount, gameType = '') => {
     if (!Number.isInteger(amount) || amount <= 0) throw storeError('BAD_AMOUNT', 'a stake must be a positive integer');
+    for (const userId of userIds) refuseStake(userId, amount);
     for (const userId of userIds) {
       try {
         adjustCoinsInner(userId, -amount, 'stake', matchId);
@@ -869,6 +986,7 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
       coins = adjustCoinsInner(userId, existing.fee, 'tournament-unregister', tournamentId);
     } else {
       if (stmt.countRegistered.get(tournamentId).n >= t.totalPlayers) throw storeError('TOURNAMENT_FULL', 'tournament full');
+      if (t.registerCoins > 0) refuseStake(userId, t.registerCoins);
       coins = adjustCoinsInner(userId, -t.registerCoins, 'tournament-fee', tournamentId);
       stmt.insertRegistration.run(tournamentId, userId, t.registerCoins, now());
     }

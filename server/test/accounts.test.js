@@ -32,6 +32,8 @@ const AUTHENTICATED = [
   ['GET', 'api/v1/admin/tournament-list'],
   ['POST', 'api/v1/user/register-tournament', { tournamentId: 'abc' }],
   ['POST', 'api/v1/admin/fixture-screen', { tournamentId: 'abc' }],
+  ['GET', 'api/v1/user/stake-controls'],
+  ['POST', 'api/v1/user/stake-controls', { dailyStakeLimit: '100' }],
   ['POST', 'api/v1/user/get-fixture-data', { tournament: 'abc' }],
 ];
 

@@ -129,6 +129,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       status: false, userName: '', profileImage: '', avatar: '', badge: '', message: text(userId, key, vars),
     });
   };
+  // A match that could not take a stake: its player is told his own limit, or his balance.
+  const refused = (r) => noMatch(r.shortId, r.refusal ? r.refusal.key : 'notEnoughCoins', r.refusal ? r.refusal.vars : undefined);
   const sendCoins = (userId) => {
     const u = store.userById(userId);
     if (u) hub.send(userId, 'coinsUpdate', { coins: u.coins, badge: u.badge || '' });
@@ -221,8 +223,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       try {
         store.holdStakes(id, [ua.id, ub.id], stake, gameType);
       } catch (err) {
-        if (err.code !== 'INSUFFICIENT_COINS') log(`stakes for match ${id} failed: ${err.message}`);
-        return { shortId: err.userId || ua.id };
+        if (err.code !== 'INSUFFICIENT_COINS' && err.code !== 'STAKE_LIMIT') log(`stakes for match ${id} failed: ${err.message}`);
+        return { shortId: err.userId || ua.id, refusal: err.refusal };
       }
     }
     const seats = [ua.id, ub.id];
@@ -339,7 +341,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const r = startMatch(a, b, { stake, gameType: 'random' });
       if (r.busyId) return enqueue(r.busyId === a.id ? userId : partner.userId, stake);
       if (r.shortId) {
-        noMatch(r.shortId, 'notEnoughCoins');
+        refused(r);
         const other = r.shortId === a.id ? b.id : a.id;
         enqueue(other, stake);
       }
@@ -385,7 +387,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     if (r.busyId) bots.delete(botUser.id);
     if (r.shortId) {
       bots.delete(botUser.id);
-      noMatch(entry.userId, 'notEnoughCoins');
+      if (r.shortId === entry.userId) refused(r);
+      else noMatch(entry.userId, 'notEnoughCoins');
     }
   }
 
@@ -409,6 +412,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const user = store.userById(userId);
       leaveWaiting(userId);
       if (!user || user.coins < stake) return noMatch(userId, 'notEnoughCoins');
+      const limit = store.stakeRefusal(userId, stake);
+      if (limit) return noMatch(userId, limit.key, limit.vars);
       hub.send(userId, 'findMatchSuccess');
       return enqueue(userId, stake);
     },
@@ -515,8 +520,11 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const r = startMatch(from, me, { stake: req.coins, gameType: 'friend' });
       if (r.busyId) return noMatch(userId, 'alreadyPlaying');
       if (r.shortId) {
-        noMatch(from.id, 'notEnoughCoins');
-        noMatch(userId, 'notEnoughCoins');
+        // The player whose limit or balance stood in the way is told why; the other that
+        // the game cannot be played.
+        refused(r);
+        const other = r.shortId === userId ? from : me;
+        noMatch(other.id, 'friendCannotPlay', { name: (r.shortId === userId ? me : from).userName });
       }
       return undefined;
     },

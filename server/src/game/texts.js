@@ -12,6 +12,7 @@ const TEXTS = {
   serverError: ['Server is busy. Please try again.', 'Seva ina shughuli nyingi. Tafadhali jaribu tena.'],
   badStake: ['Please choose a stake of 50, 100, 200 or 500 coins.', 'Tafadhali chagua dau la sarafu 50, 100, 200 au 500.'],
   notEnoughCoins: ['You do not have enough coins for this game.', 'Huna sarafu za kutosha kwa mchezo huu.'],
+  friendCannotPlay: ['{name} cannot play this game for coins now.', '{name} hawezi kucheza mchezo huu wa sarafu sasa.'],
   noOpponent: ['No opponent was found. Please try again later.', 'Hakuna mpinzani aliyepatikana. Tafadhali jaribu tena baadaye.'],
   alreadyPlaying: ['You are already in a game.', 'Tayari uko kwenye mchezo.'],
   matchOver: ['This game is already over.', 'Mchezo huu tayari umekwisha.'],
@@ -54,10 +55,12 @@ const TEXTS = {
   statusWinner: ['Winner', 'Mshindi'],
 };
 
+const SHARED = require('../messages').TEXTS;
 const langIndex = (lang) => (lang === 'sw' ? 1 : 0);
 
 function text(lang, key, vars = {}) {
-  const entry = TEXTS[key] || TEXTS.serverError;
+  // The texts a player's own stake controls answer with are the REST side's as well.
+  const entry = TEXTS[key] || SHARED[key] || TEXTS.serverError;
   let out = entry[langIndex(lang)];
   for (const [name, value] of Object.entries(vars)) out = out.split(`{${name}}`).join(String(value));
   return out;

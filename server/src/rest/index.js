@@ -9,6 +9,7 @@ const { accountRoutes } = require('./accounts');
 const { socialRoutes } = require('./social');
 const { shopRoutes } = require('./shop');
 const { tournamentRoutes } = require('./tournaments');
+const { stakeRoutes } = require('./stakes');
 const { createIdentity } = require('../identity');
 const { createPush } = require('../push');
 const { pageRoutes } = require('../pages');
@@ -42,6 +43,7 @@ function buildApp({ store, config, bus, outbox, log = console.log,
   app.use('/api/v1/friend', socialRoutes(deps));
   app.use('/api/v1', shopRoutes(deps));
   app.use('/api/v1', tournamentRoutes(deps));
+  app.use('/api/v1', stakeRoutes(deps));
 
   const pictures = { fallthrough: true, index: false, dotfiles: 'deny', maxAge: '1h',
     setHeaders: (res) => res.set('X-Content-Type-Options', 'nosniff') };

@@ -118,6 +118,8 @@ function socialRoutes({ store, config, bus }) {
     if (!STAKES.has(coins)) throw fail('badStake');
     if (store.isBlockedEither(req.user.id, other.id)) throw fail('blocked');
     if (req.user.coins < coins) throw fail('notEnoughCoins');
+    const limit = store.stakeRefusal(req.user.id, coins);
+    if (limit) throw fail(limit.key, limit.vars);
     // Challenges go to friends only (the client offers its friends list and nobody else),
     // a few a minute from one sender, and a newer one ends the sender's older ones: the
     // sender waits for one answer at a time, and an older challenge must not pull its

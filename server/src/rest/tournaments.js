@@ -95,6 +95,7 @@ function tournamentRoutes({ store, bus }) {
     } catch (err) {
       if (err.code === 'REGISTRATION_CLOSED') throw fail('registrationClosed');
       if (err.code === 'TOURNAMENT_FULL') throw fail('tournamentFull');
+      if (err.code === 'STAKE_LIMIT') throw fail(err.refusal.key, err.refusal.vars);
       if (err.code === 'INSUFFICIENT_COINS') throw fail('notEnoughCoinsFee', { fee: t.registerCoins, coins: store.userById(req.user.id).coins });
       throw err;
     }
