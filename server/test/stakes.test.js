@@ -20,25 +20,27 @@ test('stake controls over REST', async (t) => {
   await t.test('lower at once, higher or off after 24 hours, and a cool-down is never shortened', async () => {
     const fresh = await get();
     assert.equal(fresh.success, true);
-    assert.deepEqual([fresh.data.dailyStakeLimit, fresh.data.dailyLossLimit, fresh.data.coolDownUntil, fresh.data.pending], [null, null, 0, null]);
+    assert.deepEqual([fresh.data.dailyStakeLimit, fresh.data.dailyLossLimit, fresh.data.coolDownUntil, fresh.data.pendingAt], [0, 0, 0, 0]);
     const start = s.clock.t;
-    // [what is sent, hours passed before, stake limit in force, loss limit in force, pending]
+    // [what is sent, hours passed before, [stake limit, loss limit] in force (0 off),
+    //  [stake limit, loss limit] waiting (-1 nothing, 0 off), when they apply]
     const steps = [
-      [{ dailyStakeLimit: '500' }, 0, 500, null, null],
-      [{ dailyStakeLimit: '1000', dailyLossLimit: '300' }, 0, 500, 300, { dailyStakeLimit: 1000, at: start + 24 * HOUR }],
-      [{}, 23, 500, 300, { dailyStakeLimit: 1000, at: start + 24 * HOUR }],
-      [{}, 1, 1000, 300, null],
-      [{ dailyLossLimit: 'off' }, 0, 1000, 300, { dailyLossLimit: null, at: start + 48 * HOUR }],
+      [{ dailyStakeLimit: '500' }, 0, [500, 0], [-1, -1], 0],
+      [{ dailyStakeLimit: '1000', dailyLossLimit: '300' }, 0, [500, 300], [1000, -1], start + 24 * HOUR],
+      [{}, 23, [500, 300], [1000, -1], start + 24 * HOUR],
+      [{}, 1, [1000, 300], [-1, -1], 0],
+      [{ dailyLossLimit: 'off' }, 0, [1000, 300], [-1, 0], start + 48 * HOUR],
       // A lower limit replaces what waited for the same limit.
-      [{ dailyLossLimit: '200' }, 0, 1000, 200, null],
-      [{ dailyStakeLimit: '' }, 0, 1000, 200, { dailyStakeLimit: null, at: start + 48 * HOUR }],
-      [{}, 24, null, 200, null],
+      [{ dailyLossLimit: '200' }, 0, [1000, 200], [-1, -1], 0],
+      [{ dailyStakeLimit: '' }, 0, [1000, 200], [0, -1], start + 48 * HOUR],
+      [{}, 24, [0, 200], [-1, -1], 0],
     ];
-    for (const [i, [form, hours, stake, loss, pending]] of steps.entries()) {
+    for (const [i, [form, hours, now, waiting, at]] of steps.entries()) {
       s.clock.t += hours * HOUR;
       const r = Object.keys(form).length ? await set(form) : await get();
       assert.equal(r.success, true, `step ${i}: ${r.message}`);
-      assert.deepEqual([r.data.dailyStakeLimit, r.data.dailyLossLimit, r.data.pending], [stake, loss, pending], `step ${i}`);
+      const d = r.data;
+      assert.deepEqual([[d.dailyStakeLimit, d.dailyLossLimit], [d.pendingStakeLimit, d.pendingLossLimit], d.pendingAt], [now, waiting, at], `step ${i}`);
     }
     const week = await set({ coolDown: '7d' });
     assert.equal(week.data.coolDownUntil, s.clock.t + 7 * 24 * HOUR);

@@ -27,14 +27,16 @@ function limitField(req, name) {
 function stakeRoutes({ store, config }) {
   const router = express.Router();
   const auth = authenticate(store);
+  // Flat numbers, so that a client reads every field the same way: 0 is off, and a
+  // pending value of -1 is nothing waiting.
+  const waiting = (c, k) => (c.pending && k in c.pending ? c.pending[k] ?? 0 : -1);
   const answer = (c) => ({
-    dailyStakeLimit: c.dailyStakeLimit,
-    dailyLossLimit: c.dailyLossLimit,
+    dailyStakeLimit: c.dailyStakeLimit ?? 0,
+    dailyLossLimit: c.dailyLossLimit ?? 0,
     coolDownUntil: c.coolDownUntil > store.now() ? c.coolDownUntil : 0,
-    pending: c.pending ? {
-      ...Object.fromEntries(['dailyStakeLimit', 'dailyLossLimit'].filter((k) => k in c.pending).map((k) => [k, c.pending[k]])),
-      at: c.pending.at,
-    } : null,
+    pendingStakeLimit: waiting(c, 'dailyStakeLimit'),
+    pendingLossLimit: waiting(c, 'dailyLossLimit'),
+    pendingAt: c.pending ? c.pending.at : 0,
     stakedToday: c.staked,
     lostToday: c.lost,
     resetsAt: c.resetsAt,
