@@ -44,6 +44,7 @@ test('stake controls over REST', async (t) => {
     }
     const week = await set({ coolDown: '7d' });
     assert.equal(week.data.coolDownUntil, s.clock.t + 7 * 24 * HOUR);
+    assert.equal(week.data.coolDownLeftSeconds, 7 * 24 * 3600);
     assert.equal((await set({ coolDown: '24h' })).data.coolDownUntil, s.clock.t + 7 * 24 * HOUR);
     s.clock.t += 7 * 24 * HOUR;
     assert.equal((await get()).data.coolDownUntil, 0);

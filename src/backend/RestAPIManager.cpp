@@ -496,6 +496,31 @@ void RestAPIManager::RefferalCode_Post(const std::string& referralCode,
              kHideLoaderDelay);
 }
 
+void RestAPIManager::StakeControls_Get(std::function<void(const response::StakeControlsResponse*)> callback) {
+  Send(Root_URL_StakeControls, AuthToken(), std::nullopt,
+       [callback = std::move(callback)](const Answer& answer) {
+         // Each answer into a fresh record: the controls live in the screen that asked.
+         response::StakeControlsResponse record;
+         const bool ours = record.ReadRoot(answer.root) && record.success && answer.code == "200";
+         if (callback) callback(ours ? &record : nullptr);
+       },
+       false, kHideLoaderDelay);
+}
+
+void RestAPIManager::StakeControls_Post(const request::StakeControlsRequest& change,
+                                        Callback<response::StakeControlsResponse> callback) {
+  Send(Root_URL_StakeControls, AuthToken(), ToForm(change),
+       [callback = std::move(callback)](const Answer& answer) {
+         response::StakeControlsResponse record;
+         if (!record.ReadRoot(answer.root) || !record.success) {
+           ShowFailure(record.message);
+           return;
+         }
+         if (callback) callback(record);
+       },
+       true, kHideLoaderDelay);
+}
+
 // ---- social, shop, notifications, tournaments ------------------------------------------
 
 void RestAPIManager::LeaderBoard_Post(const std::string& status, const std::string& searchKey,

@@ -71,6 +71,7 @@ class RestAPIManager : public engine::Component {
   static constexpr const char* Root_URL_Register_Tournament = "api/v1/user/register-tournament";
   static constexpr const char* Root_URL_SpectateTournament = "api/v1/admin/fixture-screen";
   static constexpr const char* Root_URL_TournamentFixture = "api/v1/user/get-fixture-data";
+  static constexpr const char* Root_URL_StakeControls = "api/v1/user/stake-controls";
 
   static constexpr const char* kProfileFileName = "profile.txt";
   static constexpr float kHideLoaderDelay = 0.5f;
@@ -137,6 +138,12 @@ class RestAPIManager : public engine::Component {
   void Logout_Get(Callback<halvorn::api::response::LogOutResponse> callback);
   void DeleteAccount_Get(Callback<halvorn::api::response::DeleteAccountResponse> callback);
   void RefferalCode_Post(const std::string& referralCode, Callback<halvorn::api::response::ReferralCodeResponse> callback);
+  // The stake controls, or null when the backend has none (it answers 404 or not at all):
+  // no popup either way, the caller keeps the settings hidden.
+  void StakeControls_Get(std::function<void(const halvorn::api::response::StakeControlsResponse*)> callback);
+  // A change; the backend's refusal is shown like any other.
+  void StakeControls_Post(const halvorn::api::request::StakeControlsRequest& change,
+                          Callback<halvorn::api::response::StakeControlsResponse> callback);
 
   // ---- social, shop, notifications, tournaments ---------------------------------------
   void LeaderBoard_Post(const std::string& status, const std::string& searchKey,

@@ -21,6 +21,7 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"
+#include "shell/Wallet.h"
 
 namespace {
 std::string L(const std::string& key) {
@@ -57,6 +58,11 @@ void GameplayUIManager::OnDestroy() {
 }
 
 bool GameplayUIManager::Practice() { return GameInfo::gameMode == GameMode::practice; }
+
+int GameplayUIManager::StakeInPlay() {
+  if (GameInfo::gameMode != GameMode::multiplayer || GameInfo::gameType == GameType::tournament) return 0;
+  return CurrentWallet().Stake();
+}
 
 void GameplayUIManager::BuildRegistries(engine::Node& root) {
   if (!instance) instance = this;
@@ -111,6 +117,11 @@ void GameplayUIManager::Start() {
     SetOpponentDetails(opponent.userName, opponent.profileImage, opponent.avatar, opponent.badge);
   }
   SetOpponentCardsImage(0);
+  // The stake sits beside the scores for the whole match: the player always sees what is in play.
+  if (auto* stake = GetText(GameplayScreen::Name, "stake")) {
+    stake->SetActive(StakeInPlay() > 0);
+    stake->text = StakeInPlay() > 0 ? GameMessages::StakeLine(StakeInPlay()) : std::string();
+  }
   resultDataHolder = engine::Handle<engine::Node>();
   if (auto* panel = ResultPanel())
     if (auto* holder = panel->FindByKey("resultDataHolder")) resultDataHolder = holder->GetHandle();
@@ -182,7 +193,11 @@ void GameplayUIManager::OnButton(const std::string& key) {
         [] {
           if (Practice()) Resume();
         });
-    HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, &actions);
+    // Leaving a match for coins forfeits the stake: the question says so.
+    if (StakeInPlay() > 0)
+      HelperUtil::ShowSecondaryMessage(GameMessages::QuitStake(StakeInPlay()), &actions, false, false, false, true);
+    else
+      HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, &actions);
   } else if (key == "continue") {
     if (GameInfo::gameType == GameType::tournament && GameInfo::gameMode == GameMode::multiplayer) {
       HelperUtil::ShowLoading(true, "loading", false);
@@ -320,6 +335,15 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
     }
   }
   SetText(GameplayScreen::Name, "resultText", L(message));
+  if (auto* coins = GetText(GameplayScreen::Name, "resultCoins")) {
+    const int stake = Practice() ? 0 : StakeInPlay();
+    const CoinOutcome outcome = message == GameMessagesKey::WonMessage    ? CoinOutcome::won
+                                : message == GameMessagesKey::LoseMessage ? CoinOutcome::lost
+                                                                          : CoinOutcome::returned;
+    coins->SetActive(stake > 0);
+    coins->text = stake > 0 ? GameMessages::ResultCoins(outcome, stake) : std::string();
+  }
+  if (StakeInPlay() > 0) CurrentWallet().CoinsMatchEnded(engine::Engine::Get().GetClock().UtcSeconds());
   if (auto* image = GetImage(GameplayScreen::Name, "resultImage")) image->sprite = Sprite(picture);
   SetText(GameplayScreen::Name, "myPoints", std::to_string(myPoints));
   if (auto* table = TablePresenter::instance) table->FillResult(myPoints, opponentPoints);

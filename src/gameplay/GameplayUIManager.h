@@ -61,6 +61,8 @@ class GameplayUIManager : public engine::Component {
   void ShowDealMark();
   void SetMyInfo();
   void SetAiInfo();
+  // The coins at stake in this match, or 0 (practice, a tournament, none known).
+  static int StakeInPlay();
   void SetOpponentDetails(const std::string& userName, const std::string& profile, const std::string& avatar,
                           const std::string& badge);
   void SetBoardTheme();

@@ -269,7 +269,7 @@ void UIManager::FillHome(const response::ProfileResponse& profile) {
   PlayerState::referralCode = data.selfRefferalCode;
   PlayerState::badge = data.badge;
   SetText(home, "userName", PlayerState::userName);
-  SetText(home, "coins", std::to_string(data.coins));
+  CurrentWallet().Report(data.coins, CoinReason::profile);
   if (auto* c = CoinHolder()) c->SetActive(PlayerState::loginType() != LoginType::guest);
   if (auto* flag = GetImage(home, "country")) {
     std::string country = data.country;
@@ -306,7 +306,7 @@ void UIManager::SetUserProfile() {
       if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(isFirstLogin);
     }
     if (isFirstLogin) {
-      HelperUtil::ShowSecondaryMessage("welcomeBonus", nullptr, true);
+      HelperUtil::ShowSecondaryMessage(GameMessages::WelcomeCoins(data.coins), nullptr, true, false, false, true);
       isFirstLogin = false;
     }
     if (HelperUtil::screenToOpen == ScreenToOpen::home) {

@@ -211,6 +211,7 @@ void UIManager::SendRequest(const std::string& userId) {
     RestAPIManager::instance->SendGameRequest_Post(userId, coinsToPlay, Owned([this](response::SendRequestResponse&) {
       GameInfo::gameMode = GameMode::multiplayer;
       GameInfo::gameType = GameType::playWithFriends;
+      CurrentWallet().SetStake(coinsToPlay);
       const char* m = UIGroupName::MatchMaking;
       if (auto* b = GetButton(m, "back")) b->SetActive(true);
       ShowSelfOnMatchMaking();
@@ -226,10 +227,11 @@ void UIManager::SendRequest(const std::string& userId) {
 
 void UIManager::AcceptRequest(const std::string& roomId, int coins) {
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
-  ConfirmationPopUpActions("acceptChallengeRequest", std::to_string(coins), [this, roomId] {
+  ConfirmationPopUpActions("acceptChallengeRequest", std::to_string(coins), [this, roomId, coins] {
     SocketController::isMatchMaking = true;
     GameInfo::gameMode = GameMode::multiplayer;
     GameInfo::gameType = GameType::playWithFriends;
+    CurrentWallet().SetStake(coins);
     const char* m = UIGroupName::MatchMaking;
     ShowSelfOnMatchMaking();
     SetText(m, "heading", GameMessages::Localized("playWithFriend"));

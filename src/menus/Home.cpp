@@ -9,6 +9,7 @@
 void UIManager::StartPracticeMatch() {
   GameInfo::gameMode = GameMode::practice;
   GameInfo::gameType = GameType::none;
+  CurrentWallet().SetStake(0);
   HelperUtil::LoadScene(SceneName::Game);
 }
 

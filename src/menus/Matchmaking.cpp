@@ -69,11 +69,7 @@ class Screens final : public online::MatchmakingScreens {
     if (auto* b = ui.GetButton(UIGroupName::MatchMaking, "back")) b->SetActive(true);
     ui.ActivatePanel(UIGroupName::MatchMaking);
   }
-  void SetCoins(int coins, const std::string& badge) override {
-    auto& ui = Ui();
-    if (coins >= 0) ui.SetText(UIGroupName::Home, "coins", std::to_string(coins));
-    ui.UpdateBadge(UIGroupName::Home, "badges", badge);
-  }
+  void SetBadge(const std::string& badge) override { Ui().UpdateBadge(UIGroupName::Home, "badges", badge); }
   void ApplyLanguage(const std::string& language) override {
     const GameLanguage wanted = language == "sw" ? GameLanguage::Swahili : GameLanguage::English;
     // The confirmation names the language: applied as named, so a repeated answer is no toggle.
@@ -180,6 +176,7 @@ void UIManager::ShowSelfOnMatchMaking() {
 void UIManager::ConfirmRandomMatch() {
   GameInfo::gameMode = GameMode::multiplayer;
   GameInfo::gameType = GameType::random;
+  CurrentWallet().SetStake(coinsToPlay);
   if (auto* b = GetButton(UIGroupName::MatchMaking, "back")) b->SetActive(true);
   ShowSelfOnMatchMaking();
   SetText(UIGroupName::MatchMaking, "heading", Localized("randomMatch"));

@@ -253,6 +253,7 @@ void UIManager::BindProfile() {
   const char* s = UIGroupName::Settings;
   HomeButton("settings", false, [this] {
     UpdateSettings();
+    RefreshStakeControls();
     if (auto* o = GetGameObject(UIGroupName::Home, "settings")) o->SetActive(true);
   });
   OnClick(s, "close", [this] {

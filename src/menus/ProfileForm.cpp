@@ -167,9 +167,11 @@ void UIManager::CompleteProfile() {
   }
   if (!RestAPIManager::instance) return;
   RestAPIManager::instance->CompleteProfile_Post(name, userName, captions[0], captions[1], captions[2], captions[3],
-                                                 userProfile, avatarId, Owned([this](response::ProfileResponse&) {
+                                                 userProfile, avatarId, Owned([this](response::ProfileResponse& r) {
                                                    avatarId.clear();
-                                                   HelperUtil::ShowMessage("welcomeBonus", nullptr, true);
+                                                   // The balance the answer carries, bonus included.
+                                                   HelperUtil::ShowMessage(GameMessages::WelcomeCoins(r.data.coins), nullptr,
+                                                                           true, false, false, true);
                                                    SetUserProfile();
                                                  }));
 }

@@ -137,7 +137,7 @@ void UIManager::OnClickBuyButton(std::size_t index) {
   MessageActionData actions("cancel", "buy", nullptr, Owned([this, index, serial = shopSerial_] {
                               if (serial == shopSerial_ && index < shopEntries.size()) Purchase(index);
                             }));
-  HelperUtil::ShowMessage(GameMessages::BuyItem(entry.name), &actions, false, false, false, true);
+  HelperUtil::ShowMessage(GameMessages::BuyItem(entry.name, entry.cost), &actions, false, false, false, true);
 }
 
 void UIManager::Purchase(std::size_t index) {
@@ -168,8 +168,7 @@ void UIManager::Purchase(std::size_t index) {
         HelperUtil::ShowSecondaryMessage(r.message, nullptr, true, false, false, true);
         PlayerState::badge = r.data.badge;
         UpdateBadge(UIGroupName::Home, "badges", r.data.badge);
-        SetText(UIGroupName::Home, "coins", std::to_string(r.data.coins));
-        if (RestAPIManager::instance) RestAPIManager::instance->responseHandler.profileResponse.data.coins = r.data.coins;
+        CurrentWallet().Report(r.data.coins, CoinReason::purchase);
       }));
 }
 

@@ -52,7 +52,7 @@ class TournamentScreensImpl final : public online::TournamentScreens {
   void RefreshTournaments() override { Ui()->SetTournaments(false); }
   void SetTournamentFixture(const rec::TournamentFixtureResponse& body) override { Ui()->SetTournamentFixture(body); }
   std::string CurrentScreen() const override { return Ui()->currentPanel; }
-  void SetHomeCoins(const std::string& coins) override { Ui()->SetText(UIGroupName::Home, "coins", coins); }
+  void SetHomeCoins(int coins) override { CurrentWallet().Report(coins, CoinReason::tournament); }
   void ShowHome() override {
     Ui()->ActivatePanel(UIGroupName::Home);
   }
@@ -153,7 +153,7 @@ void TournamentEntry::OnClickRegisterButton() {
           u->SetTournaments(false);
           u->UpdateBadge(UIGroupName::Home, "badges", answer.data.badge);
           PlayerState::badge = answer.data.badge;
-          u->SetText(UIGroupName::Home, "coins", std::to_string(answer.data.coins));
+          CurrentWallet().Report(answer.data.coins, CoinReason::tournament);
         }));
   };
   if (isRegistered)
@@ -169,6 +169,7 @@ void TournamentEntry::OnClickJoinButton() {
   GameInfo::TournamentID = id;
   GameInfo::gameMode = GameMode::multiplayer;
   GameInfo::gameType = GameType::tournament;
+  CurrentWallet().SetStake(0);
   GameInfo::myBadge = PlayerState::badge;
   if (auto* socket = SocketController::instance)
     socket->Emit(SocketSystem::RandomMatch_SE, rec::TournamentMatchRequest{id});

@@ -49,6 +49,7 @@ inline constexpr const char* LeaderboardAndFriends = "LeaderBoard&Friends";
 inline constexpr const char* Notifications = "Notifications";
 inline constexpr const char* TermsAndPrivacy = "TermsAndPrivacy";
 inline constexpr const char* ReferralCode = "ReferralCode";
+inline constexpr const char* StakeLimits = "StakeLimits";
 inline constexpr const char* TournamentSpectate = "TournamentSpectate";
 // Overlays shown over the current screen; ActivatePanel leaves them alone.
 namespace Other {

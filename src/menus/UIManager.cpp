@@ -44,6 +44,7 @@ UIManager::~UIManager() {
 
 void UIManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+  walletWatch_.Reset();
   if (transportListener_ && RestAPIManager::instance) RestAPIManager::instance->onTransportFailure.Remove(transportListener_);
   transportListener_ = 0;
   if (keyListener_) HelperUtil::onLanguageUpdate.Remove(keyListener_);
@@ -109,6 +110,14 @@ const std::vector<RequiredWidget>& UIManager::RequiredWidgets() {
       {"Home", "bottomBar", K::Transform},
   };
   return table;
+}
+
+void UIManager::ShowBalance(const Wallet& wallet) {
+  if (!wallet.Known()) return;
+  SetText(UIGroupName::Home, "coins", std::to_string(wallet.Balance()));
+  // Screens that came later in the scene data may lack their line; Home has the counter.
+  for (const char* screen : {UIGroupName::Shop, UIGroupName::SelectAmount})
+    if (registry.Has(screen, "balance", WidgetKind::Text)) SetText(screen, "balance", GameMessages::Balance(wallet.Balance()));
 }
 
 void UIManager::InitReferenceDictionaries(engine::Node& sceneRoot) {
@@ -306,6 +315,11 @@ void UIManager::Start(engine::Node& sceneRoot) {
   BindAccounts();
   BindProfileForm();
   BindHome();
+  BindStakeLimits();
+  walletWatch_ = CurrentWallet().Observe([this](const Wallet& w) { ShowBalance(w); });
+  // Back in the menus after an hour of play for coins: the time and the result, said once.
+  if (const auto due = CurrentWallet().ReminderDue())
+    HelperUtil::ShowSecondaryMessage(GameMessages::PlayReminder(due->minutes, due->net), nullptr, true, false, false, true);
   // This build stands in for the Android one (its version, ad units and store address):
   // no Apple button, and the account deletion that Android players have (and that a
   // store requires of a game with accounts) stays shown.

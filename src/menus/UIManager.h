@@ -15,9 +15,11 @@
 #include "engine/ScreenRegistry.h"
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
+#include "backend/response/account.h"
 #include "backend/response/notification.h"
 #include "menus/UIGroupName.h"
 #include "shell/Enums.h"
+#include "shell/Wallet.h"
 
 namespace halvorn::api::response {
 struct ProfileResponse;
@@ -219,6 +221,17 @@ class UIManager : public engine::Component {
   void DeleteAccount();
   void SubmitReferralCode();
 
+  // ---- the player's limits on play for coins (src/menus/StakeLimits.cpp) --------------------
+  // The limits offered, in coins; 0 is off. A limit the backend holds that is not among
+  // them is added while it is in force.
+  std::vector<int> stakeLimitChoices, lossLimitChoices;
+  void BindStakeLimits();
+  // Asks the backend; the Settings button shows only when it answers with the controls.
+  void RefreshStakeControls();
+  void ShowStakeControls(const halvorn::api::response::StakeControls& controls);
+  void SaveStakeLimits();
+  void StartCoolDown(const std::string& length);
+
   // ---- shop ----------------------------------------------------------------------------
   std::vector<menus::ShopEntry> shopEntries;
   void SetShopData();
@@ -331,6 +344,9 @@ class UIManager : public engine::Component {
   void AfterLogin(LoginType type);
   void LoadOfflineProfile();
   engine::ListenerId transportListener_ = 0;
+  // Home, the shop and the stake selection show the wallet's balance.
+  Wallet::Subscription walletWatch_;
+  void ShowBalance(const Wallet& wallet);
   engine::ListenerId keyListener_ = 0;
   engine::ListenerId socialListener_ = 0;
   engine::ListenerId socialFailureListener_ = 0;

@@ -48,8 +48,8 @@ class MatchmakingScreens {
   virtual void ShowHome(const std::string& message) = 0;
   // A friend's challenge was accepted: MatchMaking waiting for the friend.
   virtual void ShowWaitingForFriend() = 0;
-  // A negative figure (none arrived) leaves the shown one.
-  virtual void SetCoins(int coins, const std::string& badge) = 0;
+  // The balance itself goes to the wallet.
+  virtual void SetBadge(const std::string& badge) = 0;
   virtual void ApplyLanguage(const std::string& language) = 0;
   virtual std::string CurrentScreen() const = 0;
 };

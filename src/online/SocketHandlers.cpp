@@ -4,7 +4,7 @@
 // record the mirror cannot place asks the server for the whole state.
 #include <algorithm>
 #include <cmath>
-#include <sstream>
+#include <optional>
 
 #include "engine/Engine.h"
 #include "engine/json/Record.h"
@@ -18,6 +18,7 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"
+#include "shell/Wallet.h"
 
 namespace rec = halvorn::socket::responses;
 
@@ -124,6 +125,7 @@ void SocketController::OnGameRequest(const std::string& data) {
               HelperUtil::ShowLoading(true, "loading", false, 3);
               GameInfo::gameMode = GameMode::multiplayer;
               GameInfo::gameType = GameType::playWithFriends;
+              CurrentWallet().SetStake(0);  // read from the balance when the match starts
               if (auto* m = Menus()) m->ShowWaitingForFriend();
               if (instance) instance->Emit(RequestStatus_SE, rec::RequestStatusRequest{roomId, true});
             });
@@ -168,6 +170,7 @@ void SocketController::OnRejoinGame(const std::string& data) {
         GameInfo::TournamentID = body.tournamentId;
         GameInfo::gameMode = GameMode::multiplayer;
         GameInfo::gameType = body.isTournament ? GameType::tournament : GameType::random;
+        CurrentWallet().SetStake(0);  // not known again after a restart
         if (instance) instance->Emit(GameState_SE);
       },
       [] {
@@ -191,6 +194,13 @@ void SocketController::OnGameStart(const std::string& data) {
                                       gameStartResponse.turn);
   }
   if (GameInfo::gameType == GameType::none) GameInfo::gameType = GameType::random;
+  // A challenge accepted from its popup names no stake: the server took it from the
+  // balance just before this start ("coinsUpdate" comes first).
+  auto& wallet = CurrentWallet();
+  if (GameInfo::gameType != GameType::tournament && wallet.Stake() == 0 && wallet.LastMovement() &&
+      wallet.LastMovement()->reason == CoinReason::match && wallet.LastMovement()->Delta() < 0)
+    wallet.SetStake(-wallet.LastMovement()->Delta());
+  if (GameInfo::gameType != GameType::tournament && wallet.Stake() > 0) wallet.CoinsMatchStarted(engine::Engine::Get().GetClock().UtcSeconds());
   if (GameInfo::gameType == GameType::tournament && InMatch()) {
     if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
     HelperUtil::LoadScene(SceneName::Game);
@@ -328,7 +338,8 @@ void SocketController::OnCoinsUpdated(const std::string& data) {
   body.badge = PlayerState::badge;
   if (!Read(data, body, CoinsUpdate_RE)) return;
   PlayerState::badge = body.badge;
-  if (auto* m = Menus()) m->SetCoins(body.coins, body.badge);
+  CurrentWallet().Report(body.coins, CoinReason::match);
+  if (auto* m = Menus()) m->SetBadge(body.badge);
 }
 
 void SocketController::OnSelfMatchDetails(const std::string& data) {
@@ -384,12 +395,10 @@ online::TournamentScreens* Tournaments() {
   return t && t->Ready() && InMenu() ? t : nullptr;
 }
 
-std::string CoinsText(float coins) {
-  const double whole = std::floor(coins);
-  if (whole == coins && std::fabs(coins) < 1e15) return std::to_string(static_cast<long long>(whole));
-  std::ostringstream out;
-  out << coins;
-  return out.str();
+// A balance is a whole number of coins; anything else carries none.
+std::optional<int> Balance(float coins) {
+  if (!std::isfinite(coins) || coins < 0 || coins > 2.0e9f || std::floor(coins) != coins) return std::nullopt;
+  return static_cast<int>(coins);
 }
 }  // namespace
 
@@ -459,7 +468,7 @@ void SocketController::OnTournamentResult(const std::string& data) {
     } else {
       HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
     }
-    if (body.isWinner && body.winCoins >= 0) t->SetHomeCoins(CoinsText(body.winCoins));
+    if (const auto coins = Balance(body.winCoins); body.isWinner && coins) t->SetHomeCoins(*coins);
     t->ShowHome();
     HelperUtil::HideLoading();
   }

@@ -1,5 +1,6 @@
 #include "shell/GameMessages.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "engine/Engine.h"
@@ -82,9 +83,105 @@ std::string GameMessages::WinAmount(const std::string& coins) {
   return "The winner will win " + coins + " additional coins.";
 }
 
-std::string GameMessages::BuyItem(const std::string& itemName) {
-  if (IsSwahili()) return "Je, unataka kununua " + Lower(itemName) + "?";
-  return "Do you want to buy " + Lower(itemName) + "?";
+std::string GameMessages::BuyItem(const std::string& itemName, const std::string& cost) {
+  if (IsSwahili()) return "Ununue " + itemName + " kwa sarafu " + cost + "?";
+  return "Buy " + itemName + " for " + cost + " coins?";
+}
+
+std::string GameMessages::WelcomeCoins(int coins) {
+  const std::string n = std::to_string(coins);
+  if (IsSwahili()) return "<b>Hongera!</b>\n\nUnaanza mchezo na sarafu " + n + ".";
+  return "<b>Congratulations!</b>\n\nYou start the game with " + n + " coins.";
+}
+
+std::string GameMessages::Balance(int coins) {
+  const std::string n = std::to_string(coins);
+  if (IsSwahili()) return "Salio: sarafu " + n;
+  return "Balance: " + n + " coins";
+}
+
+std::string GameMessages::StakeLine(int coins) {
+  const std::string n = std::to_string(coins);
+  if (IsSwahili()) return "Dau: sarafu " + n;
+  return "Stake: " + n + " coins";
+}
+
+std::string GameMessages::ResultCoins(CoinOutcome outcome, int stake) {
+  const std::string n = std::to_string(stake);
+  // A true minus sign, as a price is written, not a hyphen.
+  switch (outcome) {
+    case CoinOutcome::won:
+      return IsSwahili() ? std::string("Sarafu +") + n : std::string("+") + n + " coins";
+    case CoinOutcome::lost:
+      return IsSwahili() ? std::string("Sarafu \u2212") + n : std::string("\u2212") + n + " coins";
+    default:
+      return IsSwahili() ? "Dau limerudishwa" : "Stake returned";
+  }
+}
+
+std::string GameMessages::LimitChoice(int coins) {
+  if (coins <= 0) return Localized("off");
+  return IsSwahili() ? "Sarafu " + std::to_string(coins) : std::to_string(coins) + " coins";
+}
+
+std::string GameMessages::Duration(int seconds) {
+  const int minutes = std::max(0, (seconds + 59) / 60);
+  const int days = minutes / (24 * 60), hours = minutes / 60 % 24, mins = minutes % 60;
+  std::string out;
+  auto part = [&](int n, const char* en, const char* sw) {
+    if (!out.empty()) out += " ";
+    out += IsSwahili() ? std::string(sw) + " " + std::to_string(n) : std::to_string(n) + " " + en;
+  };
+  if (days) part(days, days == 1 ? "day" : "days", "siku");
+  if (hours) part(hours, "h", "saa");
+  if (mins || out.empty()) part(mins, "min", "dakika");
+  return out;
+}
+
+std::string GameMessages::StakeStatus(int stakedToday, int lostToday, int resetsInSeconds) {
+  const std::string staked = std::to_string(std::max(0, stakedToday)), lost = std::to_string(std::max(0, lostToday));
+  if (IsSwahili())
+    return "Leo: dau la sarafu " + staked + ", hasara ya sarafu " + lost + ". Inaanza upya baada ya " +
+           Duration(resetsInSeconds) + ".";
+  return "Today: " + staked + " coins staked, " + lost + " coins lost. It resets in " + Duration(resetsInSeconds) + ".";
+}
+
+std::string GameMessages::LimitWaiting(bool stakeLimit, int coins, int inSeconds) {
+  const std::string value = LimitChoice(coins);
+  if (IsSwahili())
+    return std::string(stakeLimit ? "Kikomo cha dau" : "Kikomo cha hasara") + " kitakuwa " + value + " baada ya " +
+           Duration(inSeconds) + ".";
+  return std::string(stakeLimit ? "Your stake limit" : "Your loss limit") + " becomes " + value + " in " +
+         Duration(inSeconds) + ".";
+}
+
+std::string GameMessages::CoolDownLeft(int seconds) {
+  if (IsSwahili()) return "Uko mapumzikoni: hakuna michezo ya sarafu kwa " + Duration(seconds) + ".";
+  return "You are taking a break: no games for coins for " + Duration(seconds) + ".";
+}
+
+std::string GameMessages::ConfirmCoolDown(const std::string& length) {
+  const bool week = length == "7d";
+  if (IsSwahili())
+    return std::string("Upumzike kutoka michezo ya sarafu kwa ") + (week ? "siku 7" : "saa 24") +
+           "? Mapumziko hayawezi kufupishwa.";
+  return std::string("Take a break from games for coins for ") + (week ? "7 days" : "24 hours") +
+         "? A break cannot be shortened.";
+}
+
+std::string GameMessages::PlayReminder(int minutes, int net) {
+  const std::string played = Duration(minutes * 60);
+  // Built by appending: GCC 12 warns falsely on a literal added to a temporary string.
+  std::string result = net > 0 ? "+" : net < 0 ? "\u2212" : "";
+  result += std::to_string(net < 0 ? -net : net);
+  if (IsSwahili()) return "Umecheza michezo ya sarafu kwa " + played + ". Matokeo ya kipindi hiki: sarafu " + result + ".";
+  return "You have played for coins for " + played + ". This session: " + result + " coins.";
+}
+
+std::string GameMessages::QuitStake(int stake) {
+  const std::string n = std::to_string(stake);
+  if (IsSwahili()) return "Uondoke na kupoteza dau lako la sarafu " + n + "?";
+  return "Leave and lose your " + n + "-coin stake?";
 }
 
 std::string GameMessages::RejoinTimer(float time) {

@@ -8,6 +8,9 @@
 
 class GameLibrary;
 
+// What a finished match for coins did to the stake.
+enum class CoinOutcome { won, lost, returned };
+
 // Localization keys of the popup messages.
 struct GameMessagesKey {
   static constexpr const char* VerifyEmail = "verifyEmail";
@@ -117,7 +120,24 @@ class GameMessages {
   static std::string FieldLength(const std::string& fieldName, const std::string& characters);
   static std::string MatchField(const std::string& firstField, const std::string& secondField);
   static std::string WinAmount(const std::string& coins);
-  static std::string BuyItem(const std::string& itemName);
+  // "Buy Classic for 600 coins?": the price is asked before the coins go.
+  static std::string BuyItem(const std::string& itemName, const std::string& cost);
+  // Money said plainly: the opening balance, the balance, the stake, what a result did
+  // to the coins, and what leaving a match for coins costs.
+  static std::string WelcomeCoins(int coins);
+  static std::string Balance(int coins);
+  static std::string StakeLine(int coins);
+  static std::string ResultCoins(CoinOutcome outcome, int stake);
+  static std::string QuitStake(int stake);
+  // A limit's choice ("Off", "500 coins"), a length of time ("23 h 5 min"), what the
+  // limits screen says of today's play, of changes still waiting and of a break.
+  static std::string LimitChoice(int coins);
+  static std::string Duration(int seconds);
+  static std::string StakeStatus(int stakedToday, int lostToday, int resetsInSeconds);
+  static std::string LimitWaiting(bool stakeLimit, int coins, int inSeconds);
+  static std::string CoolDownLeft(int seconds);
+  static std::string ConfirmCoolDown(const std::string& length);
+  static std::string PlayReminder(int minutes, int net);
   static std::string RejoinTimer(float time);
 
   // L(key): the localized text in the current language, empty when missing.

@@ -4,6 +4,7 @@
 #include "shell/GameLibrary.h"
 #include "shell/HalvornExtensions.h"
 #include "shell/HelperUtil.h"
+#include "shell/Wallet.h"
 
 namespace {
 engine::Preferences& Prefs() { return engine::Engine::Get().Prefs(); }
@@ -43,6 +44,7 @@ void PlayerState::Reset() {
   referralCode.clear();
   badge.clear();
   emojis = {};
+  CurrentWallet().Clear();
 }
 
 std::string Shop::CurrentTheme() { return Prefs().GetString(SavePointsKey::CurrentTheme, "default"); }

@@ -351,6 +351,7 @@ TEST(WayIn, GoogleSignInOfANewPlayerOpensTheProfileFormWithTheWelcomeBonus) {
   EXPECT_FALSE(c.Active("Welcome/loginWithApple"));  // an iPhone's button only
   c.Tap("Welcome/loginWithGoogle");
   ASSERT_TRUE(c.WaitForScreen("CompleteProfile"));
-  EXPECT_EQ(c.SecondaryPopup(), "<b>Congratulations!</b>\n\nYou got 100 coins to start with the game.");
+  // The opening coins and the welcome bonus, as the backend's answer states them.
+  EXPECT_EQ(c.SecondaryPopup(), "<b>Congratulations!</b>\n\nYou start the game with 1500 coins.");
   EXPECT_TRUE(c.WaitFor([&] { return !c.Visible("SecondaryLoadingScreen"); }));
 }

@@ -54,8 +54,19 @@ TEST_F(MessagesTest, ComposedFormsInBothLanguages) {
        "New password and confirm new password should be same."},
       {sw, in(sw, [] { return GameMessages::MatchField("newPassword", "confirmNewPassword"); }),
        "Nenosiri jipya na uthibitisho wa nenosiri jipya vinapaswa kuwa sawa."},
-      {en, in(en, [] { return GameMessages::BuyItem("Royal Deck"); }), "Do you want to buy royal deck?"},
-      {sw, in(sw, [] { return GameMessages::BuyItem("Royal Deck"); }), "Je, unataka kununua royal deck?"},
+      {en, in(en, [] { return GameMessages::BuyItem("Classic", "600"); }), "Buy Classic for 600 coins?"},
+      {sw, in(sw, [] { return GameMessages::BuyItem("Classic", "600"); }), "Ununue Classic kwa sarafu 600?"},
+      {en, in(en, [] { return GameMessages::WelcomeCoins(1500); }), "<b>Congratulations!</b>\n\nYou start the game with 1500 coins."},
+      {sw, in(sw, [] { return GameMessages::WelcomeCoins(0); }), "<b>Hongera!</b>\n\nUnaanza mchezo na sarafu 0."},
+      {en, in(en, [] { return GameMessages::ResultCoins(CoinOutcome::won, 100); }), "+100 coins"},
+      {en, in(en, [] { return GameMessages::ResultCoins(CoinOutcome::lost, 100); }), "\u2212100 coins"},
+      {en, in(en, [] { return GameMessages::ResultCoins(CoinOutcome::returned, 100); }), "Stake returned"},
+      {sw, in(sw, [] { return GameMessages::ResultCoins(CoinOutcome::lost, 50); }), "Sarafu \u221250"},
+      {sw, in(sw, [] { return GameMessages::ResultCoins(CoinOutcome::returned, 50); }), "Dau limerudishwa"},
+      {en, in(en, [] { return GameMessages::QuitStake(50); }), "Leave and lose your 50-coin stake?"},
+      {sw, in(sw, [] { return GameMessages::QuitStake(50); }), "Uondoke na kupoteza dau lako la sarafu 50?"},
+      {en, in(en, [] { return GameMessages::StakeLine(50); }), "Stake: 50 coins"},
+      {sw, in(sw, [] { return GameMessages::Balance(1500); }), "Salio: sarafu 1500"},
       {en, in(en, [] { return GameMessages::RejoinTimer(30); }), "You have 30 seconds to rejoin the last game."},
       {en, in(en, [] { return GameMessages::RejoinTimer(2.5f); }), "You have 2.5 seconds to rejoin the last game."},
       {sw, in(sw, [] { return GameMessages::RejoinTimer(30); }), "Una sekunde 30 za kujiunga tena na mchezo wa mwisho."},
@@ -67,7 +78,7 @@ TEST_F(MessagesTest, ComposedFormsInBothLanguages) {
       {sw, in(sw, [] { return GameMessages::PleaseSelect("country"); }), "Tafadhali chagua nchi."},
       {sw, in(sw, [] { return GameMessages::PleaseEnter("enterEmail"); }), "Tafadhali weka barua pepe yako."},
       // Any language value other than Swahili takes the English form.
-      {en, in(static_cast<GameLanguage>(5), [] { return GameMessages::BuyItem("X"); }), "Do you want to buy x?"},
+      {en, in(static_cast<GameLanguage>(5), [] { return GameMessages::BuyItem("X", "2"); }), "Buy X for 2 coins?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);

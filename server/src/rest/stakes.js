@@ -29,6 +29,7 @@ function stakeRoutes({ store, config }) {
   const auth = authenticate(store);
   // Flat numbers, so that a client reads every field the same way: 0 is off, and a
   // pending value of -1 is nothing waiting.
+  const secondsTo = (t) => Math.max(0, Math.ceil((t - store.now()) / 1000));
   const waiting = (c, k) => (c.pending && k in c.pending ? c.pending[k] ?? 0 : -1);
   const answer = (c) => ({
     dailyStakeLimit: c.dailyStakeLimit ?? 0,
@@ -41,6 +42,10 @@ function stakeRoutes({ store, config }) {
     lostToday: c.lost,
     resetsAt: c.resetsAt,
     now: store.now(),
+    // The same moments as seconds from now, for a client whose clock is not the server's.
+    coolDownLeftSeconds: secondsTo(c.coolDownUntil),
+    pendingInSeconds: c.pending ? secondsTo(c.pending.at) : 0,
+    resetsInSeconds: secondsTo(c.resetsAt),
   });
 
   router.get('/user/stake-controls', auth, handler(async (req) => {

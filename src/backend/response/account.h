@@ -115,6 +115,29 @@ struct ReferralCodeResponse {
 };
 BOOST_DESCRIBE_STRUCT(ReferralCodeResponse, (), (success, message, data))
 
+// The player's own limits on play for coins ("api/v1/user/stake-controls"): 0 is off; a
+// pending value of -1 is nothing waiting. Moments are seconds from now.
+struct StakeControls {
+  int dailyStakeLimit = 0;
+  int dailyLossLimit = 0;
+  int pendingStakeLimit = -1;
+  int pendingLossLimit = -1;
+  int pendingInSeconds = 0;
+  int coolDownLeftSeconds = 0;
+  int stakedToday = 0;
+  int lostToday = 0;
+  int resetsInSeconds = 0;
+};
+BOOST_DESCRIBE_STRUCT(StakeControls, (), (dailyStakeLimit, dailyLossLimit, pendingStakeLimit, pendingLossLimit,
+                                          pendingInSeconds, coolDownLeftSeconds, stakedToday, lostToday,
+                                          resetsInSeconds))
+
+struct StakeControlsResponse : BaseResponse {
+  StakeControls data;
+  TQ_ANSWER_READERS();
+};
+BOOST_DESCRIBE_STRUCT(StakeControlsResponse, (BaseResponse), (data))
+
 }  // namespace halvorn::api::response
 
 // ---- what the account endpoints send: the form fields, in the order sent
@@ -182,5 +205,13 @@ struct ReferralCodeRequest {
   std::string refferal;
 };
 BOOST_DESCRIBE_STRUCT(ReferralCodeRequest, (), (refferal))
+
+// A field left out stays as it is: "off" or a whole number of coins; "24h" or "7d".
+struct StakeControlsRequest {
+  std::optional<std::string> dailyStakeLimit;
+  std::optional<std::string> dailyLossLimit;
+  std::optional<std::string> coolDown;
+};
+BOOST_DESCRIBE_STRUCT(StakeControlsRequest, (), (dailyStakeLimit, dailyLossLimit, coolDown))
 
 }  // namespace halvorn::api::request
