@@ -279,6 +279,8 @@ void UIManager::FillHome(const response::ProfileResponse& profile) {
     if (sprite) flag->sprite = sprite;
   }
   UpdateBadge(home, "badges", data.badge);
+  // Whether this backend offers limits for coins is known before Settings opens.
+  RefreshStakeControls();
 }
 
 void UIManager::SetUserProfile() {

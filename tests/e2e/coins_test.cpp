@@ -59,15 +59,18 @@ void Abandoned(DriveClient& c) {
 
 // Settings -> the limits for coins; false when the button is not offered.
 bool OpenLimits(DriveClient& c) {
+  if (!c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); })) return false;
+  DismissMessages(c);
   if (!c.Tap("Home/settings")) return false;
-  if (!c.WaitFor([&] { return c.Active("Settings/stakeLimits"); })) return false;
+  if (!c.WaitFor([&] { return c.Active("Settings/stakeLimits"); }, 30)) return false;
   c.Tap("Settings/stakeLimits");
   return c.WaitFor([&] { return c.Active("StakeLimits/stakeLimitsObject") && !c.Loading(); });
 }
+// Back to Home from the limits and Settings, whichever of them is still open.
 void CloseLimits(DriveClient& c) {
   DismissMessages(c);
-  c.Tap("StakeLimits/close");
-  c.Tap("Settings/close");
+  for (const char* close : {"StakeLimits/close", "Settings/close"})
+    if (c.Active(close)) c.Tap(close);
 }
 int OptionOf(DriveClient& c, const std::string& path, const std::string& caption) {
   auto options = c.Get(path)["options"];
