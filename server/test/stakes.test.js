@@ -60,6 +60,7 @@ test('stake controls over REST', async (t) => {
 
   await t.test('a cool-down refuses a friend challenge and a tournament registration; they come back after it', async () => {
     const friend = s.makeUser('Friendly', { coins: 5000 });
+    s.store.db.prepare('INSERT INTO friends (userId, friendId, createdAt) VALUES (?, ?, 0), (?, ?, 0)').run(me.id, friend.id, friend.id, me.id);
     const tid = s.store.createTournament({ name: 'Cup', startAt: s.clock.t + 48 * HOUR, totalPlayers: 4, registerCoins: 100 });
     assert.equal((await set({ coolDown: '24h' })).success, true);
     const until = new Date(s.clock.t + 24 * HOUR).toISOString().replace('T', ' ').slice(0, 16);
