@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -102,8 +103,10 @@ TEST(HalvornExtensions, ListsAndDictionaries) {
 class DebugMessageTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tests of this suite run as processes of their own, side by side: one file each.
     file_ = std::filesystem::temp_directory_path() /
-            ("tq_debugmessage_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log");
+            ("tq_debugmessage_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log");
     std::filesystem::remove(file_);
     DebugMessage::SetEchoToStandardError(false);
     ASSERT_TRUE(DebugMessage::SetLogFile(file_.string()));
