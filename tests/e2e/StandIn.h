@@ -57,6 +57,17 @@ inline double DefaultTimeScale() {
   return 0.1;
 }
 
+// The game server's match steps shortened so that a whole match takes seconds; the turn
+// time stays as shipped, so every card is the player's own choice. `more` is appended.
+inline std::vector<std::string> QuickMatch(std::vector<std::string> more = {}) {
+  std::vector<std::string> env{"TARQUELL_DEAL_DELAY_MS=800",        "TARQUELL_BID_SETTLE_DELAY_MS=200",
+                               "TARQUELL_BID_REVEAL_DELAY_MS=1200", "TARQUELL_TRICK_DECIDE_DELAY_MS=200",
+                               "TARQUELL_TRICK_NEXT_DELAY_MS=400",  "TARQUELL_SCREEN_GAP_MS=800",
+                               "TARQUELL_REJOIN_OFFER_DELAY_MS=600000"};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
 class StandIn {
  public:
   static constexpr double kProductionTimings = 1.0;

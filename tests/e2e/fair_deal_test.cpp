@@ -9,16 +9,6 @@
 
 namespace {
 
-// The match steps shortened so that a whole match takes seconds.
-std::vector<std::string> QuickDeal(std::vector<std::string> more = {}) {
-  std::vector<std::string> env{"TARQUELL_DEAL_DELAY_MS=800",        "TARQUELL_BID_SETTLE_DELAY_MS=200",
-                               "TARQUELL_BID_REVEAL_DELAY_MS=1200", "TARQUELL_TRICK_DECIDE_DELAY_MS=200",
-                               "TARQUELL_TRICK_NEXT_DELAY_MS=400",  "TARQUELL_SCREEN_GAP_MS=800",
-                               "TARQUELL_REJOIN_OFFER_DELAY_MS=600000"};
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
-}
-
 // Two seeded players play one random match to its result; returns each one's mark.
 std::pair<std::string, std::string> PlayAndRead(StandIn& server) {
   DriveClient a(server, FreshDir());
@@ -46,7 +36,7 @@ std::pair<std::string, std::string> PlayAndRead(StandIn& server) {
 }  // namespace
 
 TEST(FairDeal, BothPlayersOfAnHonestMatchSeeTheDealVerified) {
-  StandIn server(QuickDeal());
+  StandIn server(QuickMatch());
   ASSERT_TRUE(server.Running());
   const auto [ma, mb] = PlayAndRead(server);
   EXPECT_EQ(ma, "Deal verified");
@@ -54,7 +44,7 @@ TEST(FairDeal, BothPlayersOfAnHonestMatchSeeTheDealVerified) {
 }
 
 TEST(FairDeal, AServerDealingAnotherDeckIsCaughtByBothPlayers) {
-  StandIn server(QuickDeal({"TARQUELL_DEAL_TEST_OTHER_DECK=1"}));
+  StandIn server(QuickMatch({"TARQUELL_DEAL_TEST_OTHER_DECK=1"}));
   ASSERT_TRUE(server.Running());
   const auto [ma, mb] = PlayAndRead(server);
   // Each player's own first hand already disagrees with the seeds' shuffle.

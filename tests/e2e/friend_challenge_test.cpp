@@ -18,17 +18,6 @@ const char* kChallengeList = "PlayWithFriends/friendListContent";
 const char* kRequestList = "PlayWithFriends/gameRequestsContent";
 const char* kEmojiList = "Shop/itemsContent/Emojis/Items/Content";
 
-// The match steps of the game server, shortened so a whole match takes seconds; the turn
-// time stays as shipped, so every card is the player's own choice.
-std::vector<std::string> QuickMatch(std::vector<std::string> more = {}) {
-  std::vector<std::string> env{"TARQUELL_DEAL_DELAY_MS=800",         "TARQUELL_BID_SETTLE_DELAY_MS=200",
-                               "TARQUELL_BID_REVEAL_DELAY_MS=1200",  "TARQUELL_TRICK_DECIDE_DELAY_MS=200",
-                               "TARQUELL_TRICK_NEXT_DELAY_MS=400",   "TARQUELL_SCREEN_GAP_MS=800",
-                               "TARQUELL_REJOIN_OFFER_DELAY_MS=600000"};
-  env.insert(env.end(), more.begin(), more.end());
-  return env;
-}
-
 // The row of a list (its node name: the user's or the request's id) whose name starts
 // with `name`, empty when none is in view.
 std::string RowNamed(DriveClient& c, const std::string& list, const std::string& name) {
