@@ -10,7 +10,7 @@
 namespace engine {
 
 struct Picture {
-  std::string path;  // asset-relative ("cards/dA.png") or a cache file; may be empty for pixels
+  std::string path;  // asset-relative ("ui/button.png") or a cache file; may be empty for pixels
   std::string source;  // the address a downloaded picture came from; empty for assets
   int width = 0;     // 0 when not known yet
   int height = 0;

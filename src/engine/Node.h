@@ -104,7 +104,7 @@ class Node : public std::enable_shared_from_this<Node> {
   std::string name;
   std::string key;     // widget key, looked up by screen and key
   std::string screen;  // set on the root node of a named screen
-  std::string tag;     // free-form marker for game code (e.g. "card")
+  std::string tag;     // free-form marker for the code above the engine (e.g. "row")
 
   Vec2 localPosition;
   Vec2 localScale{1, 1};

@@ -13,11 +13,11 @@
 //
 // Awaiting the end of something (a tween sequence or another task):
 //
-//   engine::Task DealThenAsk(engine::Handle<engine::Node> table) {
+//   engine::Task SlideInThenAsk(engine::Handle<engine::Node> panel) {
 //     auto& eng = engine::Engine::Get();
-//     if (co_await engine::Finished(eng.Tweens().Play(DealSequence())) != engine::Outcome::Completed)
-//       co_return;                      // the deal was killed or its owner went away
-//     auto question = eng.Tasks().Start(table, AskBid(table));
+//     if (co_await engine::Finished(eng.Tweens().Play(SlideIn())) != engine::Outcome::Completed)
+//       co_return;                      // the slide was killed or its owner went away
+//     auto question = eng.Tasks().Start(panel, AskName(panel));
 //     co_await engine::Finished(question);
 //     ...
 //   }

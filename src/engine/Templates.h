@@ -2,7 +2,7 @@
 // Screens, widgets and prefabs as data. One loader builds node trees from the JSON files
 // of assets/templates/<path>.json and assets/scenes/<name>.json:
 //
-//   { "type": "Button", "name": "practice", "key": "practiceMode", "pos": [0, -200],
+//   { "type": "Button", "name": "start", "key": "startButton", "pos": [0, -200],
 //     "size": [600, 140], "sprite": "ui/button.png", "children": [ ... ] }
 //
 // Types: Node, Image, Text, RichText, Button, Toggle, Slider, InputField, Dropdown,

@@ -47,7 +47,8 @@ class Image : public Graphic {
   float fillAmount = 1.0f;
   // Fit the picture inside the rectangle keeping its aspect ratio.
   bool preserveAspect = false;
-  // Taps on the picture itself (cards); a button uses onClick instead.
+  // Taps on the picture itself (a picture that is picked, not pressed); a button uses
+  // onClick instead.
   Event<> onTap;
   // The pointer may carry the picture away; released over a node tagged "dropTarget" the
   // drag counts as a tap, released anywhere else the picture goes back.

@@ -90,4 +90,24 @@ TEST(FolderLayers, TheMatchModelReachesNothingButTheEngineAndItself) {
   EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 
+// The engine is a platform for any game: a word of this one in its code or its comments
+// is a part of the game that has slipped below the line.
+TEST(FolderLayers, TheEngineKnowsNoWordOfTheGame) {
+  const std::regex word(R"re(\b(cards?|suits?|trumps?|bids?|tricks?|badges?|coins?|stakes?|tournaments?)re"
+                        R"re(|practice|opponents?|decks?|shop|avatars?|emoji|leaderboard|halvorn)\b)re",
+                        std::regex::icase);
+  std::vector<std::string> found;
+  const fs::path engine = fs::path(TARQUELL_SOURCE_DIR) / "src" / "engine";
+  for (const auto& e : fs::recursive_directory_iterator(engine)) {
+    const auto ext = e.path().extension();
+    if (!e.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    std::ifstream in(e.path());
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n)
+      if (std::smatch m; std::regex_search(text, m, word))
+        found.push_back(fs::relative(e.path(), engine).generic_string() + ":" + std::to_string(n) + ": " + m[1].str());
+  }
+  EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ namespace engine {
 
 // Largest width or height accepted; larger than any picture the game shows.
 inline constexpr int kMaxPictureSide = 4096;
-// Most pixels a decoded picture may hold: avatars, profile and shop pictures never need
+// Most pixels a decoded picture may hold: no downloaded picture a screen shows needs
 // more than 1024x1024 (4 MiB of RGBA). A picture over it is refused from its header,
 // before any pixel is allocated, rather than scaled down: scaling would need the whole
 // full-size picture decoded first (64 MiB for 4096x4096), which is the very cost the cap

@@ -10,7 +10,7 @@
 //   one present as null becomes a record of defaults (a handler reads a nested record
 //   without testing for its absence; null says there is none);
 // - a list present as an array replaces the list; its elements are read fresh, and an
-//   element of the wrong kind (null included) is skipped, so a hand never gains a card
+//   element of the wrong kind (null included) is skipped, so a list never gains an item
 //   that no id names;
 // - an `Any` field (a value the client never reads) keeps the value's compact text.
 #include <boost/describe.hpp>
