@@ -16,10 +16,10 @@
 #include "engine/Network.h"
 #include "engine/Services.h"
 #include "engine/json/Record.h"
+#include "session/Session.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
-#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 

@@ -14,6 +14,7 @@
 #include "online/SocketController.h"
 #include "services/Share.h"
 #include "services/WebViewManager.h"
+#include "session/Session.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/ForceUpdateChecker.h"
@@ -22,7 +23,6 @@
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/Session.h"
 #include "shell/State.h"
 
 namespace response = halvorn::api::response;

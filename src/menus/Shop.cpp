@@ -7,11 +7,11 @@
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
 #include "pictures/RemotePicture.h"
+#include "session/Session.h"
 #include "shell/GameMessages.h"
 #include "shell/HalvornExtensions.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/Session.h"
 #include "shell/State.h"
 
 namespace response = halvorn::api::response;

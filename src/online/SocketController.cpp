@@ -4,11 +4,11 @@
 #include "engine/json/Record.h"
 #include "online/FairDeal.h"
 #include "online/responses/account.h"
+#include "session/Session.h"
 #include "shell/AppContext.h"
 #include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
-#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 

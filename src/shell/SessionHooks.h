@@ -1,7 +1,8 @@
 #pragma once
-// Steps of ending a session (session::EndSession) that belong to subsystems built on top
-// of the shell (menus, social sign-in, the socket channel, the REST client). Each
-// subsystem installs its step when it is created; a step that is not installed is skipped.
+// Steps of ending a session (session::EndSession, session/Session.h) that belong to
+// subsystems built on top of the shell (menus, social sign-in, the socket channel, the
+// REST client). Each subsystem installs its step when it is created; a step that is not
+// installed is skipped.
 #include <functional>
 
 struct SessionHooks {

@@ -1,6 +1,6 @@
 // The folders of src/ stand in one order, each on those below it only: engine, shell,
-// pictures, connectivity, online, backend, services, gameplay, menus, app (the libraries
-// link in this order too, see CMakeLists.txt). An include of a folder above its own is a loop between folders in
+// pictures, connectivity, session, online, backend, services, gameplay, menus, app (the
+// libraries link in this order too, see CMakeLists.txt). An include of a folder above its own is a loop between folders in
 // the making, so it is named here, file and line, before it lands.
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kLayers = {"engine",  "shell",    "pictures", "connectivity", "online",
-                                          "backend", "services", "gameplay", "menus",        "app"};
+const std::vector<std::string> kLayers = {"engine",  "shell",   "pictures", "connectivity", "session", "online",
+                                          "backend", "services", "gameplay", "menus",       "app"};
 
 // The match model: plain state and rules that know no screen, no clock and no network.
 const std::set<std::string> kModel = {"gameplay/SuitAndSide.h", "gameplay/Rules.h", "gameplay/Match.h",

@@ -25,12 +25,12 @@
 #include "menus/UIManager.h"
 #include "online/FairDeal.h"
 #include "online/SocketController.h"
+#include "session/Session.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/Session.h"
 #include "shell/State.h"
 #include "shell/TextWidgets.h"
 

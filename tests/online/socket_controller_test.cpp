@@ -10,11 +10,11 @@
 #include "online/SocketController.h"
 #include "online/responses/match.h"
 #include "online/responses/matchmaking.h"
+#include "session/Session.h"
 #include "shell/AppContext.h"
 #include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 

@@ -3,9 +3,9 @@
 
 #include "ShellFixture.h"
 #include "engine/Widgets.h"
+#include "session/Session.h"
 #include "shell/AudioManager.h"
 #include "shell/Popups.h"
-#include "shell/Session.h"
 #include "shell/SessionHooks.h"
 
 namespace {
