@@ -5,8 +5,6 @@
 #include <mutex>
 #include <atomic>
 
-#include "shell/GameLibrary.h"
-#include "shell/HelperUtil.h"
 
 namespace {
 
@@ -16,10 +14,11 @@ struct LogState {
   engine::log::LogFile file;
   bool echo = true;
   std::function<bool()> debuggable;
+  std::function<bool()> configurationFlag;
   // The gate is asked for every line that might be written, on hot paths too: a fixed
   // setting is read without the lock.
-  enum Gate : int { FromAsset, Off, On, FromSource };
-  std::atomic<int> gate{FromAsset};
+  enum Gate : int { FromConfiguration, Off, On, FromSource };
+  std::atomic<int> gate{FromConfiguration};
 };
 
 LogState& State() {
@@ -88,8 +87,14 @@ bool DebugMessage::SetLogFile(const std::string& path) {
 void DebugMessage::SetDebuggableSource(std::function<bool()> source) {
   auto& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.gate.store(source ? LogState::FromSource : LogState::FromAsset, std::memory_order_release);
+  s.gate.store(source ? LogState::FromSource : LogState::FromConfiguration, std::memory_order_release);
   s.debuggable = std::move(source);
+}
+
+void DebugMessage::SetConfigurationFlag(std::function<bool()> flag) {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.configurationFlag = std::move(flag);
 }
 
 bool DebugMessage::IsDebuggable() {
@@ -111,7 +116,12 @@ bool DebugMessage::IsDebuggable() {
     default:
       break;
   }
-  return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().isDebuggable;
+  std::function<bool()> flag;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    flag = s.configurationFlag;
+  }
+  return flag && flag();
 }
 
 std::string DebugMessage::Join(std::initializer_list<std::string_view> parts) {

@@ -40,8 +40,11 @@ class DebugMessage {
 
   // Appends to `path` from now on; an empty path stops writing to a file.
   static bool SetLogFile(const std::string& path);
-  // Where isDebuggable comes from; by default the shell object's asset (off without one).
+  // Where isDebuggable comes from; by default the configuration's flag (below).
   static void SetDebuggableSource(std::function<bool()> source);
+  // The configuration's isDebuggable, read while neither a source nor a fixed setting is
+  // given: the shell object gives it when it is created (off until then).
+  static void SetConfigurationFlag(std::function<bool()> flag);
   static bool IsDebuggable();
   // Fixes the gate to `on` (the asset's flag, read once at start-up).
   static void SetEnabled(bool on);

@@ -13,7 +13,6 @@
 #include "engine/json/Json.h"
 #include "shell/GameMessages.h"
 #include "shell/HalvornExtensions.h"
-#include "shell/State.h"
 
 namespace {
 
@@ -521,9 +520,11 @@ void GameLibrary::BuildCardsDictionary() {
 }
 
 engine::Sprite GameLibrary::GetCard(const std::string& cardId) {
-  // Without an engine there is no stored language (tools reading the catalogue alone).
-  const GameLanguage language = engine::Engine::Current() ? PlayerState::gameLanguage() : GameLanguage::English;
-  return GetCardFace(cardId, Settings::IsFourColourDeck(), language);
+  // Without an engine there is no stored choice (tools reading the catalogue alone): the
+  // catalogue's own colours, in English.
+  auto* eng = engine::Engine::Current();
+  const bool fourColour = eng && eng->Prefs().GetInt(kFourColourPreference, 0) == 1;
+  return GetCardFace(cardId, fourColour, GameMessages::CurrentLanguage());
 }
 
 std::string GameLibrary::FourColourFacePath(const std::string& facePath) {

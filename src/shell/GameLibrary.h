@@ -125,6 +125,8 @@ class GameLibrary {
   // Settings::IsFourColourDeck() is on, with the suit letters of the player's language,
   // as far as those pictures exist, else the catalogue's face.
   engine::Sprite GetCard(const std::string& cardId);
+  // The preference that stores the four-colour choice (1 for on), Settings' and GetCard's.
+  static constexpr const char* kFourColourPreference = "fourColourDeck";
   engine::Sprite GetCardFace(const std::string& cardId, bool fourColour,
                              GameLanguage language = GameLanguage::English);
   // A shipped picture's variant for the deck's colours and the language (the nearest that

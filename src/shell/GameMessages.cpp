@@ -5,8 +5,6 @@
 
 #include "engine/Engine.h"
 #include "shell/GameLibrary.h"
-#include "shell/HelperUtil.h"
-#include "shell/State.h"
 
 namespace {
 
@@ -17,6 +15,10 @@ std::function<GameLanguage()>& LanguageSource() {
 std::function<GameLibrary*()>& LibrarySource() {
   static std::function<GameLibrary*()> source;
   return source;
+}
+std::function<GameLibrary*()>& Configuration() {
+  static std::function<GameLibrary*()> library;
+  return library;
 }
 
 // Only ASCII letters change case: the texts are UTF-8 and a byte of a multi-byte
@@ -44,17 +46,19 @@ std::string Shortest(float value) {
 
 void GameMessages::SetLanguageSource(std::function<GameLanguage()> source) { LanguageSource() = std::move(source); }
 void GameMessages::SetLibrarySource(std::function<GameLibrary*()> source) { LibrarySource() = std::move(source); }
+void GameMessages::SetConfiguration(std::function<GameLibrary*()> library) { Configuration() = std::move(library); }
 
 GameLanguage GameMessages::CurrentLanguage() {
   if (LanguageSource()) return LanguageSource()();
-  if (engine::Engine::Current()) return PlayerState::gameLanguage();
+  if (auto* eng = engine::Engine::Current())
+    return static_cast<GameLanguage>(eng->Prefs().GetInt(kLanguagePreference, 0));
   return GameLanguage::English;
 }
 
 std::string GameMessages::Localized(const std::string& key) {
   GameLibrary* library = nullptr;
   if (LibrarySource()) library = LibrarySource()();
-  else if (HelperUtil::HasGameLibrary()) library = &HelperUtil::GameLibrary();
+  else if (Configuration()) library = Configuration()();
   if (!library) return {};
   return library->GetLocalizedValue(CurrentLanguage(), key).value_or(std::string());
 }

@@ -110,10 +110,15 @@ class GameMessages {
   static constexpr const char* SocialSignInFailed = "Social login failed.";
 
   // Where the current language and the asset come from. By default: the player's stored
-  // language (English while no engine runs) and the shell object's asset.
+  // language (English while no engine runs) and the configuration (below).
   static void SetLanguageSource(std::function<GameLanguage()> source);
   static void SetLibrarySource(std::function<GameLibrary*()> source);
+  // The configuration read while no source is set: the shell object gives it when it is
+  // created (no texts until then).
+  static void SetConfiguration(std::function<GameLibrary*()> library);
   static GameLanguage CurrentLanguage();
+  // The preference that stores the player's language (its GameLanguage number).
+  static constexpr const char* kLanguagePreference = "gameLanguage";
 
   static std::string PleaseEnter(const std::string& fieldName);
   static std::string PleaseSelect(const std::string& fieldName);

@@ -1,13 +1,9 @@
 #pragma once
-// Collection helpers used across the shell: lists that keep one copy of each item,
-// dictionaries whose first value of a key stays, and delayed button listeners.
+// Collection helpers used across the shell: lists that keep one copy of each item and
+// dictionaries whose first value of a key stays.
 #include <algorithm>
-#include <functional>
 #include <utility>
 #include <vector>
-
-#include "engine/Event.h"
-#include "shell/HelperUtil.h"
 
 namespace HalvornExtensions {
 
@@ -45,13 +41,6 @@ P RemoveNull_Find(std::vector<P>& list, Pred match) {
   list.erase(std::remove_if(list.begin(), list.end(), [](const P& p) { return !p; }), list.end());
   auto it = std::find_if(list.begin(), list.end(), [&](const P& p) { return match(p); });
   return it == list.end() ? P{} : *it;
-}
-
-// Each time `event` fires, `action` runs `delay` seconds of game time later (a deferred
-// call of the shell object, so a scene change does not lose it).
-template <typename... Args>
-engine::ListenerId AddListnerWithDelayCall(engine::Event<Args...>& event, std::function<void()> action, float delay) {
-  return event.Add([action = std::move(action), delay](Args...) { HelperUtil::CallAfterDelay(action, delay); });
 }
 
 }  // namespace HalvornExtensions

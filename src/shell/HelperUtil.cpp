@@ -3,7 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Templates.h"
+#include "shell/DebugMessage.h"
 #include "shell/GameLibrary.h"
+#include "shell/GameMessages.h"
 #include "shell/State.h"
 #include "shell/TimeFormat.h"
 
@@ -53,6 +55,12 @@ engine::TaskHandle Track(engine::TaskHandle h) {
 }  // namespace
 
 HelperUtil* HelperUtil::Create(std::shared_ptr<::GameLibrary> library) {
+  // The texts and the log's gate read the configuration of the registered shell object,
+  // whichever that is at the time.
+  GameMessages::SetConfiguration([]() -> ::GameLibrary* {
+    return HelperUtil::HasGameLibrary() ? &HelperUtil::GameLibrary() : nullptr;
+  });
+  DebugMessage::SetConfigurationFlag([] { return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().isDebuggable; });
   auto& eng = engine::Engine::Get();
   auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("HelperUtil");
   if (instance) {

@@ -1,5 +1,7 @@
 #include "shell/State.h"
 
+#include <string_view>
+
 #include "engine/Engine.h"
 #include "shell/GameLibrary.h"
 #include "shell/HalvornExtensions.h"
@@ -94,6 +96,8 @@ float Settings::EffectsVolume() { return Prefs().GetFloat(SavePointsKey::Effects
 void Settings::SetEffectsVolume(float v) { Prefs().SetFloat(SavePointsKey::EffectsVolume, v); }
 float Settings::MovementVolume() { return Prefs().GetFloat(SavePointsKey::MovementVolume, 1); }
 void Settings::SetMovementVolume(float v) { Prefs().SetFloat(SavePointsKey::MovementVolume, v); }
+// The card catalogue reads the same choice for the faces it gives.
+static_assert(std::string_view(SavePointsKey::FourColourDeck) == GameLibrary::kFourColourPreference);
 bool Settings::IsFourColourDeck() {
   auto* eng = engine::Engine::Current();
   return eng && eng->Prefs().GetInt(SavePointsKey::FourColourDeck, 0) == 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/Enums.h"
+#include "shell/GameMessages.h"
 
 namespace SceneName {
 inline constexpr const char* GameInit = "GameInit";
@@ -22,7 +23,7 @@ struct GameState {
 };
 
 struct SavePointsKey {
-  static constexpr const char* GameLanguage = "gameLanguage";
+  static constexpr const char* GameLanguage = GameMessages::kLanguagePreference;
   static constexpr const char* LoginType = "loginType";
   static constexpr const char* FirebaseToken = "FirebaseToken";
   static constexpr const char* CurrentTheme = "currentTheme";

@@ -24,6 +24,14 @@ const std::vector<std::string> kLayers = {"engine",  "shell",   "pictures", "con
 const std::set<std::string> kModel = {"gameplay/SuitAndSide.h", "gameplay/Rules.h", "gameplay/Match.h",
                                       "gameplay/Expert.h", "gameplay/ExpertReview.h"};
 
+// The configuration and its texts (with the log, which the configuration's flag opens):
+// read by every room of the shell and above, so they reach only the engine and each
+// other, and are the next room to stand in a folder of its own below the shell. The shell
+// object hands them the configuration it holds.
+const std::set<std::string> kConfigurationAndTexts = {
+    "shell/Enums.h",        "shell/GameLibrary.h", "shell/GameLibrary_Exclusive.h", "shell/GameMessages.h",
+    "shell/DebugMessage.h", "shell/TimeFormat.h",  "shell/RegexUtil.h",             "shell/HalvornExtensions.h"};
+
 struct Include {
   std::string from;  // "gameplay/Match.cpp"
   int line;
@@ -78,15 +86,27 @@ TEST(FolderLayers, EveryIncludeReachesItsOwnFolderOrOneBelowIt) {
   }();
 }
 
-TEST(FolderLayers, TheMatchModelReachesNothingButTheEngineAndItself) {
-  for (const auto& header : kModel)
+// Each include by a file of `group` (a header and its .cpp) of a file that is neither in
+// the engine nor in the group.
+std::vector<std::string> ReachedOutside(const std::set<std::string>& group) {
+  for (const auto& header : group)
     EXPECT_TRUE(fs::exists(fs::path(TARQUELL_SOURCE_DIR) / "src" / header)) << header << " moved: name it here anew";
   std::vector<std::string> wrong;
   for (const auto& inc : IncludesOfSrc()) {
     const std::string header = inc.from.substr(0, inc.from.rfind('.')) + ".h";
-    if (kModel.count(header) && FolderOf(inc.to) != "engine" && !kModel.count(inc.to))
+    if (group.count(header) && FolderOf(inc.to) != "engine" && !group.count(inc.to))
       wrong.push_back(inc.from + ":" + std::to_string(inc.line) + ": " + inc.to);
   }
+  return wrong;
+}
+
+TEST(FolderLayers, TheMatchModelReachesNothingButTheEngineAndItself) {
+  const auto wrong = ReachedOutside(kModel);
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
+TEST(FolderLayers, TheConfigurationAndTextsReachNothingButTheEngineAndThemselves) {
+  const auto wrong = ReachedOutside(kConfigurationAndTexts);
   EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 
