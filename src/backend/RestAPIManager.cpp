@@ -162,7 +162,10 @@ RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
   instance = self;
   SessionHooks::deleteProfileResponse = [] {
     DeleteProfileResponse();
-    if (instance) instance->profile.Clear();
+    if (instance) {
+      instance->profile.Clear();
+      instance->shop.Clear();
+    }
   };
   return self;
 }
@@ -551,13 +554,19 @@ RestCall<response::GameRequestsResponse> RestAPIManager::GameRequests_Post(
 }
 
 RestCall<response::ShopResponse> RestAPIManager::ShopData_Get(Callback<response::ShopResponse> callback) {
-  return Standard(Root_URL_ShopData, true, std::nullopt, "Shop data response::: ", std::move(callback));
+  return Standard<response::ShopResponse>(Root_URL_ShopData, true, std::nullopt, "Shop data response::: ", std::move(callback),
+                                          nullptr, [this](const response::ShopResponse& r) { shop.Set(r.data); });
 }
 
 RestCall<response::ItemPurchaseResponse> RestAPIManager::PurchaseItem_Post(
     const std::string& itemId, Callback<response::ItemPurchaseResponse> callback) {
-  return Standard(Root_URL_PurchaseItem, true, ToForm(request::PurchaseItemRequest{itemId}),
-                  "Item purchase response::: ", std::move(callback));
+  return Standard<response::ItemPurchaseResponse>(
+      Root_URL_PurchaseItem, true, ToForm(request::PurchaseItemRequest{itemId}), "Item purchase response::: ",
+      std::move(callback), nullptr,
+      [this, itemId, session = session::Serial()](const response::ItemPurchaseResponse&) {
+        // Bought by the account that asked: a list shown since to another one is not its.
+        if (session == session::Serial()) shop.MarkOwned(itemId);
+      });
 }
 
 RestCall<response::NotificationResponse> RestAPIManager::Notifications_Post(

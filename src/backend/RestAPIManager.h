@@ -16,6 +16,7 @@
 #include "backend/Form.h"
 #include "backend/ProfileStore.h"
 #include "backend/RestResult.h"
+#include "backend/ShopCatalogue.h"
 #include "backend/response/account.h"
 #include "backend/response/notification.h"
 #include "backend/response/shop.h"
@@ -103,6 +104,8 @@ class RestAPIManager : public engine::Component {
 
   // The player's profile from the last profile answer (or the saved copy).
   ProfileStore profile;
+  // The shop's items from the last list answer, with the purchases confirmed since.
+  ShopCatalogue shop;
 
   // Requests sent whose results have not been handed to their callers yet.
   std::size_t PendingRequests() const;

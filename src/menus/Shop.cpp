@@ -171,10 +171,14 @@ void UIManager::Purchase(std::size_t index) {
   if (auto* node = entry.node.Get())
     if (auto* buy = node->FindByKeyAs<engine::Button>("buyButton")) buy->interactable = false;
   const unsigned session = session::Serial();
+  // What the purchase is of, as the row said when it was tapped: the rows may be drawn
+  // again from a newer list before the answer comes.
+  const ShopItemKind kind = entry.kind;
+  const std::string itemId = entry.itemId, imageUrl = entry.imageUrl;
   menus::Follow(
-      RestAPIManager::instance->PurchaseItem_Post(entry.itemId), menus::kWaitShown,
-      Owned([this, index, serial = shopSerial_, session](RestResult<response::ItemPurchaseResponse>& result) {
-        // The list may have been filled again since: its entries are others now.
+      RestAPIManager::instance->PurchaseItem_Post(itemId), menus::kWaitShown,
+      Owned([this, index, serial = shopSerial_, session, kind, itemId,
+             imageUrl](RestResult<response::ItemPurchaseResponse>& result) {
         const bool sameList = serial == shopSerial_ && index < shopEntries.size();
         if (sameList) shopEntries[index].purchasing = false;
         // An answer for a session that has ended (even if another began since) changes nothing.
@@ -183,17 +187,14 @@ void UIManager::Purchase(std::size_t index) {
           return;
         }
         const response::ItemPurchaseResponse& r = *result;
-        if (sameList) {
-          auto& e = shopEntries[index];
-          e.isPurchased = true;
-          if (e.kind == ShopItemKind::emoji) {
-            HalvornExtensions::AddIfNotAvailable(PlayerState::emojis, EmojiEntry{e.itemId, e.imageUrl});
-            SetShopItemCaption(e);
-          } else {
-            SetEquippedKey(e.kind, e.imageUrl);
-            OnEquip(e.kind);
-          }
+        // The catalogue has marked the item owned, and the rows have followed it; what
+        // comes with owning it holds whichever rows are drawn now.
+        if (kind == ShopItemKind::emoji) {
+          HalvornExtensions::AddIfNotAvailable(PlayerState::emojis, EmojiEntry{itemId, imageUrl});
+        } else {
+          SetEquippedKey(kind, imageUrl);
         }
+        OnEquip(kind);
         HelperUtil::ShowSecondaryMessage(r.message, nullptr, true, false, false, true);
         PlayerState::badge = r.data.badge;
         UpdateBadge(UIGroupName::Home, "badges", r.data.badge);
@@ -204,7 +205,10 @@ void UIManager::Purchase(std::size_t index) {
 void UIManager::SetShopData() {
   if (!RestAPIManager::instance) return;
   menus::Follow(RestAPIManager::instance->ShopData_Get(), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::ShopResponse& r) {
+                menus::OnSuccess(Owned([this](response::ShopResponse&) {
+    // Drawn from the catalogue, which this answer has just filled.
+    if (!RestAPIManager::instance) return;
+    const response::ShopItems& catalogue = RestAPIManager::instance->shop.Items();
     auto* content = GetTransform(UIGroupName::Shop, "itemsContent");
     if (!content) return;
     auto& kids = content->Children();
@@ -228,9 +232,9 @@ void UIManager::SetShopData() {
       holder->localScale = {1, 1};
       y -= kHolderHeight;
       std::vector<response::ShopItem> items;
-      if (h.kind == ShopItemKind::theme) items.assign(r.data.skins.begin(), r.data.skins.end());
-      if (h.kind == ShopItemKind::deck) items.assign(r.data.cardDecks.begin(), r.data.cardDecks.end());
-      if (h.kind == ShopItemKind::emoji) items.assign(r.data.emojis.begin(), r.data.emojis.end());
+      if (h.kind == ShopItemKind::theme) items.assign(catalogue.skins.begin(), catalogue.skins.end());
+      if (h.kind == ShopItemKind::deck) items.assign(catalogue.cardDecks.begin(), catalogue.cardDecks.end());
+      if (h.kind == ShopItemKind::emoji) items.assign(catalogue.emojis.begin(), catalogue.emojis.end());
       FillShopHolder(*holder, h.kind, items);
     }
     content->size.y = -y;
@@ -241,4 +245,17 @@ void UIManager::SetShopData() {
 void UIManager::BindShop() {
   HomeButton("shop", true, [this] { SetShopData(); });
   OnClick(UIGroupName::Shop, "back", [this] { ActivatePanel(UIGroupName::Home); });
+  if (RestAPIManager::instance)
+    shopListener_ =
+        RestAPIManager::instance->shop.onChange.Add(Owned([this](const ShopCatalogue& c) { ShowOwnership(c); }));
+}
+
+void UIManager::ShowOwnership(const ShopCatalogue& catalogue) {
+  for (auto& e : shopEntries) {
+    // A row of an item the catalogue no longer lists (it is emptied at a sign-out, and
+    // filled before the rows are drawn again) keeps what it showed.
+    if (e.isDefault || !catalogue.Find(e.itemId)) continue;
+    e.isPurchased = catalogue.Owns(e.itemId);
+    SetShopItemCaption(e);
+  }
 }

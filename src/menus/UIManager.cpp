@@ -52,6 +52,8 @@ void UIManager::OnDestroy() {
     if (socialFailureListener_) SocialLogin::instance->onSocialSignInFailed.Remove(socialFailureListener_);
   }
   socialListener_ = socialFailureListener_ = 0;
+  if (shopListener_ && RestAPIManager::instance) RestAPIManager::instance->shop.onChange.Remove(shopListener_);
+  shopListener_ = 0;
 }
 
 // ---- registry -------------------------------------------------------------------------

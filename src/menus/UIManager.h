@@ -32,6 +32,7 @@ struct TournamentSpectateResponse;
 namespace halvorn::socket::responses {
 struct TournamentFixtureResponse;
 }
+class ShopCatalogue;
 
 namespace menus {
 enum class ShopItemKind { theme, deck, emoji };
@@ -336,6 +337,9 @@ class UIManager : public engine::Component {
   void Purchase(std::size_t index);
   // Bumped by every rebuild of the shop, so a tap or an answer for an old row does nothing.
   unsigned shopSerial_ = 0;
+  // The shop's rows follow the catalogue: what the player owns, as the backend said.
+  void ShowOwnership(const ShopCatalogue& catalogue);
+  engine::ListenerId shopListener_ = 0;
   // The end of a logout or an account deletion the backend confirmed.
   void FinishLogout();
   void BindTournaments();

@@ -4,176 +4,17 @@
 // message shown. The real menu scene against a recording backend on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "RestMenuFixture.h"
 
-#include "backend/RestAPIManager.h"
-#include "engine/Assets.h"
-#include "engine/Engine.h"
-#include "menus/MenuScene.h"
-#include "menus/RequestPolicy.h"
-#include "menus/UIManager.h"
-#include "online/SocketController.h"
-#include "session/Session.h"
-#include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
-#include "shell/HelperUtil.h"
-#include "shell/Popups.h"
-#include "shell/SessionHooks.h"
-#include "shell/State.h"
-#include "shell/TextWidgets.h"
-#include "support/RecordingServer.h"
-
-using namespace std::chrono_literals;
-using nlohmann::json;
+using namespace menus_test;
 
 namespace {
 
-enum class Failure { Transport, Refused400, SessionEnded401, Malformed };
-
-const char* Name(Failure f) {
-  switch (f) {
-    case Failure::Transport: return "no answer";
-    case Failure::Refused400: return "400 with a message";
-    case Failure::SessionEnded401: return "401";
-    case Failure::Malformed: return "an HTML page for an answer";
-  }
-  return "?";
-}
-
-struct RequestFailures : ::testing::Test {
-  std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
-  std::unique_ptr<tests::RecordingServer> server;
-  std::unique_ptr<AppContext> app;  // goes after the engine
-  std::unique_ptr<engine::Engine> eng;
-  std::shared_ptr<GameLibrary> library;
-  UIManager* ui = nullptr;
-  // The path (its end) of the call under test, and how it fails; every other call succeeds.
-  std::string failingPath;
-  Failure failure = Failure::Refused400;
-  std::map<std::string, json> answers;
-
-  static tests::ScriptedReply Reply(int status, std::string body) {
-    tests::ScriptedReply r;
-    r.status = status;
-    r.body = std::move(body);
-    return r;
-  }
-
-  void SetUp() override {
-    failingPath.clear();
-    server = std::make_unique<tests::RecordingServer>();
-    server->SetResponder([this](const tests::RecordedRequest& req) -> std::optional<tests::ScriptedReply> {
-      if (!failingPath.empty() && req.path.ends_with(failingPath)) {
-        switch (failure) {
-          case Failure::Refused400: return Reply(400, R"({"success":false,"message":"Refused by the server"})");
-          case Failure::SessionEnded401: return Reply(401, R"({"success":false,"message":"Your session has ended"})");
-          case Failure::Malformed: return Reply(200, "<!DOCTYPE html><html><body>Bad gateway</body></html>");
-          case Failure::Transport: break;
-        }
-      }
-      for (auto& [path, body] : answers)
-        if (req.path.ends_with(path)) return Reply(200, body.dump());
-      return Reply(200, R"({"success":true,"message":"","data":{}})");
-    });
-    eng = std::make_unique<engine::Engine>(time);
-    app = std::make_unique<AppContext>(*eng);
-    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
-    ASSERT_TRUE(load.library);
-    library = load.library;
-    library->_fetchedRestAPIURL = server->BaseUrl();
-    HelperUtil::Create(library);
-    shell::RegisterTemplateComponents();
-    PlayerState::Reset();
-    PlayerState::SetGameLanguage(GameLanguage::English);
-    SessionHooks::loginAfterLogout = false;
-    HelperUtil::screenToOpen = ScreenToOpen::home;
-    SocketController::isMatchMaking = false;
-    RestAPIManager::reachabilityOverride = [] { return true; };
-    RestAPIManager::Create();
-    UIManager::strictRegistry = false;
-    menus::RegisterMenuScene(eng->Scenes(), *app);
-    eng->Scenes().Register(SceneName::Game, nullptr);
-    eng->Scenes().LoadScene(SceneName::UI);
-    eng->Step();
-    ui = UIManager::instance;
-    ASSERT_NE(ui, nullptr);
-    Settle();
-    Quiet();
-  }
-  void TearDown() override {
-    eng.reset();
-    app.reset();
-    server.reset();
-    RestAPIManager::reachabilityOverride = nullptr;
-  }
-
-  void Frame(double seconds = 1.0 / 32) {
-    time->Advance(seconds);
-    eng->Step();
-  }
-  bool Settle() {
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (RestAPIManager::instance && RestAPIManager::instance->PendingRequests() > 0) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      Frame();
-      std::this_thread::sleep_for(200us);
-    }
-    Frame();
-    return true;
-  }
-  void Quiet() {
-    HelperUtil::HideMessage();
-    HelperUtil::HideSecondaryMessage();
-    HelperUtil::HideSecondaryLoading();
-    HelperUtil::HideLoading();
-  }
-  void SignedIn() {
-    session::SetAuthToken("Bearer t");
-    PlayerState::SetLoginType(LoginType::email);
-    PlayerState::Id = "me";
-    SessionHooks::loginAfterLogout = false;
-  }
-  void Tap(engine::Button* b) {
-    ASSERT_NE(b, nullptr);
-    b->Tap();
-    Frame();
-  }
-  void Type(const char* screen, const char* key, const std::string& text) {
-    auto* f = ui->GetInputField(screen, key);
-    ASSERT_NE(f, nullptr) << screen << "/" << key;
-    f->SetText(text);
-  }
-  std::string Typed(const char* screen, const char* key) {
-    auto* f = ui->GetInputField(screen, key);
-    return f ? f->GetText() : "<none>";
-  }
-  bool Shown(const char* screen) {
-    auto* s = ui->registry.Screen(screen);
-    return s && s->ActiveInHierarchy();
-  }
-  std::size_t Sent(const std::string& path) {
-    std::size_t n = 0;
-    for (auto& r : server->Requests())
-      if (r.path.ends_with(path)) ++n;
-    return n;
-  }
-  static std::string Popup(engine::Node* popup) {
-    if (!popup || !popup->ActiveInHierarchy()) return {};
-    auto* t = popup->FindByKeyAs<engine::Text>("messageTextmesh");
-    return t ? t->text : std::string();
-  }
-  std::string L(const char* key) { return library->GetLocalizedValue(GameLanguage::English, key).value_or(key); }
-  static engine::Button* PopupButton(engine::Node* popup, const char* key) {
-    return popup ? popup->FindByKeyAs<engine::Button>(key) : nullptr;
-  }
-};
+struct RequestFailures : RestMenuFixture {};
 
 // One screen's call: how the player gets there and sends it, and what must be as it was.
 struct Screen {
