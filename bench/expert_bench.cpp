@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "gameplay/ExpertDuel.h"
 #include "gameplay/Rules.h"
-#include "shell/GameLibrary.h"
 
 int main(int argc, char** argv) {
   gameplay::DuelOptions o;

@@ -6,12 +6,12 @@
 
 #include <memory>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 #include "shell/TextWidgets.h"

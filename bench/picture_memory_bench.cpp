@@ -50,11 +50,11 @@
 
 #include "../tests/support/PictureBombs.h"
 #include "../tests/support/RecordingServer.h"
+#include "configuration/DebugMessage.h"
 #include "engine/Engine.h"
 #include "engine/Services.h"
 #include "engine/http/ImageCodec.h"
 #include "pictures/RemotePicture.h"
-#include "shell/DebugMessage.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 
 #include "../tests/support/RecordingServer.h"
 #include "backend/RestAPIManager.h"
-#include "engine/http/HttpClient.h"
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
+#include "engine/http/HttpClient.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "configuration/DebugMessage.h"
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/Rules.h"
-#include "shell/DebugMessage.h"
 
 namespace {
 using gameplay::CardFace;

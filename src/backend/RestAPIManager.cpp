@@ -12,13 +12,13 @@
 #include <system_error>
 
 #include "backend/response/Answer.h"
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Network.h"
 #include "engine/Services.h"
 #include "engine/json/Record.h"
 #include "session/Session.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"

@@ -22,12 +22,12 @@
 #include "backend/response/shop.h"
 #include "backend/response/social.h"
 #include "backend/response/tournament.h"
+#include "configuration/Enums.h"
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/http/HttpClient.h"
 #include "engine/json/Json.h"
 #include "online/responses/tournament.h"
-#include "shell/Enums.h"
 
 struct RestAPISettings {
   engine::HttpClientSettings http;

@@ -3,11 +3,11 @@
 #include <memory>
 #include <optional>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Tasks.h"
 #include "engine/http/HttpClient.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

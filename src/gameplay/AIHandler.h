@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "configuration/Enums.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "gameplay/Card.h"
@@ -13,7 +14,6 @@
 #include "gameplay/Match.h"
 #include "gameplay/Rules.h"
 #include "gameplay/SuitAndSide.h"
-#include "shell/Enums.h"
 
 class AIHandler : public engine::Component {
  public:

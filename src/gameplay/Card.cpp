@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Templates.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/Rules.h"
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 #include "shell/TextWidgets.h"

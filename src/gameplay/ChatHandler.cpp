@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/ScreenRegistry.h"
 #include "engine/Templates.h"
@@ -11,7 +12,6 @@
 #include "pictures/RemotePicture.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

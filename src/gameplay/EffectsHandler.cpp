@@ -4,8 +4,8 @@
 #include <cctype>
 #include <functional>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

@@ -1,11 +1,11 @@
 #include "gameplay/ExpertHint.h"
 
+#include "configuration/GameLibrary.h"
 #include "engine/Random.h"
 #include "gameplay/Card.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

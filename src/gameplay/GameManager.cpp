@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
@@ -16,9 +19,6 @@
 #include "online/responses/match.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
@@ -17,8 +19,6 @@
 #include "gameplay/TurnManager.h"
 #include "pictures/RemotePicture.h"
 #include "shell/AppContext.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

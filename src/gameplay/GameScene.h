@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Enums.h"
+#include "configuration/Enums.h"
 
 class AppContext;
 

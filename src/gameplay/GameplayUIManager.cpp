@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TablePresenter.h"
@@ -15,9 +18,6 @@
 #include "services/AdManager.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"

@@ -6,6 +6,9 @@
 // known, and the opponent's unseen cards are backs.
 #include <algorithm>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "gameplay/ChatHandler.h"
 #include "gameplay/EffectsHandler.h"
@@ -16,9 +19,6 @@
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
 #include "shell/AudioManager.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -11,6 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
@@ -22,9 +25,6 @@
 #include "gameplay/TurnManager.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "gameplay/Card.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/Rules.h"
 #include "gameplay/TurnManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameManager.h"
 #include "shell/AudioManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

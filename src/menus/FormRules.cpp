@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
+#include "configuration/RegexUtil.h"
 #include "shell/HelperUtil.h"
-#include "shell/RegexUtil.h"
 
 namespace menus {
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/RecyclingList.h"
 #include "menus/RequestPolicy.h"
@@ -11,8 +13,6 @@
 #include "online/SocketController.h"
 #include "online/responses/matchmaking.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"

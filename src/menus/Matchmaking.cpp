@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "shell/AppContext.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "configuration/GameMessages.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Scenes.h"
@@ -12,7 +13,6 @@
 #include "menus/UIManager.h"
 #include "services/TextMeshLinkOpener.h"
 #include "shell/AppContext.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

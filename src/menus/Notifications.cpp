@@ -7,12 +7,12 @@
 // the next pull instead of being skipped.
 #include "backend/RestAPIManager.h"
 #include "backend/response/notification.h"
+#include "configuration/GameLibrary.h"
 #include "engine/RecyclingList.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
 #include "services/FirebaseNotificationManager.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

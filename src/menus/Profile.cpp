@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "menus/FormRules.h"
 #include "menus/RequestPolicy.h"
@@ -18,8 +20,6 @@
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/ForceUpdateChecker.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"

@@ -9,14 +9,14 @@
 #include <system_error>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "engine/http/ImageCodec.h"
 #include "menus/FormRules.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

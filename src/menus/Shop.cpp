@@ -2,14 +2,14 @@
 #include <cctype>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameMessages.h"
+#include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
 #include "pictures/RemotePicture.h"
 #include "session/Session.h"
-#include "shell/GameMessages.h"
-#include "shell/HalvornExtensions.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

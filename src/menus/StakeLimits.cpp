@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameMessages.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -6,6 +6,9 @@
 
 #include "backend/RestAPIManager.h"
 #include "backend/response/tournament.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
+#include "configuration/TimeFormat.h"
 #include "engine/Engine.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
@@ -15,13 +18,10 @@
 #include "online/SocketController.h"
 #include "services/WebViewManager.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"
-#include "shell/TimeFormat.h"
 
 namespace api = halvorn::api::response;
 namespace rec = halvorn::socket::responses;

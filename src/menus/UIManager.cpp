@@ -5,14 +5,14 @@
 #include <iostream>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "pictures/RemotePicture.h"
-#include "shell/AudioManager.h"
 #include "services/SocialLogin.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
+#include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"

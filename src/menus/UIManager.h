@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "backend/response/account.h"
+#include "backend/response/notification.h"
+#include "configuration/Enums.h"
 #include "engine/Node.h"
 #include "engine/ScreenRegistry.h"
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
-#include "backend/response/account.h"
-#include "backend/response/notification.h"
 #include "menus/UIGroupName.h"
 #include "shell/Badges.h"
-#include "shell/Enums.h"
 #include "shell/Wallet.h"
 
 namespace halvorn::api::response {

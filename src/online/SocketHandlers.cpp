@@ -8,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/json/Record.h"
 #include "online/FairDeal.h"
@@ -16,8 +18,6 @@
 #include "online/responses/matchmaking.h"
 #include "online/responses/tournament.h"
 #include "shell/AppContext.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <utility>
 
+#include "configuration/DebugMessage.h"
 #include "engine/Engine.h"
 #include "engine/Services.h"
 #include "engine/http/ImageCodec.h"
-#include "shell/DebugMessage.h"
 
 namespace {
 

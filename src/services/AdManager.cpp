@@ -1,10 +1,10 @@
 #include "services/AdManager.h"
 
+#include "configuration/DebugMessage.h"
+#include "configuration/Enums.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "shell/AppContext.h"
-#include "shell/DebugMessage.h"
-#include "shell/Enums.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "configuration/Enums.h"
 #include "engine/Node.h"
 #include "services/AdProvider.h"
-#include "shell/Enums.h"
 
 class AppContext;
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/json/Json.h"
 #include "shell/AppContext.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

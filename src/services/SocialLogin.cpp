@@ -10,10 +10,10 @@
 #include <random>
 #include <thread>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/json/Json.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 

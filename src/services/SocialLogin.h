@@ -16,12 +16,12 @@
 #include <optional>
 #include <string>
 
+#include "configuration/Enums.h"
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/LoopbackServer.h"
 #include "services/WebViewManager.h"
-#include "shell/Enums.h"
 
 namespace SocialSignIn_Exclusives {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

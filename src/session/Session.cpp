@@ -1,8 +1,8 @@
 #include "session/Session.h"
 
+#include "configuration/GameLibrary.h"
+#include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
-#include "shell/GameLibrary.h"
-#include "shell/HalvornExtensions.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"

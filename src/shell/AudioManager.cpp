@@ -1,7 +1,7 @@
 #include "shell/AudioManager.h"
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"

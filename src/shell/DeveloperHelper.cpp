@@ -1,11 +1,11 @@
 #include "shell/DeveloperHelper.h"
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "engine/Widgets.h"
 #include "shell/AppContext.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 
 DeveloperHelper* DeveloperHelper::Create(AppContext& app) {

@@ -1,11 +1,11 @@
 #include "shell/ForceUpdateChecker.h"
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "engine/http/HttpClient.h"
 #include "engine/json/Record.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/Popups.h"
 #include "shell/State.h"
 

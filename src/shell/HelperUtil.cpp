@@ -1,13 +1,13 @@
 #include "shell/HelperUtil.h"
 
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
+#include "configuration/TimeFormat.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Templates.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/State.h"
-#include "shell/TimeFormat.h"
 
 namespace {
 // Game time in seconds since start, scaled: what the deferred delays count in.

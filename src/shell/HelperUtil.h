@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/Event.h"
+#include "configuration/Enums.h"
 #include "engine/Assets.h"
+#include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/Tasks.h"
-#include "shell/Enums.h"
 
 class GameLibrary;
 struct MessageActionData;

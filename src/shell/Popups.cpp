@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "shell/AudioManager.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

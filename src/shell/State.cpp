@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "configuration/GameLibrary.h"
+#include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
-#include "shell/GameLibrary.h"
-#include "shell/HalvornExtensions.h"
 #include "shell/HelperUtil.h"
 #include "shell/Wallet.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/Enums.h"
-#include "shell/GameMessages.h"
+#include "configuration/Enums.h"
+#include "configuration/GameMessages.h"
 
 namespace SceneName {
 inline constexpr const char* GameInit = "GameInit";

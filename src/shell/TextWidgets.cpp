@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

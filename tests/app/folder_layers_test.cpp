@@ -1,7 +1,8 @@
-// The folders of src/ stand in one order, each on those below it only: engine, shell,
-// pictures, connectivity, session, online, backend, services, gameplay, menus, app (the
-// libraries link in this order too, see CMakeLists.txt). An include of a folder above its own is a loop between folders in
-// the making, so it is named here, file and line, before it lands.
+// The folders of src/ stand in one order, each on those below it only: engine,
+// configuration, shell, pictures, connectivity, session, online, backend, services,
+// gameplay, menus, app. An include of a folder above its own is a loop between folders in
+// the making, so it is named here, file and line, before it lands. The libraries of
+// CMakeLists.txt link in the same order, each the folders its files include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,20 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kLayers = {"engine",  "shell",   "pictures", "connectivity", "session", "online",
-                                          "backend", "services", "gameplay", "menus",       "app"};
+// The configuration and its texts (with the log, which the configuration's flag opens)
+// stand right above the engine: every other room reads them, and the shell object hands
+// them the configuration it holds.
+const std::vector<std::string> kLayers = {"engine",       "configuration", "shell",   "pictures",
+                                          "connectivity", "session",       "online",  "backend",
+                                          "services",     "gameplay",      "menus",   "app"};
 
 // The match model: plain state and rules that know no screen, no clock and no network.
 const std::set<std::string> kModel = {"gameplay/SuitAndSide.h", "gameplay/Rules.h", "gameplay/Match.h",
                                       "gameplay/Expert.h", "gameplay/ExpertReview.h"};
-
-// The configuration and its texts (with the log, which the configuration's flag opens):
-// read by every room of the shell and above, so they reach only the engine and each
-// other, and are the next room to stand in a folder of its own below the shell. The shell
-// object hands them the configuration it holds.
-const std::set<std::string> kConfigurationAndTexts = {
-    "shell/Enums.h",        "shell/GameLibrary.h", "shell/GameLibrary_Exclusive.h", "shell/GameMessages.h",
-    "shell/DebugMessage.h", "shell/TimeFormat.h",  "shell/RegexUtil.h",             "shell/HalvornExtensions.h"};
 
 struct Include {
   std::string from;  // "gameplay/Match.cpp"
@@ -40,7 +38,8 @@ struct Include {
 
 std::vector<Include> IncludesOfSrc() {
   const fs::path src = fs::path(TARQUELL_SOURCE_DIR) / "src";
-  const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  // Quoted, or in angle brackets when the path starts with a folder of src/.
+  const std::regex include(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
   std::vector<Include> out;
   for (const auto& e : fs::recursive_directory_iterator(src)) {
     const auto ext = e.path().extension();
@@ -51,7 +50,10 @@ std::vector<Include> IncludesOfSrc() {
     while (std::getline(in, text)) {
       ++n;
       std::smatch m;
-      if (std::regex_search(text, m, include)) out.push_back({fs::relative(e.path(), src).generic_string(), n, m[1]});
+      if (!std::regex_search(text, m, include)) continue;
+      const std::string to = m[1].matched ? m[1].str() : m[2].str();
+      if (m[1].matched || (to.find('/') != std::string::npos && fs::is_directory(src / to.substr(0, to.find('/')))))
+        out.push_back({fs::relative(e.path(), src).generic_string(), n, to});
     }
   }
   return out;
@@ -105,8 +107,49 @@ TEST(FolderLayers, TheMatchModelReachesNothingButTheEngineAndItself) {
   EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 
-TEST(FolderLayers, TheConfigurationAndTextsReachNothingButTheEngineAndThemselves) {
-  const auto wrong = ReachedOutside(kConfigurationAndTexts);
+// The libraries of CMakeLists.txt: each folder's library links only libraries of folders
+// below it, and links every folder its files include (the front ends' two libraries, of
+// src/app, share one list), so the link order is the folders' order and no library finds
+// a symbol only by luck of what another one pulled in.
+std::map<std::string, std::set<std::string>> LinkedFolders() {
+  std::ifstream in(fs::path(TARQUELL_SOURCE_DIR) / "CMakeLists.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  std::map<std::string, std::set<std::string>> links;
+  const std::regex module(R"re(tarquell_module\((\w+)([^)]*)\))re");
+  const std::regex front(R"re(target_link_libraries\(tq_front\s+PUBLIC([^)]*)\))re");
+  const std::regex library(R"re(\btq_(\w+))re");
+  auto read = [&](const std::string& folder, const std::string& list) {
+    auto& into = links[folder];
+    for (std::sregex_iterator it(list.begin(), list.end(), library), end; it != end; ++it) into.insert((*it)[1]);
+  };
+  for (std::sregex_iterator it(all.begin(), all.end(), module), end; it != end; ++it) read((*it)[1], (*it)[2]);
+  if (std::smatch m; std::regex_search(all, m, front)) read("app", m[1]);
+  return links;
+}
+
+TEST(FolderLayers, EachLibraryLinksTheFoldersItIncludesAndOnlyFoldersBelowIt) {
+  const auto links = LinkedFolders();
+  std::map<std::string, std::size_t> rank;
+  for (std::size_t i = 0; i < kLayers.size(); ++i) rank[kLayers[i]] = i;
+  std::vector<std::string> wrong;
+  for (const auto& folder : kLayers)
+    if (!links.count(folder)) wrong.push_back(folder + ": no library in CMakeLists.txt");
+  for (const auto& [folder, linked] : links) {
+    if (!rank.count(folder)) {
+      wrong.push_back("tq_" + folder + ": the library of no folder");
+      continue;
+    }
+    for (const auto& other : linked)
+      if (rank.count(other) && rank[other] >= rank[folder]) wrong.push_back("tq_" + folder + " links tq_" + other);
+  }
+  std::set<std::string> unlinked;
+  for (const auto& inc : IncludesOfSrc()) {
+    const std::string from = FolderOf(inc.from), to = FolderOf(inc.to);
+    if (from != to && links.count(from) && !links.at(from).count(to)) unlinked.insert(from + " includes " + to);
+  }
+  for (const auto& u : unlinked) wrong.push_back(u + " but does not link it");
   EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 

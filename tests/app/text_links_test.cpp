@@ -3,10 +3,10 @@
 
 #include "AppFixture.h"
 #include "app/Input.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 
 using engine::Vec2;

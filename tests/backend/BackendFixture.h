@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/DebugMessage.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Services.h"
 #include "engine/Widgets.h"
 #include "pictures/RemotePicture.h"
-#include "shell/DebugMessage.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"

@@ -8,14 +8,14 @@
 #include <sstream>
 #include <thread>
 
+#include "StandIn.h"
 #include "backend/RestAPIManager.h"
+#include "configuration/DebugMessage.h"
 #include "engine/Services.h"
 #include "engine/Widgets.h"
 #include "services/FirebaseNotificationManager.h"
-#include "shell/DebugMessage.h"
 #include "shell/Popups.h"
 #include "shell/ShellFixture.h"
-#include "StandIn.h"
 
 using Halvorn_Notification_Module::FirebaseNotificationManager;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Random.h"
 #include "engine/Services.h"
@@ -16,7 +17,6 @@
 #include "gameplay/TurnManager.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

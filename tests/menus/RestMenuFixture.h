@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "menus/MenuScene.h"
@@ -25,7 +26,6 @@
 #include "online/SocketController.h"
 #include "session/Session.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"

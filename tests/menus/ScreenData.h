@@ -13,12 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Templates.h"
 #include "menus/MenuScene.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 #include "shell/TextWidgets.h"

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "backend/response/account.h"
+#include "backend/response/tournament.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/RecyclingList.h"
 #include "menus/MenuFixture.h"
 #include "menus/MenuScene.h"
-#include "backend/response/account.h"
-#include "backend/response/tournament.h"
 #include "menus/UIManager.h"
 #include "online/responses/tournament.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 #include "shell/TextWidgets.h"

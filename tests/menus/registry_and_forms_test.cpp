@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/ScreenRegistry.h"
 #include "engine/Templates.h"
@@ -16,7 +17,6 @@
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
 #include "shell/Badges.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

@@ -12,6 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
+#include "configuration/TimeFormat.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/RecyclingList.h"
@@ -22,14 +25,11 @@
 #include "online/SocketController.h"
 #include "session/Session.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
 #include "shell/State.h"
 #include "shell/TextWidgets.h"
-#include "shell/TimeFormat.h"
 #include "support/RecordingServer.h"
 
 using namespace std::chrono_literals;

@@ -11,11 +11,12 @@
 #include <optional>
 #include <thread>
 
+#include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Services.h"
-#include "backend/RestAPIManager.h"
 #include "engine/socketio_peer.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
@@ -28,7 +29,6 @@
 #include "session/Session.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/State.h"

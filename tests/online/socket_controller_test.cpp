@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
@@ -12,7 +13,6 @@
 #include "online/responses/matchmaking.h"
 #include "session/Session.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "configuration/DebugMessage.h"
 #include "engine/Widgets.h"
 #include "services/AdManager.h"
-#include "shell/DebugMessage.h"
 #include "shell/ShellFixture.h"
 
 namespace {

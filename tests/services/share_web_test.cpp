@@ -10,9 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "configuration/DebugMessage.h"
 #include "services/Share.h"
 #include "services/WebViewManager.h"
-#include "shell/DebugMessage.h"
 #include "shell/Popups.h"
 #include "shell/ShellFixture.h"
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "shell/AppContext.h"
-#include "shell/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/State.h"
 

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "shell/GameLibrary.h"
 #include "shell/State.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Log.h"
-#include "shell/GameLibrary.h"
-#include "shell/GameMessages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "configuration/GameMessages.h"
 #include "engine/Widgets.h"
-#include "shell/GameMessages.h"
 #include "shell/Popups.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/RegexUtil.h"
+#include "configuration/RegexUtil.h"
 
 namespace {
 

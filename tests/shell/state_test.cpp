@@ -1,5 +1,5 @@
 #include "ShellFixture.h"
-#include "shell/HalvornExtensions.h"
+#include "configuration/HalvornExtensions.h"
 
 using State = ShellFixture;
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "configuration/DebugMessage.h"
+#include "configuration/HalvornExtensions.h"
+#include "configuration/TimeFormat.h"
 #include "engine/Log.h"
-#include "shell/DebugMessage.h"
-#include "shell/HalvornExtensions.h"
 #include "shell/HelperExtension.h"
-#include "shell/TimeFormat.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <boost/describe.hpp>
 #include <nlohmann/json.hpp>
 
-#include "shell/Enums.h"
+#include "configuration/Enums.h"
 
 namespace halvorn::socket::responses {
 

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "configuration/Enums.h"
+#include "configuration/GameLibrary_Exclusive.h"
 #include "engine/Assets.h"
-#include "shell/Enums.h"
-#include "shell/GameLibrary_Exclusive.h"
 
 class GameLibrary;
 

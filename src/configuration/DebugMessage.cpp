@@ -1,4 +1,4 @@
-#include "shell/DebugMessage.h"
+#include "configuration/DebugMessage.h"
 
 #include <cstdio>
 #include <iostream>

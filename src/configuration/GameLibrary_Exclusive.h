@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "configuration/Enums.h"
 #include "engine/Assets.h"
-#include "shell/Enums.h"
 
 namespace GameLibrary_Exclusive {
 

@@ -1,4 +1,4 @@
-#include "shell/GameLibrary.h"
+#include "configuration/GameLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,11 @@
 #include <set>
 #include <sstream>
 
+#include "configuration/GameMessages.h"
+#include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/json/Json.h"
-#include "shell/GameMessages.h"
-#include "shell/HalvornExtensions.h"
 
 namespace {
 

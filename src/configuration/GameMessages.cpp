@@ -1,10 +1,10 @@
-#include "shell/GameMessages.h"
+#include "configuration/GameMessages.h"
 
 #include <algorithm>
 #include <charconv>
 
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
-#include "shell/GameLibrary.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/TimeFormat.h"
+#include "configuration/TimeFormat.h"
 
 #include <cstdio>
 #include <ctime>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Enums.h"
+#include "configuration/Enums.h"
 
 class GameLibrary;
 

@@ -1,4 +1,4 @@
-#include "shell/RegexUtil.h"
+#include "configuration/RegexUtil.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
