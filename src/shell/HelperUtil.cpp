@@ -55,12 +55,15 @@ engine::TaskHandle Track(engine::TaskHandle h) {
 }  // namespace
 
 HelperUtil* HelperUtil::Create(std::shared_ptr<::GameLibrary> library) {
-  // The texts and the log's gate read the configuration of the registered shell object,
+  // The texts, the log's gate and the session keys read the configuration of the registered shell object,
   // whichever that is at the time.
   GameMessages::SetConfiguration([]() -> ::GameLibrary* {
     return HelperUtil::HasGameLibrary() ? &HelperUtil::GameLibrary() : nullptr;
   });
   DebugMessage::SetConfigurationFlag([] { return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().isDebuggable; });
+  SessionKeys::SetConfiguration([]() -> ::GameLibrary* {
+    return HelperUtil::HasGameLibrary() ? &HelperUtil::GameLibrary() : nullptr;
+  });
   auto& eng = engine::Engine::Get();
   auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("HelperUtil");
   if (instance) {

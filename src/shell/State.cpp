@@ -5,17 +5,27 @@
 #include "configuration/GameLibrary.h"
 #include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
-#include "shell/HelperUtil.h"
 #include "shell/Wallet.h"
 
 namespace {
 engine::Preferences& Prefs() { return engine::Engine::Get().Prefs(); }
 
+std::function<GameLibrary*()>& SessionKeysConfiguration() {
+  static std::function<GameLibrary*()> library;
+  return library;
+}
+
 // Session keys are registered at each write so that a sign-out erases them.
 void RegisterSessionKey(const char* key) {
-  if (HelperUtil::HasGameLibrary()) HalvornExtensions::AddIfNotAvailable(HelperUtil::GameLibrary().keysToBeDeleted, std::string(key));
+  auto& source = SessionKeysConfiguration();
+  if (GameLibrary* library = source ? source() : nullptr)
+    HalvornExtensions::AddIfNotAvailable(library->keysToBeDeleted, std::string(key));
 }
 }  // namespace
+
+void SessionKeys::SetConfiguration(std::function<GameLibrary*()> library) {
+  SessionKeysConfiguration() = std::move(library);
+}
 
 GameScene GameState::CurrentScene() {
   auto* eng = engine::Engine::Current();

@@ -2,12 +2,15 @@
 // Process-wide records: the active scene, the signed-in player, the current match, the
 // equipped shop items and the sound settings. Preference-backed values read and write the
 // store on every access; nothing is cached.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "configuration/Enums.h"
 #include "configuration/GameMessages.h"
+
+class GameLibrary;
 
 namespace SceneName {
 inline constexpr const char* GameInit = "GameInit";
@@ -34,6 +37,14 @@ struct SavePointsKey {
   static constexpr const char* MovementVolume = "movementVolume";
   static constexpr const char* FourColourDeck = "fourColourDeck";
   static constexpr const char* SortHand = "sortHand";
+};
+
+// The keys that a sign-out erases are the configuration's `keysToBeDeleted`; the writes
+// below that store a session key (the login type, an equipped item while no account is
+// known) add theirs to it. The shell object hands its configuration over when it is
+// created; until then no key is added.
+struct SessionKeys {
+  static void SetConfiguration(std::function<GameLibrary*()> library);
 };
 
 struct EmojiEntry {
