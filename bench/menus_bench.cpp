@@ -13,8 +13,8 @@
 #include "menus/UIManager.h"
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 static void BM_MenuSceneStart(benchmark::State& state) {
   auto time = std::make_shared<engine::ManualTimeSource>();

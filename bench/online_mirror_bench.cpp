@@ -23,7 +23,7 @@
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 using nlohmann::json;

@@ -24,7 +24,7 @@
 #include "engine/Engine.h"
 #include "engine/http/HttpClient.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 

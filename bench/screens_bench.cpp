@@ -34,7 +34,7 @@
 #include "menus/UIGroupName.h"
 #include "menus/UIManager.h"
 #include "shell/AppContext.h"
-#include "shell/State.h"
+#include "state/State.h"
 #include "support/RecordingServer.h"
 
 namespace {

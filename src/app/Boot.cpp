@@ -30,8 +30,8 @@
 #include "shell/GameInitManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,6 @@
 
 #include "app/App.h"
 #include "engine/Engine.h"
-#include "shell/AppContext.h"
 #include "engine/Network.h"
 #include "engine/RecyclingList.h"
 #include "engine/Widgets.h"
@@ -20,11 +19,12 @@
 #include "gameplay/MatchHistory.h"
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
-#include "shell/HelperUtil.h"
-#include "shell/State.h"
 #include "services/Share.h"
 #include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
+#include "shell/AppContext.h"
+#include "shell/HelperUtil.h"
+#include "state/State.h"
 
 namespace app {
 namespace {

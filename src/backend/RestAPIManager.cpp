@@ -21,7 +21,7 @@
 #include "session/Session.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace response = halvorn::api::response;
 namespace request = halvorn::api::request;

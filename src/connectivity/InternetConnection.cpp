@@ -9,7 +9,7 @@
 #include "engine/Tasks.h"
 #include "engine/http/HttpClient.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 

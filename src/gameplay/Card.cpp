@@ -10,8 +10,8 @@
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 CardSuite CardEssentials::GetCardSuite(const std::string& id) { return gameplay::SuiteOfId(id); }
 

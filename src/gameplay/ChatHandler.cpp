@@ -14,7 +14,7 @@
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 constexpr float kToastSeconds = 2;

@@ -7,7 +7,7 @@
 #include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 std::string Lower(std::string s) {

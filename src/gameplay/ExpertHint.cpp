@@ -7,7 +7,7 @@
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 // World units the hinted card stands above the playable ones.

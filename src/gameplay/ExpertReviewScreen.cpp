@@ -5,7 +5,7 @@
 #include "engine/Random.h"
 #include "gameplay/ExpertHint.h"
 #include "gameplay/GameManager.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 
 ExpertReviewScreen::~ExpertReviewScreen() {

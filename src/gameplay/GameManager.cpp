@@ -21,7 +21,7 @@
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 std::string L(const std::string& key) {

@@ -20,7 +20,7 @@
 #include "pictures/RemotePicture.h"
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace gameplay {
 namespace {

@@ -21,8 +21,8 @@
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
-#include "shell/Wallet.h"
+#include "state/State.h"
+#include "state/Wallet.h"
 
 namespace {
 std::string L(const std::string& key) {

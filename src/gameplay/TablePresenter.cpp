@@ -12,7 +12,7 @@
 #include "gameplay/TurnManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 std::string L(const std::string& key) {

@@ -10,7 +10,7 @@
 #include "gameplay/GameManager.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 int RuleOr(int fallback, int GameLibrary::*field) {

@@ -23,7 +23,7 @@
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace response = halvorn::api::response;
 using menus::FieldText;

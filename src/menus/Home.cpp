@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "menus/UIManager.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 void UIManager::StartPracticeMatch() {
   GameInfo::gameMode = GameMode::practice;

@@ -14,7 +14,7 @@
 #include "services/TextMeshLinkOpener.h"
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace menus {
 void RegisterMenuComponents() {

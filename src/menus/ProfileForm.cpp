@@ -19,7 +19,7 @@
 #include "menus/UIManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace response = halvorn::api::response;
 namespace fs = std::filesystem;

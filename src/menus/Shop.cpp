@@ -12,7 +12,7 @@
 #include "session/Session.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace response = halvorn::api::response;
 using menus::ShopItemKind;

@@ -9,7 +9,7 @@
 #include "menus/UIManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace response = halvorn::api::response;
 namespace request = halvorn::api::request;

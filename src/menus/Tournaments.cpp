@@ -21,7 +21,7 @@
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace api = halvorn::api::response;
 namespace rec = halvorn::socket::responses;

@@ -20,7 +20,7 @@
 #include "engine/Widgets.h"
 #include "menus/UIGroupName.h"
 #include "shell/Badges.h"
-#include "shell/Wallet.h"
+#include "state/Wallet.h"
 
 namespace halvorn::api::response {
 struct ProfileResponse;

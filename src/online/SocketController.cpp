@@ -10,7 +10,7 @@
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 // ---- SocketSystem ----------------------------------------------------------------
 

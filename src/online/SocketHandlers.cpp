@@ -20,8 +20,8 @@
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
-#include "shell/Wallet.h"
+#include "state/State.h"
+#include "state/Wallet.h"
 
 namespace rec = halvorn::socket::responses;
 

@@ -13,7 +13,7 @@
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace halvorn::notification::serializables {
 

@@ -7,7 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace share {
 

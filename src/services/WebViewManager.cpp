@@ -14,7 +14,7 @@
 #include "configuration/GameLibrary.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 extern char** environ;
 

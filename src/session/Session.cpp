@@ -5,7 +5,7 @@
 #include "engine/Engine.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace session {
 

@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 AudioManager* AudioManager::Create() {
   auto& eng = engine::Engine::Get();

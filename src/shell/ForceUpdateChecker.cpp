@@ -7,7 +7,7 @@
 #include "engine/http/HttpClient.h"
 #include "engine/json/Record.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 ForceUpdateChecker::~ForceUpdateChecker() {
   if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "shell/ForceUpdateChecker.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 engine::Task StartNextFrame(engine::Handle<engine::Node> node) {

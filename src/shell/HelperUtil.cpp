@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Templates.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 // Game time in seconds since start, scaled: what the deferred delays count in.

@@ -9,7 +9,7 @@
 #include "engine/Templates.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 

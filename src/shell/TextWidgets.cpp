@@ -7,7 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace shell {
 

@@ -1,5 +1,5 @@
 // The folders of src/ stand in one order, each on those below it only: engine,
-// configuration, shell, pictures, connectivity, session, online, backend, services,
+// configuration, state, shell, pictures, connectivity, session, online, backend, services,
 // gameplay, menus, app. An include of a folder above its own is a loop between folders in
 // the making, so it is named here, file and line, before it lands. The libraries of
 // CMakeLists.txt link in the same order, each the folders its files include.
@@ -20,11 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The configuration and its texts (with the log, which the configuration's flag opens)
-// stand right above the engine: every other room reads them, and the shell object hands
-// them the configuration it holds.
-const std::vector<std::string> kLayers = {"engine",       "configuration", "shell",   "pictures",
-                                          "connectivity", "session",       "online",  "backend",
-                                          "services",     "gameplay",      "menus",   "app"};
+// stand right above the engine, then the player's state and wallet: every other room
+// reads them, and the shell object hands them the configuration it holds.
+const std::vector<std::string> kLayers = {"engine", "configuration", "state", "shell", "pictures",
+                                          "connectivity", "session", "online", "backend", "services",
+                                          "gameplay", "menus", "app"};
 
 // The match model: plain state and rules that know no screen, no clock and no network.
 const std::set<std::string> kModel = {"gameplay/SuitAndSide.h", "gameplay/Rules.h", "gameplay/Match.h",

@@ -26,7 +26,7 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
+#include "state/State.h"
 #include "support/RecordingServer.h"
 
 namespace backend_test {

@@ -6,7 +6,7 @@
 
 #include "Fixture.h"
 #include "gameplay/TablePresenter.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace gptest {
 

@@ -11,8 +11,8 @@
 #include "menus/UIManager.h"
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 struct MenuSceneFixture : ::testing::Test {
   std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();

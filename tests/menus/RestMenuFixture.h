@@ -29,8 +29,8 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 #include "support/RecordingServer.h"
 
 namespace menus_test {

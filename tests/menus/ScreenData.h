@@ -20,8 +20,8 @@
 #include "engine/Templates.h"
 #include "menus/MenuScene.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 namespace screendata {
 

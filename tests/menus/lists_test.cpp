@@ -15,8 +15,8 @@
 #include "menus/UIManager.h"
 #include "online/responses/tournament.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 using menus::ListKind;
 using menus::ListRow;

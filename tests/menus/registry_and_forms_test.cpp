@@ -19,8 +19,8 @@
 #include "shell/Badges.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 #include "support/RecordingServer.h"
 
 using namespace std::chrono_literals;

@@ -31,8 +31,8 @@
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
-#include "shell/State.h"
 #include "shell/TextWidgets.h"
+#include "state/State.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;

@@ -16,7 +16,7 @@
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 using namespace std::chrono_literals;
 

@@ -9,7 +9,7 @@
 #include "engine/Engine.h"
 #include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 struct ShellFixture : ::testing::Test {
   std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();

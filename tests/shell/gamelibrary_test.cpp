@@ -15,7 +15,7 @@
 #include "engine/Assets.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "shell/State.h"
+#include "state/State.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/Wallet.h"
+#include "state/Wallet.h"
 
 // The balance screens show comes from one place: each report reaches every observer once,
 // with the movement it made, and nothing that is no balance gets through.

@@ -1,11 +1,11 @@
-#include "shell/State.h"
+#include "state/State.h"
 
 #include <string_view>
 
 #include "configuration/GameLibrary.h"
 #include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
-#include "shell/Wallet.h"
+#include "state/Wallet.h"
 
 namespace {
 engine::Preferences& Prefs() { return engine::Engine::Get().Prefs(); }

@@ -1,4 +1,4 @@
-#include "shell/Wallet.h"
+#include "state/Wallet.h"
 
 #include <algorithm>
 #include <utility>
