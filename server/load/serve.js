@@ -35,9 +35,11 @@ const { monitorEventLoopDelay, performance } = require('perf_hooks');
 const delay = monitorEventLoopDelay({ resolution: 5 });
 delay.enable();
 const startElu = performance.eventLoopUtilization();
+const startCpu = process.cpuUsage();
 const report = () => {
   const elu = performance.eventLoopUtilization(startElu);
-  process.stderr.write(`server event loop: busy ${(elu.utilization * 100).toFixed(0)}%, delay p50 ${(delay.percentile(50) / 1e6).toFixed(1)} ms, p99 ${(delay.percentile(99) / 1e6).toFixed(1)} ms, max ${(delay.max / 1e6).toFixed(1)} ms\n`);
+  const cpu = process.cpuUsage(startCpu);
+  process.stderr.write(`server event loop: busy ${(elu.utilization * 100).toFixed(0)}%, delay p50 ${(delay.percentile(50) / 1e6).toFixed(1)} ms, p99 ${(delay.percentile(99) / 1e6).toFixed(1)} ms, max ${(delay.max / 1e6).toFixed(1)} ms; processor ${(cpu.user / 1e6).toFixed(1)} s user, ${(cpu.system / 1e6).toFixed(1)} s system\n`);
   process.exit(0);
 };
 process.on('SIGTERM', report);

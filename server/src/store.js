@@ -286,6 +286,15 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
   const now = () => baseNow() + clockOffset;
   if (file !== ':memory:') fs.mkdirSync(path.dirname(file), { recursive: true });
   const db = new Database(file);
+  // Several processes may write one file (the game server's workers): a transaction takes
+  // the write lock at its start, so that one which read first and writes later never finds
+  // the file changed under it (which SQLite answers with an error, not a wait).
+  const transaction = db.transaction.bind(db);
+  db.transaction = (fn) => {
+    const tx = transaction(fn);
+    const run = (...args) => tx.immediate(...args);
+    return Object.assign(run, { deferred: tx.deferred, immediate: tx.immediate, exclusive: tx.exclusive, default: tx.immediate });
+  };
   if (file !== ':memory:') db.pragma('journal_mode = WAL');
   db.pragma('foreign_keys = ON');
   db.pragma('busy_timeout = 5000');

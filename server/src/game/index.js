@@ -15,12 +15,16 @@ const { createTournaments } = require('./tournaments');
 const { gameSettings, clientSeconds } = require('./settings');
 const { FairDeal } = require('./fairdeal');
 const texts = require('./texts');
+const { batchWrites } = require('./batching');
 
 const STAKES = new Set([50, 100, 200, 500]);
 const LANGUAGES = new Set(['en', 'sw']);
 const MAX_BODY_BYTES = 64 * 1024;
 // Events that only a client showing the match sends.
 const IN_MATCH_EVENTS = new Set(['gameState', 'bidRound', 'bidCard', 'playCard', 'chat', 'selfExit']);
+
+// The room of a match's sockets: its events for both players are sent once to it.
+const roomOf = (matchId) => `m:${matchId}`;
 
 const infoOf = (u) => ({
   _id: u.id,
@@ -80,6 +84,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     serveClient: false,
     maxHttpBufferSize: MAX_BODY_BYTES,
   });
+  batchWrites(io.engine);
 
   const sockets = new Map(); // userId -> the user's latest socket
   const everySocket = new Map(); // userId -> Set of the user's open sockets, older ones included
@@ -123,6 +128,15 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       if (body === undefined) s.emit(event);
       else s.emit(event, body);
       return undefined;
+    },
+    // An event both players of a match see alike: bots are handed it, the sockets get it
+    // through the match's room.
+    room(match, event, body) {
+      for (const u of match.ids) {
+        const bot = bots.get(u);
+        if (bot) bot.deliver(event, body);
+      }
+      io.to(roomOf(match.id)).emit(event, body);
     },
     isBot: (userId) => bots.has(userId),
     isOnline: (userId) => bots.has(userId) || sockets.has(userId),
@@ -187,6 +201,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
 
   function onEnd(match, result) {
     liveMatches.delete(match);
+    io.in(roomOf(match.id)).socketsLeave(roomOf(match.id));
     const { stake } = match;
     try {
       // The stakes are in escrow since the start; this pays them out exactly once.
@@ -248,6 +263,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       stake, gameType, tournamentId, noDraws, tournamentEnd, onEnd, fairDeal,
     });
     liveMatches.add(match);
+    for (const u of seats) sockets.get(u)?.join(roomOf(id));
     for (const [me, other] of [[ua, ub], [ub, ua]]) {
       leaveWaiting(me.id);
       const st = state(me.id);
@@ -568,6 +584,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   const REFUSALS = { sessionExpired: 'sessionExpired', loggedOut: 'loggedOut', accountDeleted: 'accountDeleted', replaced: 'sessionReplaced' };
   function refuse(socket, reason = 'sessionExpired') {
     socket.data.closed = true;
+    // Nothing more reaches it through a match's room either.
+    for (const room of [...socket.rooms]) if (room !== socket.id) socket.leave(room);
     const lang = socket.data.language || 'en';
     socket.emit('error', { message: texts.text(lang, REFUSALS[reason] || 'sessionExpired'), status: 401, reason });
     // Let the packet leave before the close; the client ends its session on it anyway.
@@ -634,6 +652,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     cancelRejoinOffer(user.id);
     const m = runningMatch(user.id);
     if (m) {
+      socket.join(roomOf(m.id));
       // A rejoin offer is for a player outside the match (a restarted app). One still in
       // the match scene after a drop asks for the state or moves within the delay, and
       // is never asked whether to give the match up.

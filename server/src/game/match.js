@@ -94,8 +94,11 @@ class Match {
     this.hub.send(userId, event, body);
   }
 
+  // What both sides see alike goes out once for the match's room (one encoding, one
+  // write to each socket), where the hub has rooms; a bare hub is told per player.
   both(event, body) {
-    for (const u of this.ids) this.send(u, event, body);
+    if (this.hub.room) this.hub.room(this, event, body);
+    else for (const u of this.ids) this.send(u, event, body);
   }
 
   later(ms, fn) {
