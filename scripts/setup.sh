@@ -24,6 +24,7 @@ APT_PACKAGES=(
   fonts-dejavu-core libcpp-httplib-dev
   xvfb xauth openssl ca-certificates
   python3-pil sox libstb-dev libspng-dev libturbojpeg0-dev zlib1g-dev
+  redis-server
 )
 
 install_system_packages() {
