@@ -5,8 +5,19 @@
 // referee (match.js), pays stakes out, and keeps a match alive across dropped
 // connections for a rejoin window.
 //
-// attach(httpServer, { store, bus, config, options, log, random }) -> { io, settings, close(), ... }
+// attach(httpServer, { store, bus, config, options, log, random, link }) -> { io, settings, close(), ... }
 // `options` replaces timings of settings.js (tests use short ones) and may set houseBots.
+//
+// With `link` (link.js) this is one worker of several behind one port. A connection is then
+// served in two parts: its own worker (the edge) checks the token, the rate and newer
+// connections of the account and keeps the socket; the player's game (queue seat,
+// challenge, match, tournament place) is held by one worker, the holder, to which the edge
+// passes the player's arrival, events and departure. A player is handed to another worker
+// when his game must meet someone else's there: a random partner waiting on it, the sender
+// of the challenge he accepts, a tournament (held by the first worker). A match is thus
+// owned by one worker, which alone referees and settles it; its events reach the sockets
+// on other workers through the Redis adapter, once per room. The random queues and who is
+// online are in Redis; the database is the one file all workers share.
 const { Server } = require('socket.io');
 const { Match, emptySnapshot } = require('./match');
 const { HouseBot } = require('./bot');
@@ -67,7 +78,11 @@ function stakeOf(v) {
 // so that what did not happen is checked after the clock has passed its moment.
 const REAL_CLOCK = { now: () => Date.now(), setTimeout: (fn, ms) => setTimeout(fn, ms), clearTimeout: (t) => clearTimeout(t) };
 
-function attach(httpServer, { store, bus, config, options = {}, log = console.log, random = Math.random, clock = REAL_CLOCK } = {}) {
+// The worker that runs the tournaments, and the room of one player's sockets.
+const TOURNAMENT_WORKER = '1';
+const userRoom = (userId) => `u:${userId}`;
+
+function attach(httpServer, { store, bus, config, options = {}, log = console.log, random = Math.random, clock = REAL_CLOCK, link = null } = {}) {
   // Shadows the timer functions for everything below.
   const { setTimeout, clearTimeout } = clock;
   const library = config.library;
@@ -83,10 +98,15 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     allowEIO3: true,
     serveClient: false,
     maxHttpBufferSize: MAX_BODY_BYTES,
+    ...(link ? { adapter: link.adapter } : {}),
   });
   batchWrites(io.engine);
+  const here = link ? link.workerId : '';
+  const routes = new Map(); // userId -> worker holding the game of a user with a socket here
+  const movedTo = new Map(); // userId -> worker this one handed the user's game to
+  const holds = (userId) => !movedTo.has(userId);
 
-  const sockets = new Map(); // userId -> the user's latest socket
+  const sockets = new Map(); // userId -> the user's latest socket (on another worker: remoteSocket)
   const everySocket = new Map(); // userId -> Set of the user's open sockets, older ones included
   const bots = new Map(); // userId -> HouseBot seated in a match
   const people = new Map(); // userId -> { queue, friendRoom, tournamentId, match, away, lastChatAt }
@@ -119,12 +139,20 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   };
   const text = (userId, key, vars) => texts.text(langOf(userId), key, vars);
 
+  // Emits to a user's sockets wherever they are (on this worker or through the adapter).
+  const toUser = (userId, event, body) => {
+    if (body === undefined) io.to(userRoom(userId)).emit(event);
+    else io.to(userRoom(userId)).emit(event, body);
+  };
+
   const hub = {
     send(userId, event, body) {
       const bot = bots.get(userId);
       if (bot) return bot.deliver(event, body);
       const s = sockets.get(userId);
-      if (!s) return undefined;
+      // In a cluster a player held elsewhere (a tournament's registered player) is reached
+      // through his room.
+      if (!s || s.remote) return link ? toUser(userId, event, body) : undefined;
       if (body === undefined) s.emit(event);
       else s.emit(event, body);
       return undefined;
@@ -263,7 +291,10 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       stake, gameType, tournamentId, noDraws, tournamentEnd, onEnd, fairDeal,
     });
     liveMatches.add(match);
-    for (const u of seats) sockets.get(u)?.join(roomOf(id));
+    // A socket on another worker hears the room once that worker listens to its channel:
+    // the deal waits for it.
+    const joins = seats.map((u) => sockets.get(u)?.join(roomOf(id))).filter(Boolean);
+    const joined = joins.length ? Promise.all(joins) : null;
     for (const [me, other] of [[ua, ub], [ub, ua]]) {
       leaveWaiting(me.id);
       const st = state(me.id);
@@ -291,11 +322,12 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         }
       }
     };
-    match.later(settings.screenGapMs, () => {
+    const deal = () => {
       if (fairDeal.seeded) return begin();
       match.onSeeded = () => fairDeal.seeded && begin();
       return match.later(settings.seedWaitMs, begin);
-    });
+    };
+    match.later(settings.screenGapMs, () => (joined ? joined.then(() => !match.over && deal()) : deal()));
     for (const u of match.ids) if (!hub.isOnline(u)) startAway(u, match);
     return { match };
   }
@@ -312,6 +344,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     const at = q.indexOf(entry);
     if (at >= 0) q.splice(at, 1);
     st.queue = null;
+    if (link) link.leaveQueue(entry.stake, userId).catch((err) => log(`game server: leaving the queue failed: ${err.message}`));
   }
 
   // The sender stops waiting for the friend's answer (accepted, declined or given up).
@@ -355,26 +388,74 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     cancelFriendWait(userId);
   }
 
+  // The waiting `partnerId` (his seat just left the queue) and `userId` play for `stake`.
+  function pair(partnerId, userId, stake) {
+    const a = store.userById(partnerId);
+    const b = store.userById(userId);
+    if (!a) return enqueue(userId, stake);
+    if (!b) return enqueue(partnerId, stake);
+    const r = startMatch(a, b, { stake, gameType: 'random' });
+    if (r.busyId) return enqueue(r.busyId === a.id ? userId : partnerId, stake);
+    if (r.shortId) {
+      refused(r);
+      const other = r.shortId === a.id ? b.id : a.id;
+      enqueue(other, stake);
+    }
+    return undefined;
+  }
+
   // `keep` carries the deadlines of a seat kept across a lost connection.
   function enqueue(userId, stake, keep = null) {
+    if (link) return enqueueShared(userId, stake, keep);
     const q = queues.get(stake);
     // A seat whose player is between connections is kept, but nobody is paired with it.
     const partner = q.find((e) => e.userId !== userId && sockets.has(e.userId) && !store.isBlockedEither(e.userId, userId));
     if (partner) {
       removeFromQueue(partner.userId);
-      const a = store.userById(partner.userId);
-      const b = store.userById(userId);
-      if (!a) return enqueue(userId, stake);
-      if (!b) return enqueue(partner.userId, stake);
-      const r = startMatch(a, b, { stake, gameType: 'random' });
-      if (r.busyId) return enqueue(r.busyId === a.id ? userId : partner.userId, stake);
-      if (r.shortId) {
-        refused(r);
-        const other = r.shortId === a.id ? b.id : a.id;
-        enqueue(other, stake);
-      }
-      return undefined;
+      return pair(partner.userId, userId, stake);
     }
+    return wait(userId, stake, keep);
+  }
+
+  // The queue of a cluster is in Redis: one step takes a partner from it or queues the
+  // player. The seat and its waits are kept here meanwhile, so that leaving at once works.
+  function enqueueShared(userId, stake, keep) {
+    const entry = wait(userId, stake, keep);
+    const st = state(userId);
+    link.pairOrWait(stake, userId, queries.blockedEither(userId)).then((found) => {
+      if (!found) return;
+      if (st.queue !== entry || !holds(userId)) {
+        // He left while the partner was taken: the partner's seat goes back to the front.
+        link.requeue(stake, found.partner);
+        return;
+      }
+      const q = queues.get(stake);
+      const at = q.indexOf(entry);
+      if (at >= 0) q.splice(at, 1);
+      clearTimeout(entry.timeout);
+      if (entry.botTimer) clearTimeout(entry.botTimer);
+      st.queue = null;
+      if (!found.holder || found.holder === here) pairHere(found.partner, userId, stake);
+      else handOver(userId, found.holder, { pair: { partnerId: found.partner, stake } });
+    }).catch((err) => log(`game server: the queue failed: ${err.message}`));
+  }
+
+  // The partner's seat is held here: he still waits for this stake, or has just left (then
+  // the player waits on).
+  function pairHere(partnerId, userId, stake) {
+    const entry = people.get(partnerId)?.queue;
+    if (!entry || entry.stake !== stake) return enqueue(userId, stake);
+    clearTimeout(entry.timeout);
+    if (entry.botTimer) clearTimeout(entry.botTimer);
+    const q = queues.get(stake);
+    const at = q.indexOf(entry);
+    if (at >= 0) q.splice(at, 1);
+    people.get(partnerId).queue = null;
+    return pair(partnerId, userId, stake);
+  }
+
+  function wait(userId, stake, keep) {
+    const q = queues.get(stake);
     const now = clock.now();
     const entry = {
       userId, stake, since: keep ? keep.since : now, timeout: null, botTimer: null, botDue: false,
@@ -391,7 +472,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     }
     q.push(entry);
     state(userId).queue = entry;
-    return undefined;
+    return entry;
   }
 
   function seatHouseBot(entry) {
@@ -430,9 +511,52 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
 
   // ---- events from players ----
 
+  function requestStatusHere(userId, body) {
+    const roomId = str(body.roomId, 100);
+    const req = roomId ? store.gameRequestByRoom(roomId) : null;
+    const fresh = req && req.status === 'pending' && req.toUserId === userId
+      && clock.now() - req.createdAt <= (config.gameRequestTtlMs || 10 * 60 * 1000);
+    // Turning down a request of one's own that is already closed (answered, ended or
+    // closed by a block) leaves nothing to do and nothing to report.
+    if (!fresh && body.status === false && req && req.toUserId === userId) return undefined;
+    if (!fresh || typeof body.status !== 'boolean') return fail(userId, 'requestGone');
+    const me = store.userById(userId);
+    const from = store.userById(req.fromUserId);
+    const senderWaits = people.get(req.fromUserId)?.friendRoom?.roomId === roomId;
+    if (!body.status) {
+      store.setGameRequestStatus(roomId, 'rejected');
+      if (senderWaits) {
+        endFriendWait(req.fromUserId);
+        noMatch(req.fromUserId, 'requestDeclined', { name: me.userName });
+      }
+      return undefined;
+    }
+    if (!from || !sockets.has(from.id) || seated(from.id) || seated(userId) || !senderWaits) {
+      store.setGameRequestStatus(roomId, 'expired');
+      return noMatch(userId, seated(userId) ? 'alreadyPlaying' : 'friendAway', { name: from ? from.userName : '' });
+    }
+    store.setGameRequestStatus(roomId, 'accepted');
+    endFriendWait(from.id);
+    leaveWaiting(userId);
+    const r = startMatch(from, me, { stake: req.coins, gameType: 'friend' });
+    if (r.busyId) return noMatch(userId, 'alreadyPlaying');
+    if (r.shortId) {
+      // The player whose limit or balance stood in the way is told why; the other that
+      // the game cannot be played.
+      refused(r);
+      const other = r.shortId === userId ? from : me;
+      noMatch(other.id, 'friendCannotPlay', { name: (r.shortId === userId ? me : from).userName });
+    }
+    return undefined;
+  }
+
   const handlers = {
     randomMatch(userId, body) {
       const tournamentId = str(body.tournament);
+      if (tournamentId && link && here !== TOURNAMENT_WORKER) {
+        if (runningMatch(userId)) return fail(userId, 'alreadyPlaying');
+        return handOver(userId, TOURNAMENT_WORKER, { event: 'randomMatch', body });
+      }
       if (tournamentId) return tournaments.join(userId, tournamentId);
       if (seated(userId)) return fail(userId, 'alreadyPlaying');
       const stake = stakeOf(body.coins);
@@ -476,6 +600,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       if (m) m.forfeit(userId, 'quit');
       leaveWaiting(userId);
       tournaments.withdraw(userId);
+      if (link && here !== TOURNAMENT_WORKER) link.send(TOURNAMENT_WORKER, { op: 'withdraw', userId });
       hub.send(userId, 'selfExitSuccess');
     },
 
@@ -521,41 +646,24 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     requestStatus(userId, body) {
       const roomId = str(body.roomId, 100);
       const req = roomId ? store.gameRequestByRoom(roomId) : null;
-      const fresh = req && req.status === 'pending' && req.toUserId === userId
-        && clock.now() - req.createdAt <= (config.gameRequestTtlMs || 10 * 60 * 1000);
-      // Turning down a request of one's own that is already closed (answered, ended or
-      // closed by a block) leaves nothing to do and nothing to report.
-      if (!fresh && body.status === false && req && req.toUserId === userId) return undefined;
-      if (!fresh || typeof body.status !== 'boolean') return fail(userId, 'requestGone');
-      const me = store.userById(userId);
-      const from = store.userById(req.fromUserId);
-      const senderWaits = people.get(req.fromUserId)?.friendRoom?.roomId === roomId;
-      if (!body.status) {
-        store.setGameRequestStatus(roomId, 'rejected');
-        if (senderWaits) {
-          endFriendWait(req.fromUserId);
-          noMatch(req.fromUserId, 'requestDeclined', { name: me.userName });
-        }
+      // In a cluster the answer is taken where the sender's wait is held: an acceptance
+      // goes there with the player, a refusal is told there.
+      if (link && req && req.toUserId === userId && typeof body.status === 'boolean' && !people.get(req.fromUserId)?.friendRoom) {
+        const answer = { userId, requestId: requestIdOf(body) };
+        link.holder(req.fromUserId).then((holder) => {
+          if (!holds(userId)) return undefined;
+          if (holder && holder !== here && body.status && !seated(userId)) return handOver(userId, holder, { event: 'requestStatus', body });
+          if (holder && holder !== here && !body.status) {
+            const name = store.userById(userId)?.userName || '';
+            link.send(holder, { op: 'declined', userId: req.fromUserId, roomId, name });
+          }
+          return answered(answer, () => requestStatusHere(userId, body));
+        }).catch((err) => log(`game server: a challenge's answer failed: ${err.message}`));
         return undefined;
       }
-      if (!from || !sockets.has(from.id) || seated(from.id) || seated(userId) || !senderWaits) {
-        store.setGameRequestStatus(roomId, 'expired');
-        return noMatch(userId, seated(userId) ? 'alreadyPlaying' : 'friendAway', { name: from ? from.userName : '' });
-      }
-      store.setGameRequestStatus(roomId, 'accepted');
-      endFriendWait(from.id);
-      leaveWaiting(userId);
-      const r = startMatch(from, me, { stake: req.coins, gameType: 'friend' });
-      if (r.busyId) return noMatch(userId, 'alreadyPlaying');
-      if (r.shortId) {
-        // The player whose limit or balance stood in the way is told why; the other that
-        // the game cannot be played.
-        refused(r);
-        const other = r.shortId === userId ? from : me;
-        noMatch(other.id, 'friendCannotPlay', { name: (r.shortId === userId ? me : from).userName });
-      }
-      return undefined;
+      return requestStatusHere(userId, body);
     },
+
 
     // A seed for the deal of the match just paired; one that comes late, twice or
     // malformed is left out (the reveal shows which seeds were used).
@@ -632,25 +740,37 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     return true;
   }
 
-  io.on('connection', (socket) => {
-    const token = socket.handshake.headers['x-access-token'];
-    const user = typeof token === 'string' ? store.userByToken(token) : null;
-    if (!user) return refuse(socket);
-    socket.data.userId = user.id;
-    socket.data.token = token;
-    socket.data.checkedAt = clock.now();
-    socket.data.language = user.language === 'sw' ? 'sw' : 'en';
-    // A newer connection replaces the older ones at once: they would get no more events,
-    // and their moves must not count either.
-    const older = everySocket.get(user.id) || new Set();
-    for (const old of older) if (!old.data.closed) refuse(old, 'replaced');
-    older.add(socket);
-    everySocket.set(user.id, older);
-    sockets.set(user.id, socket);
+  // ---- the holder's side: a player's arrival, events and departure ----
 
-    const st = state(user.id);
-    cancelRejoinOffer(user.id);
-    const m = runningMatch(user.id);
+  // A socket on another worker as the holder sees it: what is sent to it goes through the
+  // player's room; joining a match's room is asked of its worker, which answers once it
+  // listens to the room's channel.
+  const pendingJoins = new Map(); // ticket -> resolve
+  let tickets = 0;
+  function remoteSocket(userId, id, edge, language) {
+    return {
+      id,
+      edge,
+      remote: true,
+      data: { userId, language },
+      emit: (event, body) => toUser(userId, event, body),
+      join(room) {
+        const ticket = `${here}:${++tickets}`;
+        return new Promise((resolve) => {
+          // A worker that never answers (stopped) holds nothing up for long.
+          const timer = globalThis.setTimeout(() => { pendingJoins.delete(ticket); resolve(); }, 2000);
+          pendingJoins.set(ticket, () => { clearTimeout(timer); resolve(); });
+          link.send(edge, { op: 'join', userId, socketId: id, room, ticket });
+        });
+      },
+    };
+  }
+
+  function arrive(userId, socket) {
+    sockets.set(userId, socket);
+    const st = state(userId);
+    cancelRejoinOffer(userId);
+    const m = runningMatch(userId);
     if (m) {
       socket.join(roomOf(m.id));
       // A rejoin offer is for a player outside the match (a restarted app). One still in
@@ -658,7 +778,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       // is never asked whether to give the match up.
       st.rejoinOffer = setTimeout(() => {
         st.rejoinOffer = null;
-        if (sockets.get(user.id) !== socket || runningMatch(user.id) !== m) return;
+        if (sockets.get(userId) !== socket || runningMatch(userId) !== m) return;
         const left = st.away ? st.away.until - clock.now() : settings.rejoinWindowMs;
         socket.emit('rejoin', {
           matchId: m.id,
@@ -669,71 +789,263 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       }, settings.rejoinOfferDelayMs);
     } else if (st.grace) {
       // Back within the grace period: the seat in the queue (or the friend's wait) goes on.
-      stopGrace(user.id);
+      stopGrace(userId);
       if (st.queue) {
         const keep = st.queue;
-        removeFromQueue(user.id);
-        enqueue(user.id, keep.stake, keep);
+        removeFromQueue(userId);
+        enqueue(userId, keep.stake, keep);
       }
     }
-    if (pendingStatus.has(user.id)) {
-      socket.emit('lastGameStatus', { message: pendingStatus.get(user.id) });
-      pendingStatus.delete(user.id);
+    if (pendingStatus.has(userId)) {
+      socket.emit('lastGameStatus', { message: pendingStatus.get(userId) });
+      pendingStatus.delete(userId);
     }
+  }
 
-    socket.data.bucket = { tokens: eventBurst, at: Date.now(), dropped: 0, warnedAt: 0 };
-    for (const [event, fn] of Object.entries(handlers)) {
-      socket.on(event, (raw) => {
-        const userId = socket.data.userId;
-        try {
-          if (socket.data.closed || !withinRate(socket) || !stillValid(socket)) return;
-          if (IN_MATCH_EVENTS.has(event)) cancelRejoinOffer(userId);
-          const body = readBody(raw);
-          answering = { userId, requestId: requestIdOf(body) };
-          fn(userId, body, socket);
-        } catch (err) {
-          log(`game server: ${event} from ${userId} failed: ${err.stack || err.message}`);
-          fail(userId, 'serverError', {}, 500);
-        } finally {
-          answering = null;
-        }
-      });
+  function handle(userId, event, raw, socket) {
+    try {
+      if (IN_MATCH_EVENTS.has(event)) cancelRejoinOffer(userId);
+      const body = readBody(raw);
+      answering = { userId, requestId: requestIdOf(body) };
+      handlers[event](userId, body, socket);
+    } catch (err) {
+      log(`game server: ${event} from ${userId} failed: ${err.stack || err.message}`);
+      fail(userId, 'serverError', {}, 500);
+    } finally {
+      answering = null;
     }
-    socket.on('disconnect', () => {
-      const userId = socket.data.userId;
-      const open = everySocket.get(userId);
-      if (open) {
-        open.delete(socket);
-        if (open.size === 0) everySocket.delete(userId);
+  }
+
+  // Work that answers a request after a wait (a look-up in Redis): a refusal still
+  // carries the request's id.
+  function answered(answer, fn) {
+    const before = answering;
+    answering = answer;
+    try {
+      return fn();
+    } catch (err) {
+      log(`game server: answering ${answer.userId} failed: ${err.stack || err.message}`);
+      return fail(answer.userId, 'serverError', {}, 500);
+    } finally {
+      answering = before;
+    }
+  }
+
+  function depart(userId, socketId) {
+    const current = sockets.get(userId);
+    if (!current || current.id !== socketId) return;
+    sockets.delete(userId);
+    cancelRejoinOffer(userId);
+    const running = runningMatch(userId);
+    if (running) {
+      leaveWaiting(userId);
+      startAway(userId, running);
+      return;
+    }
+    // A short drop while waiting keeps the seat; only a long one gives it up.
+    const waiting = people.get(userId);
+    if (waiting && (waiting.queue || waiting.friendRoom) && settings.queueGraceMs > 0) {
+      stopGrace(userId);
+      waiting.grace = setTimeout(() => {
+        waiting.grace = null;
+        if (!sockets.has(userId)) leaveWaiting(userId);
+      }, settings.queueGraceMs);
+    } else {
+      leaveWaiting(userId);
+    }
+  }
+
+  // Hands the user's game to worker `to`, with `then` to do there: the event that needs
+  // it there, or the pairing with a partner waiting there. Only a player without a
+  // running match moves; whatever reaches this worker for him later is passed on.
+  function handOver(userId, to, then) {
+    const st = people.get(userId);
+    const socket = sockets.get(userId);
+    const carry = {
+      wantsState: !!(st && st.wantsState),
+      lastChatAt: st ? st.lastChatAt : 0,
+      pendingStatus: pendingStatus.get(userId) ?? null,
+      socket: socket ? { id: socket.id, edge: socket.remote ? socket.edge : here, language: socket.data.language } : null,
+    };
+    leaveWaiting(userId);
+    cancelRejoinOffer(userId);
+    people.delete(userId);
+    sockets.delete(userId);
+    pendingStatus.delete(userId);
+    movedTo.set(userId, to);
+    link.setHolder(userId, to);
+    link.send(to, { op: 'adopt', userId, carry, then });
+  }
+
+  function adopt(userId, carry = {}, then = {}) {
+    movedTo.delete(userId);
+    const st = state(userId);
+    st.wantsState = !!carry.wantsState;
+    st.lastChatAt = Number(carry.lastChatAt) || 0;
+    if (typeof carry.pendingStatus === 'string') pendingStatus.set(userId, carry.pendingStatus);
+    const c = carry.socket;
+    if (c) {
+      const socket = c.edge === here ? localSocket(userId, c.id) : remoteSocket(userId, c.id, c.edge, c.language);
+      if (socket) sockets.set(userId, socket);
+      if (c.edge === here) {
+        if (everySocket.has(userId)) routes.set(userId, here);
+      } else {
+        link.send(c.edge, { op: 'route', userId, holder: here });
       }
-      if (sockets.get(userId) !== socket) return;
-      sockets.delete(userId);
-      cancelRejoinOffer(userId);
-      const running = runningMatch(userId);
-      if (running) {
-        leaveWaiting(userId);
-        startAway(userId, running);
+    }
+    if (then.pair) return answered({ userId, requestId: '' }, () => pairHere(then.pair.partnerId, userId, then.pair.stake));
+    if (then.event && handlers[then.event]) return handle(userId, then.event, then.body, sockets.get(userId) || null);
+    return undefined;
+  }
+
+  // What the holder is told about a user; a user handed on is followed.
+  function atHolder(msg) {
+    const { userId } = msg;
+    if (typeof userId !== 'string') return;
+    if (msg.op !== 'adopt' && movedTo.has(userId)) {
+      link.send(movedTo.get(userId), msg);
+      return;
+    }
+    switch (msg.op) {
+      case 'adopt':
+        adopt(userId, msg.carry, msg.then);
+        break;
+      case 'arrive': {
+        const socket = msg.edge === here ? localSocket(userId, msg.socketId) : remoteSocket(userId, msg.socketId, msg.edge, msg.language);
+        if (socket) arrive(userId, socket);
+        break;
+      }
+      case 'event': {
+        const socket = sockets.get(userId);
+        // Events of a socket that a newer one replaced are not taken.
+        if (socket && socket.id === msg.socketId && Object.hasOwn(handlers, msg.event)) handle(userId, msg.event, msg.body, socket);
+        break;
+      }
+      case 'leave':
+        depart(userId, msg.socketId);
+        break;
+      case 'gameRequest':
+        onGameRequestHere(msg.payload);
+        break;
+      case 'declined':
+        if (people.get(userId)?.friendRoom?.roomId === msg.roomId) {
+          endFriendWait(userId);
+          noMatch(userId, 'requestDeclined', { name: String(msg.name || '') });
+        }
+        break;
+      default:
+    }
+  }
+
+  // ---- the edge's side: the sockets of this worker ----
+
+  function localSocket(userId, socketId) {
+    for (const s of everySocket.get(userId) || []) if (s.id === socketId) return s;
+    return null;
+  }
+
+  // To the user's holder: this worker itself at once, another through its channel.
+  function toHolder(userId, msg) {
+    const holder = routes.get(userId) ?? here;
+    if (holder === here) atHolder(msg);
+    else link.send(holder, msg);
+  }
+
+  // A newer connection replaces the older ones at once: they would get no more events,
+  // and their moves must not count either.
+  function replaceOlder(userId, keep) {
+    for (const old of everySocket.get(userId) || []) if (old !== keep && old.id !== keep && !old.data.closed) refuse(old, 'replaced');
+  }
+
+  io.on('connection', (socket) => {
+    const token = socket.handshake.headers['x-access-token'];
+    const user = typeof token === 'string' ? store.userByToken(token) : null;
+    if (!user) return refuse(socket);
+    const userId = user.id;
+    socket.data.userId = userId;
+    socket.data.token = token;
+    socket.data.checkedAt = clock.now();
+    socket.data.language = user.language === 'sw' ? 'sw' : 'en';
+    replaceOlder(userId, socket);
+    if (link) link.broadcast({ op: 'replaced', userId, socketId: socket.id });
+    const open = everySocket.get(userId) || new Set();
+    open.add(socket);
+    everySocket.set(userId, open);
+    socket.data.bucket = { tokens: eventBurst, at: Date.now(), dropped: 0, warnedAt: 0 };
+    for (const event of Object.keys(handlers)) socket.on(event, (raw) => onSocketEvent(socket, event, raw));
+    socket.on('disconnect', () => onSocketGone(socket));
+    if (!link) return arrive(userId, socket);
+
+    // Events that come before the holder is known wait for it, in order.
+    socket.data.early = [];
+    socket.join(userRoom(userId));
+    (async () => {
+      await link.subscribed(userRoom(userId));
+      await link.setPresence(userId, `${here}:${socket.id}`);
+      return link.claimHolder(userId);
+    })().then((holder) => {
+      const early = socket.data.early;
+      socket.data.early = null;
+      if (socket.data.gone) {
+        link.clearPresence(userId, `${here}:${socket.id}`);
         return;
       }
-      // A short drop while waiting keeps the seat; only a long one gives it up.
-      const waiting = people.get(userId);
-      if (waiting && (waiting.queue || waiting.friendRoom) && settings.queueGraceMs > 0) {
-        stopGrace(userId);
-        waiting.grace = setTimeout(() => {
-          waiting.grace = null;
-          if (!sockets.has(userId)) leaveWaiting(userId);
-        }, settings.queueGraceMs);
-      } else {
-        leaveWaiting(userId);
-      }
+      routes.set(userId, String(holder));
+      toHolder(userId, { op: 'arrive', userId, socketId: socket.id, edge: here, language: socket.data.language });
+      for (const [event, raw] of early) toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
+    }).catch((err) => {
+      log(`game server: a connection of ${userId} could not be placed: ${err.message}`);
+      socket.disconnect(true);
     });
     return undefined;
   });
 
-  // ---- news from the REST side ----
+  function onSocketEvent(socket, event, raw) {
+    const { userId } = socket.data;
+    try {
+      if (socket.data.closed || !withinRate(socket) || !stillValid(socket)) return;
+    } catch (err) {
+      log(`game server: ${event} from ${userId} failed: ${err.stack || err.message}`);
+      fail(userId, 'serverError', {}, 500);
+      return;
+    }
+    if (!link) {
+      handle(userId, event, raw, socket);
+      return;
+    }
+    // The edge's own texts (a refusal, the rate warning) follow the player's language too.
+    if (event === 'setLanguage') {
+      const language = readBody(raw).language;
+      if (LANGUAGES.has(language)) socket.data.language = language;
+    }
+    if (socket.data.early) socket.data.early.push([event, raw]);
+    else toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
+  }
 
-  const onGameRequest = ({ fromUserId, toUserId, roomId, coins } = {}) => {
-    const from = store.userById(fromUserId);
+  function onSocketGone(socket) {
+    const { userId } = socket.data;
+    const open = everySocket.get(userId);
+    if (open) {
+      open.delete(socket);
+      if (open.size === 0) everySocket.delete(userId);
+    }
+    if (!link) {
+      depart(userId, socket.id);
+      return;
+    }
+    socket.data.gone = true;
+    if (socket.data.early) return; // never placed: its holder never heard of it
+    link.clearPresence(userId, `${here}:${socket.id}`);
+    toHolder(userId, { op: 'leave', userId, socketId: socket.id });
+    if (!everySocket.has(userId)) routes.delete(userId);
+  }
+
+  // ---- news from the REST side ----
+  // In a cluster the REST request came to any worker: what concerns one player's game is
+  // passed to its holder, what concerns sockets to every worker, the tournaments to theirs.
+
+  const onGameRequestHere = ({ fromUserId, toUserId, roomId, coins } = {}) => {
+    const from = typeof fromUserId === 'string' ? store.userById(fromUserId) : null;
     if (!from || typeof roomId !== 'string') return;
     removeFromQueue(fromUserId);
     endFriendWait(fromUserId);
@@ -741,8 +1053,16 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     state(fromUserId).friendRoom = { roomId, toUserId, coins, timer };
     hub.send(toUserId, 'gameRequest', { roomId, message: text(toUserId, 'requestText', { name: from.userName, coins }) });
   };
+  const onGameRequest = (payload = {}) => {
+    if (!link) return onGameRequestHere(payload);
+    const { fromUserId } = payload;
+    if (typeof fromUserId !== 'string') return undefined;
+    return link.claimHolder(fromUserId)
+      .then((holder) => (String(holder) === here ? atHolder({ op: 'gameRequest', userId: fromUserId, payload }) : link.send(holder, { op: 'gameRequest', userId: fromUserId, payload })))
+      .catch((err) => log(`game server: a challenge could not be placed: ${err.message}`));
+  };
   // Requests closed on the REST side (a block): whoever waits on one stops waiting.
-  const onRequestsClosed = ({ byUserId, roomIds } = {}) => {
+  const requestsClosedHere = ({ byUserId, roomIds } = {}) => {
     if (!Array.isArray(roomIds)) return;
     for (const roomId of roomIds) {
       const req = typeof roomId === 'string' ? store.gameRequestByRoom(roomId) : null;
@@ -752,12 +1072,17 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       noMatch(req.fromUserId, byUserId === req.toUserId ? 'requestDeclined' : 'requestGone', { name: friend ? friend.userName : '' });
     }
   };
+  const onRequestsClosed = (payload = {}) => {
+    requestsClosedHere(payload);
+    if (link) link.broadcast({ op: 'requestsClosed', payload });
+  };
   const onRegistered = ({ tournamentId, count } = {}) => {
     io.emit('registeredUsers', { tournament: String(tournamentId || ''), playersCount: Number.isInteger(count) ? count : 0 });
   };
   // A tournament whose start was moved to now opens at once, not at the next poll.
   const onTournamentsChanged = () => {
-    tournaments.poll();
+    if (!link || here === TOURNAMENT_WORKER) tournaments.poll();
+    else link.send(TOURNAMENT_WORKER, { op: 'poll' });
     io.emit('screenRefresh');
   };
   const bareToken = (t) => (typeof t === 'string' ? t.replace(/^Bearer\s+/i, '').trim() : '');
@@ -765,15 +1090,21 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   // at once, not at their next event.
   // A deleted account's match ends at once, a forfeit paid to the opponent, who would
   // otherwise wait out the rejoin window for a player who cannot come back.
-  const onSessionRevoked = ({ userId, token, reason = 'loggedOut' } = {}) => {
+  const revokedHere = ({ userId, token, reason = 'loggedOut' } = {}) => {
     for (const s of [...(everySocket.get(userId) || [])]) {
       if (!s.data.closed && (!token || bareToken(s.data.token) === bareToken(token))) refuse(s, reason);
     }
     if (reason !== 'accountDeleted') return;
+    // Only the holder has his game, and only the tournaments' worker his places.
+    if (link && !(holds(userId) && people.has(userId)) && here !== TOURNAMENT_WORKER) return;
     const m = runningMatch(userId);
     if (m) m.forfeit(userId, 'quit');
     leaveWaiting(userId);
-    tournaments.withdraw(userId);
+    if (!link || here === TOURNAMENT_WORKER) tournaments.withdraw(userId);
+  };
+  const onSessionRevoked = (payload = {}) => {
+    revokedHere(payload);
+    if (link) link.broadcast({ op: 'revoked', payload });
   };
   if (bus) {
     bus.on('gameRequest', onGameRequest);
@@ -782,6 +1113,56 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     bus.on('tournamentsChanged', onTournamentsChanged);
     bus.on('sessionRevoked', onSessionRevoked);
   }
+
+  // ---- messages from the other workers ----
+
+  const fromWorkers = (msg) => {
+    try {
+      switch (msg.op) {
+        case 'replaced':
+          replaceOlder(msg.userId, msg.socketId);
+          break;
+        case 'revoked':
+          revokedHere(msg.payload || {});
+          break;
+        case 'requestsClosed':
+          requestsClosedHere(msg.payload || {});
+          break;
+        case 'route':
+          if (everySocket.has(msg.userId)) routes.set(msg.userId, String(msg.holder));
+          break;
+        case 'join': {
+          // Joined here, then answered once this worker listens to the room's channel.
+          const socket = localSocket(msg.userId, msg.socketId);
+          const answer = () => link.send(msg.from, { op: 'joined', ticket: msg.ticket });
+          if (socket && !socket.data.closed && typeof msg.room === 'string') {
+            socket.join(msg.room);
+            link.subscribed(msg.room).then(answer);
+          } else {
+            answer();
+          }
+          break;
+        }
+        case 'joined': {
+          const resolve = pendingJoins.get(msg.ticket);
+          pendingJoins.delete(msg.ticket);
+          if (resolve) resolve();
+          break;
+        }
+        case 'poll':
+          tournaments.poll();
+          break;
+        case 'withdraw':
+          if (typeof msg.userId === 'string') tournaments.withdraw(msg.userId);
+          break;
+        default:
+          atHolder(msg);
+      }
+    } catch (err) {
+      log(`game server: a message from worker ${msg.from} (${msg.op}) failed: ${err.stack || err.message}`);
+    }
+  };
+  if (link) link.listen(fromWorkers);
 
   // The server is stopping: every live match ends without a result, its stakes go back,
   // and each player is told why; players still waiting are told there will be no match.
@@ -814,7 +1195,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     tournaments.shutdown();
   }
 
-  tournaments.startPolling();
+  if (!link || here === TOURNAMENT_WORKER) tournaments.startPolling();
 
   return {
     io,
@@ -823,6 +1204,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     // For tests and tools: what the server holds right now.
     inspect: () => ({ online: sockets.size, matches: liveMatches.size, queued: [...queues.values()].reduce((n, q) => n + q.length, 0) }),
     matchOf: (userId) => runningMatch(userId),
+    // Whether this worker holds the game of the user (always, in a single process).
+    holds: (userId) => holds(userId) && (people.has(userId) || sockets.has(userId)),
     shutdown,
     close() {
       if (bus) {
@@ -846,7 +1229,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         st.grace = null;
       }
       for (const b of bots.values()) b.leave();
-      io.disconnectSockets(true);
+      // This worker's own sockets only: the others' go with their workers.
+      io.local.disconnectSockets(true);
       io.engine.close();
     },
   };

@@ -7,9 +7,13 @@ function createQueries(store) {
   const setLanguage = db.prepare('UPDATE users SET language = ? WHERE id = ?');
   const botByName = db.prepare("SELECT * FROM users WHERE loginType = 'bot' AND userNameKey = ?");
   const nameInUse = db.prepare('SELECT 1 FROM users WHERE userNameKey = ? LIMIT 1');
+  const blocks = db.prepare('SELECT blockedId AS id FROM blocks WHERE blockerId = ? UNION SELECT blockerId FROM blocks WHERE blockedId = ?').pluck();
 
   return {
     setLanguage: (userId, language) => setLanguage.run(language, userId).changes > 0,
+
+    // Everyone the user blocked or is blocked by: never his random partner.
+    blockedEither: (userId) => blocks.all(userId, userId),
 
     refundTournament: (tournamentId) => store.refundTournament(tournamentId).map((p) => p.userId),
 
