@@ -7,12 +7,20 @@
 //   const ann = bed.user('Ann', { coins: 1000 })   { id, token, row }
 //   const p = await bed.connect(ann)               a Player (client.js) whose id is set
 //   await bed.close()
+//
+// With TARQUELL_TEST_WORKERS=N (N > 1) and TARQUELL_REDIS_URL, or `workers` and
+// `redisUrl`, the game server is N workers joined through that Redis server (each on its
+// own port, with its own bus, sharing the store), and the players connect to them in
+// turn, so that every test also plays across workers. `bed.game` then answers for all of
+// them, and `bed.bus` is the first worker's (the REST side of one worker).
 const http = require('http');
+const crypto = require('crypto');
 const { EventEmitter } = require('events');
 const { createStore } = require('../src/store');
 const { loadConfig } = require('../src/config');
 const { syncShop } = require('../src/seed');
 const { attach } = require('../src/game');
+const { createLink } = require('../src/game/link');
 const { Player } = require('./client');
 
 // Steps without waits for animations, so that whole matches run in milliseconds.
@@ -36,20 +44,50 @@ const FAST = {
   socketEventBurst: 1e6,
 };
 
-async function startTestbed({ options = {}, log = () => {}, random, clock } = {}) {
+function workersWanted(workers) {
+  const n = workers ?? Number(process.env.TARQUELL_TEST_WORKERS || 1);
+  return Number.isInteger(n) && n > 1 ? n : 1;
+}
+
+// One answer for every worker: the tests' look at what the game server holds.
+function together(games) {
+  if (games.length === 1) return games[0];
+  const first = games[0];
+  return {
+    io: first.io,
+    settings: first.settings,
+    tournaments: first.tournaments,
+    workers: games,
+    inspect: () => games.map((g) => g.inspect()).reduce((a, b) => ({ online: a.online + b.online, matches: a.matches + b.matches, queued: a.queued + b.queued })),
+    matchOf: (userId) => games.map((g) => g.matchOf(userId)).find(Boolean) || null,
+    shutdown: () => games.forEach((g) => g.shutdown()),
+    close: () => games.forEach((g) => g.close()),
+  };
+}
+
+async function startTestbed({ options = {}, log = () => {}, random, clock, workers, redisUrl = process.env.TARQUELL_REDIS_URL } = {}) {
   const config = loadConfig(process.env, {});
   const store = createStore({ file: ':memory:', config, seed: false });
   syncShop(store);
-  const bus = new EventEmitter();
-  const httpServer = http.createServer();
-  const game = attach(httpServer, { store, bus, config, options: { ...FAST, ...options }, log, random, clock });
-  await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
-  const url = `http://127.0.0.1:${httpServer.address().port}`;
+  const count = workersWanted(workers);
+  if (count > 1 && !redisUrl) throw new Error('a game server of several workers needs TARQUELL_REDIS_URL');
+  const prefix = `tarquell-test:${crypto.randomBytes(6).toString('hex')}`;
+  const parts = [];
+  for (let i = 1; i <= count; i++) {
+    const link = count > 1 ? await createLink({ url: redisUrl, prefix, workerId: String(i) }) : null;
+    const bus = new EventEmitter();
+    const httpServer = http.createServer();
+    const game = attach(httpServer, { store, bus, config, options: { ...FAST, ...options }, log, random, clock, link });
+    await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
+    parts.push({ link, bus, httpServer, game, url: `http://127.0.0.1:${httpServer.address().port}` });
+  }
+  const game = together(parts.map((p) => p.game));
   const players = [];
   let n = 0;
+  let turn = 0;
 
   return {
-    url, store, bus, game, config, httpServer,
+    url: parts[0].url, store, bus: parts[0].bus, game, config, httpServer: parts[0].httpServer, workers: parts,
     user(name, { coins = 1000, language = 'en' } = {}) {
       n += 1;
       // A name already taken gets a number, so tests may reuse their names.
@@ -57,7 +95,9 @@ async function startTestbed({ options = {}, log = () => {}, random, clock } = {}
       const row = store.createUser({ loginType: 'email', email: `${name.toLowerCase()}${n}@test.local`, userName, coins, language });
       return { id: row.id, name, token: `Bearer ${store.createSession(row.id)}`, row };
     },
+    // Each connection goes to the next worker, as connections spread over a cluster.
     async connect(user, opts = {}) {
+      const url = parts[turn++ % parts.length].url;
       const p = await Player.connect(url, user.token, { name: user.name, ...opts });
       p.id = user.id;
       players.push(p);
@@ -65,8 +105,10 @@ async function startTestbed({ options = {}, log = () => {}, random, clock } = {}
     },
     async close() {
       for (const p of players) p.close();
-      game.close();
-      await new Promise((resolve) => httpServer.close(() => resolve()));
+      for (const part of parts) part.game.close();
+      await Promise.all(parts.map((part) => new Promise((resolve) => part.httpServer.close(() => resolve()))));
+      for (const part of parts) if (part.link) await part.link.clear().catch(() => {});
+      for (const part of parts) if (part.link) await part.link.close();
       store.close();
     },
   };

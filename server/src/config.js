@@ -11,7 +11,7 @@
 // publicBaseUrl, scrypt { N, r, p }, startingCoins, welcomeBonus, referralBonus,
 // badgeTiers, sessionTtlMs, otpTtlMs, otpMaxAttempts, otpGuessesPerDay, otpLockoutMs, resetGrantTtlMs, emailTokenTtlMs,
 // gameRequestTtlMs, maxUploadBytes, upcomingTournaments, firstTournamentStartMs, identityClientId, identityIssuerBase,
-// identityKeyFile, pagesDir, devEndpoints, pushPollMs, settingNotes (what was made of each
+// identityKeyFile, pagesDir, devEndpoints, pushPollMs, workers, redisUrl, settingNotes (what was made of each
 // number given in the environment; logged at start).
 
 const fs = require('fs');
@@ -141,6 +141,10 @@ function loadConfig(env = process.env, overrides = {}) {
     devEndpoints: env.TARQUELL_DEV_ENDPOINTS === '1',
     // How long a device's push poll is held open before it is answered empty.
     pushPollMs: readNumber(env, 'TARQUELL_PUSH_POLL_MS', { fallback: 25000, min: 10, max: 120000 }, settingNotes),
+    // Worker processes behind the one port (1: a single process, as by default), and the
+    // Redis server they share (none: the primary starts one of its own).
+    workers: readNumber(env, 'TARQUELL_WORKERS', { fallback: 1, min: 1, max: 64 }, settingNotes),
+    redisUrl: env.TARQUELL_REDIS_URL || '',
     settingNotes,
     ...overrides,
   };

@@ -7,9 +7,16 @@ const readline = require('readline');
 
 const ENTRY = path.join(__dirname, '..', 'src', 'index.js');
 
+// With TARQUELL_TEST_WORKERS above 1 the server is a cluster of that many workers, which
+// starts and stops a Redis server of its own, as a deployment without TARQUELL_REDIS_URL.
+function workers() {
+  const n = Number(process.env.TARQUELL_TEST_WORKERS || 1);
+  return n > 1 ? { TARQUELL_WORKERS: String(n), TARQUELL_REDIS_URL: '' } : { TARQUELL_WORKERS: '1' };
+}
+
 async function spawnServer({ dataDir, env = {} }) {
   const child = spawn(process.execPath, [ENTRY], {
-    env: { ...process.env, HOST: '127.0.0.1', PORT: '0', TARQUELL_SERVER_DATA: dataDir, TARQUELL_HOUSE_BOTS: '0', ...env },
+    env: { ...process.env, HOST: '127.0.0.1', PORT: '0', TARQUELL_SERVER_DATA: dataDir, TARQUELL_HOUSE_BOTS: '0', ...workers(), ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const lines = [];

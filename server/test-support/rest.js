@@ -1,6 +1,9 @@
 'use strict';
 // A whole server on an ephemeral loopback port over an in-memory database, with a clock
-// the test moves by hand and a cheap password hash.
+// the test moves by hand and a cheap password hash. With TARQUELL_TEST_WORKERS above 1
+// (and TARQUELL_REDIS_URL) its game server is a worker of a cluster, joined through that
+// Redis server: queues and presence in Redis, every connection placed through it.
+const crypto = require('crypto');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -9,6 +12,7 @@ const { createStore } = require('../src/store');
 const { createServer } = require('../src/index');
 const secrets = require('../src/secrets');
 const bus = require('../src/bus');
+const { createLink } = require('../src/game/link');
 
 async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0, 0), file = ':memory:' } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-server-'));
@@ -21,7 +25,10 @@ async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0
   const store = createStore({ file, config, seed, now: () => clock.t });
   if (!seed) require('../src/seed').syncShop(store);
   const logs = [];
-  const { httpServer, outbox, game, identity, push } = createServer({ store, config, log: (line) => logs.push(line) });
+  const link = Number(process.env.TARQUELL_TEST_WORKERS || 1) > 1
+    ? await createLink({ url: process.env.TARQUELL_REDIS_URL, prefix: `tarquell-test:${crypto.randomBytes(6).toString('hex')}`, workerId: '1' })
+    : null;
+  const { httpServer, outbox, game, identity, push } = createServer({ store, config, link, log: (line) => logs.push(line) });
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
   const base = `http://127.0.0.1:${httpServer.address().port}/`;
 
@@ -68,6 +75,10 @@ async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0
     if (game) game.close();
     push.close();
     await new Promise((resolve) => httpServer.close(resolve));
+    if (link) {
+      await link.clear().catch(() => {});
+      await link.close();
+    }
     store.close();
     fs.rmSync(dataDir, { recursive: true, force: true });
   }

@@ -105,6 +105,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   const routes = new Map(); // userId -> worker holding the game of a user with a socket here
   const movedTo = new Map(); // userId -> worker this one handed the user's game to
   const holds = (userId) => !movedTo.has(userId);
+  // Set by close(): an answer from Redis that comes after it finds nothing to do.
+  let closed = false;
 
   const sockets = new Map(); // userId -> the user's latest socket (on another worker: remoteSocket)
   const everySocket = new Map(); // userId -> Set of the user's open sockets, older ones included
@@ -164,7 +166,19 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         const bot = bots.get(u);
         if (bot) bot.deliver(event, body);
       }
-      io.to(roomOf(match.id)).emit(event, body);
+      const room = roomOf(match.id);
+      if (!link) {
+        io.to(room).emit(event, body);
+        return;
+      }
+      // The adapter hands a room's event to this worker's own sockets only once Redis has
+      // taken it, later than what is emitted straight to a socket: the sockets here get it
+      // at once, the other workers' through the adapter.
+      io.local.to(room).emit(event, body);
+      if (match.ids.some((u) => sockets.get(u)?.remote)) {
+        const mine = io.of('/').adapter.rooms.get(room);
+        io.to(room).except(mine ? [...mine] : []).emit(event, body);
+      }
     },
     isBot: (userId) => bots.has(userId),
     isOnline: (userId) => bots.has(userId) || sockets.has(userId),
@@ -423,7 +437,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     const entry = wait(userId, stake, keep);
     const st = state(userId);
     link.pairOrWait(stake, userId, queries.blockedEither(userId)).then((found) => {
-      if (!found) return;
+      if (!found || closed) return;
       if (st.queue !== entry || !holds(userId)) {
         // He left while the partner was taken: the partner's seat goes back to the front.
         link.requeue(stake, found.partner);
@@ -651,7 +665,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       if (link && req && req.toUserId === userId && typeof body.status === 'boolean' && !people.get(req.fromUserId)?.friendRoom) {
         const answer = { userId, requestId: requestIdOf(body) };
         link.holder(req.fromUserId).then((holder) => {
-          if (!holds(userId)) return undefined;
+          if (closed || !holds(userId)) return undefined;
           if (holder && holder !== here && body.status && !seated(userId)) return handOver(userId, holder, { event: 'requestStatus', body });
           if (holder && holder !== here && !body.status) {
             const name = store.userById(userId)?.userName || '';
@@ -720,7 +734,11 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     if (b.dropped > closeAfterDropped) {
       log(`game server: a socket of ${socket.data.userId} sent events far too fast and was closed`);
       socket.data.closed = true;
-      socket.disconnect(true);
+      // In a cluster the events taken before are still on their way to the holder (or
+      // wait for the holder to be known): they are answered first.
+      if (!link) socket.disconnect(true);
+      else if (socket.data.early) socket.data.whenPlaced = () => globalThis.setTimeout(() => socket.disconnect(true), 100);
+      else globalThis.setTimeout(() => socket.disconnect(true), 100);
     } else if (now - b.warnedAt >= 5000) {
       b.warnedAt = now;
       socket.emit('error', { message: texts.text(socket.data.language || 'en', 'tooManyEvents'), status: 429 });
@@ -986,6 +1004,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     })().then((holder) => {
       const early = socket.data.early;
       socket.data.early = null;
+      if (closed) return;
       if (socket.data.gone) {
         link.clearPresence(userId, `${here}:${socket.id}`);
         return;
@@ -993,6 +1012,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       routes.set(userId, String(holder));
       toHolder(userId, { op: 'arrive', userId, socketId: socket.id, edge: here, language: socket.data.language });
       for (const [event, raw] of early) toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
+      if (socket.data.whenPlaced) socket.data.whenPlaced();
     }).catch((err) => {
       log(`game server: a connection of ${userId} could not be placed: ${err.message}`);
       socket.disconnect(true);
@@ -1058,7 +1078,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     const { fromUserId } = payload;
     if (typeof fromUserId !== 'string') return undefined;
     return link.claimHolder(fromUserId)
-      .then((holder) => (String(holder) === here ? atHolder({ op: 'gameRequest', userId: fromUserId, payload }) : link.send(holder, { op: 'gameRequest', userId: fromUserId, payload })))
+      .then((holder) => (closed ? undefined : String(holder) === here ? atHolder({ op: 'gameRequest', userId: fromUserId, payload }) : link.send(holder, { op: 'gameRequest', userId: fromUserId, payload })))
       .catch((err) => log(`game server: a challenge could not be placed: ${err.message}`));
   };
   // Requests closed on the REST side (a block): whoever waits on one stops waiting.
@@ -1117,6 +1137,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   // ---- messages from the other workers ----
 
   const fromWorkers = (msg) => {
+    if (closed) return;
     try {
       switch (msg.op) {
         case 'replaced':
@@ -1208,6 +1229,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     holds: (userId) => holds(userId) && (people.has(userId) || sockets.has(userId)),
     shutdown,
     close() {
+      closed = true;
       if (bus) {
         bus.off('gameRequest', onGameRequest);
         bus.off('gameRequestsClosed', onRequestsClosed);
