@@ -104,6 +104,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   const here = link ? link.workerId : '';
   const routes = new Map(); // userId -> worker holding the game of a user with a socket here
   const movedTo = new Map(); // userId -> worker this one handed the user's game to
+  const latestSeq = new Map(); // userId -> number of the newest connection the holder took
   const holds = (userId) => !movedTo.has(userId);
   // Set by close(): an answer from Redis that comes after it finds nothing to do.
   let closed = false;
@@ -884,7 +885,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       lastChatAt: st ? st.lastChatAt : 0,
       pendingStatus: pendingStatus.get(userId) ?? null,
       socket: socket ? { id: socket.id, edge: socket.remote ? socket.edge : here, language: socket.data.language } : null,
+      seq: latestSeq.get(userId) || 0,
     };
+    latestSeq.delete(userId);
     leaveWaiting(userId);
     cancelRejoinOffer(userId);
     people.delete(userId);
@@ -897,6 +900,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
 
   function adopt(userId, carry = {}, then = {}) {
     movedTo.delete(userId);
+    latestSeq.set(userId, Math.max(latestSeq.get(userId) || 0, Number(carry.seq) || 0));
     const st = state(userId);
     st.wantsState = !!carry.wantsState;
     st.lastChatAt = Number(carry.lastChatAt) || 0;
@@ -929,6 +933,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
         adopt(userId, msg.carry, msg.then);
         break;
       case 'arrive': {
+        // An older connection placed after a newer one is not served.
+        if (!(msg.seq > (latestSeq.get(userId) || 0))) break;
+        latestSeq.set(userId, msg.seq);
         const socket = msg.edge === here ? localSocket(userId, msg.socketId) : remoteSocket(userId, msg.socketId, msg.edge, msg.language);
         if (socket) arrive(userId, socket);
         break;
@@ -974,6 +981,15 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   function replaceOlder(userId, keep) {
     for (const old of everySocket.get(userId) || []) if (old !== keep && old.id !== keep && !old.data.closed) refuse(old, 'replaced');
   }
+  // In a cluster "newer" is the connection's number: one of a lower number is refused, and
+  // one not yet numbered learns the number it must exceed.
+  function replaceBelow(userId, seq) {
+    for (const old of everySocket.get(userId) || []) {
+      if (old.data.closed) continue;
+      if (old.data.seq === undefined) old.data.above = Math.max(old.data.above || 0, seq);
+      else if (old.data.seq < seq) refuse(old, 'replaced');
+    }
+  }
 
   io.on('connection', (socket) => {
     const token = socket.handshake.headers['x-access-token'];
@@ -984,8 +1000,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     socket.data.token = token;
     socket.data.checkedAt = clock.now();
     socket.data.language = user.language === 'sw' ? 'sw' : 'en';
-    replaceOlder(userId, socket);
-    if (link) link.broadcast({ op: 'replaced', userId, socketId: socket.id });
+    if (!link) replaceOlder(userId, socket);
     const open = everySocket.get(userId) || new Set();
     open.add(socket);
     everySocket.set(userId, open);
@@ -997,20 +1012,33 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     // Events that come before the holder is known wait for it, in order.
     socket.data.early = [];
     socket.join(userRoom(userId));
+    let tag = '';
     (async () => {
+      const seq = Number(await link.nextSeq(userId));
+      socket.data.seq = seq;
+      tag = `${seq}:${here}:${socket.id}`;
+      replaceBelow(userId, seq);
+      link.broadcast({ op: 'replaced', userId, seq });
+      // A newer connection was numbered first: this one is over before it began.
+      if (socket.data.above > seq) return null;
       await link.subscribed(userRoom(userId));
-      await link.setPresence(userId, `${here}:${socket.id}`);
+      if (!(await link.setPresence(userId, seq, tag))) return null;
       return link.claimHolder(userId);
     })().then((holder) => {
       const early = socket.data.early;
       socket.data.early = null;
       if (closed) return;
-      if (socket.data.gone) {
-        link.clearPresence(userId, `${here}:${socket.id}`);
+      if (holder === null) {
+        if (!socket.data.closed) refuse(socket, 'replaced');
         return;
       }
+      if (socket.data.gone || socket.data.closed) {
+        link.clearPresence(userId, tag);
+        if (socket.data.gone) return;
+      }
+      socket.data.tag = tag;
       routes.set(userId, String(holder));
-      toHolder(userId, { op: 'arrive', userId, socketId: socket.id, edge: here, language: socket.data.language });
+      toHolder(userId, { op: 'arrive', userId, socketId: socket.id, seq: socket.data.seq, edge: here, language: socket.data.language });
       for (const [event, raw] of early) toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
       if (socket.data.whenPlaced) socket.data.whenPlaced();
     }).catch((err) => {
@@ -1054,8 +1082,8 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       return;
     }
     socket.data.gone = true;
-    if (socket.data.early) return; // never placed: its holder never heard of it
-    link.clearPresence(userId, `${here}:${socket.id}`);
+    if (socket.data.early || !socket.data.tag) return; // never placed: its holder never heard of it
+    link.clearPresence(userId, socket.data.tag);
     toHolder(userId, { op: 'leave', userId, socketId: socket.id });
     if (!everySocket.has(userId)) routes.delete(userId);
   }
@@ -1141,7 +1169,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     try {
       switch (msg.op) {
         case 'replaced':
-          replaceOlder(msg.userId, msg.socketId);
+          if (Number.isInteger(msg.seq)) replaceBelow(msg.userId, msg.seq);
           break;
         case 'revoked':
           revokedHere(msg.payload || {});

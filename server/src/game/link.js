@@ -11,7 +11,8 @@
 //   link.listen(fn)                   fn(message) for every message to this worker
 //   link.send(workerId, message)      one worker; link.broadcast(message) every other
 //   link.holder(userId) / claimHolder(userId) / setHolder(userId, workerId)
-//   link.setPresence(userId, tag) / clearPresence(userId, tag)
+//   link.nextSeq(userId)              numbers the account's connections
+//   link.setPresence(userId, seq, tag) / clearPresence(userId, tag)
 //   link.pairOrWait(stake, userId, excluded) -> { partner, holder } | null (queued)
 //   link.leaveQueue(stake, userId) -> whether he was still queued; link.requeue(stake, userId)
 //   link.subscribed(room)             resolves once this worker hears the room's channel
@@ -48,6 +49,15 @@ local h = redis.call('GET', KEYS[1])
 if h then return h end
 redis.call('SET', KEYS[1], ARGV[1])
 return ARGV[1]
+`;
+
+// Presence names the newest connection: a value "seq:worker:socket" replaces one of a
+// lower sequence number only.
+const SET_PRESENCE = `
+local cur = redis.call('GET', KEYS[1])
+if cur and tonumber(string.match(cur, '^(%d+):')) > tonumber(ARGV[1]) then return 0 end
+redis.call('SET', KEYS[1], ARGV[2])
+return 1
 `;
 
 const CLEAR_IF = `
@@ -101,7 +111,10 @@ async function createLink({ url, prefix = 'tarquell', workerId }) {
     holder: (userId) => cmd.get(`${pfx}holder:${userId}`),
     claimHolder: (userId) => cmd.eval(CLAIM_HOLDER, { keys: [`${pfx}holder:${userId}`], arguments: [self] }),
     setHolder: (userId, to) => cmd.set(`${pfx}holder:${userId}`, String(to)).catch(noop),
-    setPresence: (userId, tag) => cmd.set(`${pfx}presence:${userId}`, tag),
+    // Connections of one account are numbered in the order Redis saw them: the highest is
+    // the one served, wherever the others are.
+    nextSeq: (userId) => cmd.incr(`${pfx}seq:${userId}`),
+    setPresence: (userId, seq, tag) => cmd.eval(SET_PRESENCE, { keys: [`${pfx}presence:${userId}`], arguments: [String(seq), tag] }),
     clearPresence: (userId, tag) => cmd.eval(CLEAR_IF, { keys: [`${pfx}presence:${userId}`], arguments: [tag] }).catch(noop),
     async pairOrWait(stake, userId, excluded = []) {
       const r = await cmd.eval(PAIR_OR_WAIT, { keys: [`${pfx}queue:${stake}`], arguments: [userId, pfx, ...excluded] });
