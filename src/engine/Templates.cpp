@@ -54,6 +54,11 @@ std::map<std::string, Templates::ComponentFactory>& Factories() {
   return f;
 }
 
+Templates::NodeHook& NodeHookSlot() {
+  static Templates::NodeHook hook;
+  return hook;
+}
+
 std::string TemplateFile(const std::string& path) { return AssetRoot() + "/templates/" + path + ".json"; }
 
 // Every field a node description may carry. A scene is built from its description at every
@@ -360,6 +365,7 @@ Made Build(const Value& j, Node& parent, int depth) {
     Made made = Build(data->Root(), parent, depth + 1);
     if (made.node) {
       Apply(f, *made.node, made.kind);  // the include's own fields override the template's
+      if (NodeHookSlot()) NodeHookSlot()(*made.node, j);
       BuildChildren(f, *made.node, depth);
       AttachComponents(f, *made.node);
     }
@@ -376,6 +382,7 @@ Made Build(const Value& j, Node& parent, int depth) {
   if (type == "RichText") static_cast<Text*>(raw)->rich = true;
   node->SetParent(&parent);
   Apply(f, *raw, *kind);
+  if (NodeHookSlot()) NodeHookSlot()(*raw, j);
   BuildChildren(f, *raw, depth);
   AttachComponents(f, *raw);
   return {raw, *kind};
@@ -418,6 +425,8 @@ Node* Templates::BuildFromText(const std::string& text, Node& parent, std::strin
 }
 
 void Templates::ClearCache() { Cache().clear(); }
+
+void Templates::SetNodeHook(NodeHook hook) { NodeHookSlot() = std::move(hook); }
 
 void Templates::RegisterComponent(const std::string& type, ComponentFactory factory) {
   Factories()[type] = std::move(factory);

@@ -47,6 +47,11 @@ class Templates {
   // fields and children are built.
   using ComponentFactory = std::function<void(Node& node, const json::Value& fields)>;
   static void RegisterComponent(const std::string& type, ComponentFactory factory);
+  // Called for every node built, with its description, after the node's own fields and
+  // before its children (which may then read what the hook attached to their parent);
+  // an include calls it again once its own fields override the template's.
+  using NodeHook = std::function<void(Node& node, const json::Value& description)>;
+  static void SetNodeHook(NodeHook hook);
   static void ClearCache();
 };
 

@@ -6,6 +6,7 @@
 #include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
+#include "shell/CanvasShape.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -31,6 +32,7 @@ T Field(const engine::json::Value& fields, std::string_view key, T def) {
 }  // namespace
 
 void RegisterTemplateComponents() {
+  RegisterCanvasLayout();
   using engine::Node;
   using engine::json::Value;
   engine::Templates::RegisterComponent("ExtendedText", [](Node& n, const Value& f) {
