@@ -55,6 +55,7 @@
 #include "engine/Services.h"
 #include "engine/http/ImageCodec.h"
 #include "pictures/RemotePicture.h"
+#include "shell/AppContext.h"
 
 namespace {
 
@@ -161,8 +162,10 @@ Run Fetch(const std::string& folder, const std::string& body, int addresses, int
   }
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
   {
+    std::unique_ptr<AppContext> app;  // goes after the engine
     engine::Engine eng(time);
-    RemotePicture::Get();
+    app = std::make_unique<AppContext>(eng);
+    auto& pictures = RemotePicture::For(*app);
     eng.Step();
 
     ResetPeak();
@@ -170,19 +173,19 @@ Run Fetch(const std::string& folder, const std::string& body, int addresses, int
     std::vector<engine::Sprite> kept;
     for (int round = 0; round < rounds; ++round) {
       for (int i = 0; i < addresses; ++i) {
-        RemotePicture::SetTexture(base + "uploads/p" + std::to_string(i) + ".png", [&](engine::Sprite s) {
+        pictures.SetTexture(base + "uploads/p" + std::to_string(i) + ".png", [&](engine::Sprite s) {
           if (s) ++run.shown;
           kept.push_back(std::move(s));
         });
       }
-      run.requests += static_cast<int>(RemotePicture::PendingDownloads());
+      run.requests += static_cast<int>(pictures.PendingDownloads());
       // Frames at 60 a second until every picture has been handled (or a minute passed).
       for (int frame = 0; frame < 60 * 60; ++frame) {
         const double start = ThreadSeconds();
         time->Advance(1.0 / 60);
         eng.Step();
         run.longestFrame = std::max(run.longestFrame, ThreadSeconds() - start);
-        if (RemotePicture::PendingDownloads() == 0 && frame > 2) break;
+        if (pictures.PendingDownloads() == 0 && frame > 2) break;
         ::usleep(2000);
       }
     }

@@ -22,9 +22,9 @@ constexpr float kToastSeconds = 2;
 bool Online() { return GameInfo::gameMode == GameMode::multiplayer; }
 }  // namespace
 
-void Emoji::Set(const std::string& emojiId, const std::string& imageUrl) {
+void Emoji::Set(RemotePicture& pictures, const std::string& emojiId, const std::string& imageUrl) {
   id = emojiId;
-  if (auto* i = image.Get(); i && !imageUrl.empty()) RemotePicture::SetSprite(i, RestAPIManager::PictureAddress(imageUrl));
+  if (auto* i = image.Get(); i && !imageUrl.empty()) pictures.SetSprite(i, RestAPIManager::PictureAddress(imageUrl));
 }
 
 ChatHandler::~ChatHandler() {
@@ -71,7 +71,7 @@ void ChatHandler::SetEmojis() {
   }
   for (std::size_t i = 0; i < owned.size() && i < emojisList.size(); ++i) {
     auto& e = emojisList[i];
-    e.Set(owned[i].id, owned[i].imageUrl);
+    e.Set(RemotePicture::For(app), owned[i].id, owned[i].imageUrl);
     if (auto* b = e.button.Get()) {
       b->name = owned[i].id;
       b->SetActive(true);
@@ -107,7 +107,7 @@ void ChatHandler::SendEmoji(const std::string& id) {
                         });
   // The sender sees what went, where the player sits, as the other side sees it arrive.
   if (auto* i = sentEmoji.Get(); i && !it->imageUrl.empty())
-    RemotePicture::SetSprite(i, RestAPIManager::PictureAddress(it->imageUrl));
+    RemotePicture::For(app).SetSprite(i, RestAPIManager::PictureAddress(it->imageUrl));
   if (auto* p = sentEmojiParent.Get()) {
     p->SetActive(true);
     if (hideSent_.Running()) hideSent_.Stop();
@@ -149,7 +149,7 @@ void ChatHandler::OnChatReceived(const std::string& emojiUrl) {
   if (auto* l = emojiListObject.Get()) l->SetActive(false);
   if (auto* b = emojiButton.Get()) b->interactable = false;
   if (auto* i = receivedEmoji.Get(); i && !emojiUrl.empty())
-    RemotePicture::SetSprite(i, RestAPIManager::PictureAddress(emojiUrl));
+    RemotePicture::For(app).SetSprite(i, RestAPIManager::PictureAddress(emojiUrl));
   auto* panel = receivedEmojiParent.Get();
   if (!panel) return;
   const bool alreadyShown = panel->ActiveSelf();

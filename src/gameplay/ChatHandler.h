@@ -11,13 +11,15 @@
 #include "engine/Widgets.h"
 
 // One entry of the emoji list.
+class RemotePicture;
+
 struct Emoji {
   std::string id;
   engine::Handle<engine::Button> button;
   engine::Handle<engine::Image> image;
   // The send cool-down is running; shared by all entries.
   static inline bool isTimerRunning = false;
-  void Set(const std::string& emojiId, const std::string& imageUrl);
+  void Set(RemotePicture& pictures, const std::string& emojiId, const std::string& imageUrl);
 };
 
 class AppContext;

@@ -91,18 +91,18 @@ void BuildGameScene(engine::Node& root, AppContext& app) {
   gm->Start();
 }
 
-void WireRemotePictures() {
+void WireRemotePictures(AppContext& app) {
   // The match's bought deck and theme and the players' pictures come through the shell's
   // picture cache; the image is held by handle, so one gone before its picture arrives is
   // left alone.
-  GameManager::remotePicture = [](const std::string& url, engine::Handle<engine::Image> image) {
-    if (auto* target = image.Get()) RemotePicture::SetSprite(target, url);
+  GameManager::remotePicture = [&app](const std::string& url, engine::Handle<engine::Image> image) {
+    if (auto* target = image.Get()) RemotePicture::For(app).SetSprite(target, url);
   };
 }
 
 void RegisterGameScene(engine::SceneManager& scenes, AppContext& app) {
   RegisterCardComponent();
-  WireRemotePictures();
+  WireRemotePictures(app);
   InstallOnlineMirror();
   scenes.Register(SceneName::Game, [&app](engine::Node& root) { BuildGameScene(root, app); });
 }

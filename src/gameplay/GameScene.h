@@ -20,7 +20,7 @@ namespace gameplay {
 // match to the shell's remote pictures. The match scene is one of `app`, which outlives
 // the scene manager's engine.
 void RegisterGameScene(engine::SceneManager& scenes, AppContext& app);
-void WireRemotePictures();
+void WireRemotePictures(AppContext& app);
 // What the builder does, for tests that build the scene under a root of their own.
 void BuildGameScene(engine::Node& sceneRoot, AppContext& app);
 

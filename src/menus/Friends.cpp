@@ -128,7 +128,7 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
   const ListRow& r = rows[static_cast<std::size_t>(index)];
   row.name = kind == ListKind::gameRequests ? r.roomId : r.userId;
   SetRowBadge(row, r.badge);
-  SetPlayerPicture(Child<engine::Image>(row, "userImage"), r.profileImage, r.avatar);
+  SetPlayerPicture(app, Child<engine::Image>(row, "userImage"), r.profileImage, r.avatar);
   const std::string name = HelperExtension::DisplayName(r.userName);
   SetRowText(row, "numberOfWins", GameMessages::Wins(r.wins));
   const std::string id = r.userId;

@@ -127,7 +127,7 @@ void UIManager::FillShopHolder(engine::Node& holder, ShopItemKind kind, const st
     entry.isPurchased = item.isPurchased;
     entry.node = node->GetHandle();
     if (auto* image = node->FindByKeyAs<engine::Image>("itemImage"); image && !item.imageUrl.empty())
-      RemotePicture::SetSprite(image, RestAPIManager::PictureAddress(item.imageUrl));
+      RemotePicture::For(app).SetSprite(image, RestAPIManager::PictureAddress(item.imageUrl));
     shopEntries.push_back(std::move(entry));
     BindShopItem(shopEntries.back(), shopEntries.size() - 1);
   }

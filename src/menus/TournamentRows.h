@@ -7,6 +7,8 @@
 #include "engine/Node.h"
 #include "engine/Widgets.h"
 
+class AppContext;
+
 class TournamentEntry : public engine::Component {
  public:
   // Finds the row's widgets; the row must be built from "UI/TournamentEntry".
@@ -35,7 +37,7 @@ class TournamentEntry : public engine::Component {
 class FixtureEntry : public engine::Component {
  public:
   void Attach();
-  void SetPlayerData(const std::string& id, int position, const std::string& userName, int totalWins,
+  void SetPlayerData(AppContext& app, const std::string& id, int position, const std::string& userName, int totalWins,
                      const std::string& profile, const std::string& avatar, const std::string& badge,
                      const std::string& playerStatus, const std::string& playerStatusImg);
   void UpdateBadge(const std::string& badgeName);

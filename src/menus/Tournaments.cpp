@@ -212,7 +212,7 @@ void FixtureEntry::Attach() {
   badgeData = row->KeyHandle<engine::Node>("badgeData");
 }
 
-void FixtureEntry::SetPlayerData(const std::string& pid, int position, const std::string& userName, int totalWins,
+void FixtureEntry::SetPlayerData(AppContext& app, const std::string& pid, int position, const std::string& userName, int totalWins,
                                  const std::string& profile, const std::string& avatar, const std::string& badge,
                                  const std::string& playerStatus, const std::string& statusImage) {
   id = pid;
@@ -222,7 +222,7 @@ void FixtureEntry::SetPlayerData(const std::string& pid, int position, const std
   Set(userNameTxt, HelperExtension::DisplayName(userName));
   Set(wins, GameMessages::Wins(totalWins));
   UpdateBadge(badge);
-  UIManager::SetPlayerPicture(userImage.Get(), profile, avatar);
+  UIManager::SetPlayerPicture(app, userImage.Get(), profile, avatar);
   Set(playerStatusTxt, playerStatus);
   // A row the server gave no icon shows none (rather than asking the art for "").
   if (auto* img = playerStatusImg.Get(); img && HelperUtil::HasGameLibrary())
@@ -277,7 +277,7 @@ void FillFixture(UIManager& ui, const char* screen, const std::string& name, int
     if (!PlayerState::Id.empty() && p._id == PlayerState::Id) {
       if (auto* e = EntryOf(own)) {
         own->SetActive(true);
-        e->SetPlayerData(p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, L(ownStatusKey),
+        e->SetPlayerData(ui.app, p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, L(ownStatusKey),
                          ownStatusKey);
       }
       continue;
@@ -287,7 +287,7 @@ void FillFixture(UIManager& ui, const char* screen, const std::string& name, int
     if (!row) continue;
     PlaceRow(*row, index++);
     if (auto* e = EntryOf(row))
-      e->SetPlayerData(p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, p.status.message,
+      e->SetPlayerData(ui.app, p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, p.status.message,
                        p.status.icon);
   }
   FitListUnderOwnRow(own, content);

@@ -249,10 +249,10 @@ void UIManager::UpdateBadge(const std::string& screenName, const std::string& ke
 
 void UIManager::SetProfilePicture(const std::string& screenName, const std::string& imageName,
                                   const std::string& image, const std::string& avatar) {
-  SetPlayerPicture(GetImage(screenName, imageName), image, avatar);
+  SetPlayerPicture(app, GetImage(screenName, imageName), image, avatar);
 }
 
-void UIManager::SetPlayerPicture(engine::Image* picture, const std::string& image, const std::string& avatar) {
+void UIManager::SetPlayerPicture(AppContext& app, engine::Image* picture, const std::string& image, const std::string& avatar) {
   if (!picture || !HelperUtil::HasGameLibrary()) return;
   if (image.empty()) {
     picture->preserveAspect = !avatar.empty();
@@ -260,7 +260,7 @@ void UIManager::SetPlayerPicture(engine::Image* picture, const std::string& imag
     if (!picture->sprite) picture->sprite = HelperUtil::GameLibrary().GetAvatar("defaultPicture");
     return;
   }
-  RemotePicture::SetSprite(picture, RestAPIManager::PictureAddress(image));
+  RemotePicture::For(app).SetSprite(picture, RestAPIManager::PictureAddress(image));
 }
 
 void UIManager::ConfirmationPopUpActions(const std::string& textToSet, const std::string& coins,

@@ -167,7 +167,7 @@ class UIManager : public engine::Component {
   void ChangeLanguage(const std::string& screenName, bool updateLanguage);
   void UpdateBadge(const std::string& screenName, const std::string& keyName, const std::string& badgeName);
   // The picture of a player: a remote picture when named, else the avatar, else the default.
-  static void SetPlayerPicture(engine::Image* picture, const std::string& image, const std::string& avatar);
+  static void SetPlayerPicture(AppContext& app, engine::Image* picture, const std::string& image, const std::string& avatar);
   void SetProfilePicture(const std::string& screenName, const std::string& imageName, const std::string& image,
                          const std::string& avatar);
   void ConfirmationPopUpActions(const std::string& textToSet, const std::string& coins,

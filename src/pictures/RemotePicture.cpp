@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/Services.h"
 #include "engine/http/ImageCodec.h"
+#include "shell/AppContext.h"
 
 namespace {
 
@@ -61,6 +62,16 @@ CachedRead ReadCachedCopy(const std::string& path, const std::string& url) {
   return result;
 }
 
+// Binds work finished later to the cache: once its node is destroyed (even before it is
+// freed) the work is dropped, so an answer never reaches a cache that went.
+template <typename F>
+auto WhileAlive(RemotePicture* self, F f) {
+  return [owner = self->GetNode()->GetHandle(), self, f = std::move(f)](auto&&... args) mutable {
+    if (!owner.Get()) return;
+    f(*self, std::forward<decltype(args)>(args)...);
+  };
+}
+
 bool IsCacheCopyName(const std::string& name) {
   return name.size() > 10 && name.rfind("Image_", 0) == 0 && name.compare(name.size() - 4, 4, ".png") == 0 &&
          name.find_first_not_of("0123456789", 6) == name.size() - 4;
@@ -99,19 +110,19 @@ std::vector<std::string> TrimPictureCache(const std::string& folder, std::uintma
   return removed;
 }
 
-RemotePicture& RemotePicture::Get(engine::HttpClientSettings settings) {
-  if (instance) return *instance;
-  auto& eng = engine::Engine::Get();
+RemotePicture& RemotePicture::For(AppContext& app, engine::HttpClientSettings settings) {
+  if (app.pictures) return *app.pictures;
+  auto& eng = app.Engine();
   auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("RemotePicture");
   auto* self = node->AddComponent<RemotePicture>();
+  self->app_ = &app;
+  app.pictures = self;
   self->http_ = std::make_unique<engine::HttpClient>(std::move(settings));
   self->disk_ = std::make_unique<engine::WorkQueue>();
-  self->pump_ = eng.AddPump([self] {
-    if (instance != self) return;
-    if (self->http_) self->http_->Poll();
-    if (self->disk_) self->disk_->Poll();
-  });
-  instance = self;
+  self->pump_ = eng.AddPump(WhileAlive(self, [](RemotePicture& cache) {
+    if (cache.http_) cache.http_->Poll();
+    if (cache.disk_) cache.disk_->Poll();
+  }));
   // The copies a former run left over the cap go first; an entry whose copy went with
   // them reads nothing and is fetched again.
   self->disk_->Post<std::size_t>(
@@ -122,39 +133,43 @@ RemotePicture& RemotePicture::Get(engine::HttpClientSettings settings) {
   return *self;
 }
 
-std::size_t RemotePicture::PendingDownloads() {
-  if (!instance) return 0;
-  return (instance->http_ ? instance->http_->Pending() : 0) + (instance->disk_ ? instance->disk_->Pending() : 0);
+std::size_t RemotePicture::PendingDownloads() const {
+  return (http_ ? http_->Pending() : 0) + (disk_ ? disk_->Pending() : 0);
+}
+
+std::size_t RemotePicture::PendingDownloads(const AppContext& app) {
+  return app.pictures ? app.pictures->PendingDownloads() : 0;
 }
 
 RemotePicture::~RemotePicture() { Detach(); }
 void RemotePicture::OnDestroy() { Detach(); }
 
 void RemotePicture::Detach() {
-  if (instance == this) instance = nullptr;
-  if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
+  if (app_ && app_->pictures == this) app_->pictures = nullptr;
+  if (app_ && pump_) app_->Engine().RemovePump(pump_);
+  app_ = nullptr;
   pump_ = 0;
 }
 
 void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSetCallback) {
-  if (url.empty()) return;
-  auto& self = Get();
-  if (self.refused_.count(url)) return;
-  auto& prefs = engine::Engine::Get().Prefs();
+  if (url.empty() || !app_) return;
+  if (refused_.count(url)) return;
+  auto& prefs = app_->Engine().Prefs();
   const std::string path = prefs.HasKey(url) ? prefs.GetString(url) : std::string();
   if (path.empty()) {
-    self.Download(url, std::move(textureSetCallback));
+    Download(url, std::move(textureSetCallback));
     return;
   }
-  self.disk_->Post<CachedRead>([path, url] { return ReadCachedCopy(path, url); },
-                               [url, path, done = std::move(textureSetCallback)](CachedRead read) mutable {
-                                 if (read.picture) {
-                                   if (done) done(std::move(read.picture));
-                                   return;
-                                 }
-                                 if (read.damaged) DebugMessage::LogWarning("Cached picture does not decode::: ", path);
-                                 if (instance) instance->Download(url, std::move(done));
-                               });
+  disk_->Post<CachedRead>([path, url] { return ReadCachedCopy(path, url); },
+                          WhileAlive(this, [url, path, done = std::move(textureSetCallback)](RemotePicture& cache,
+                                                                                              CachedRead read) mutable {
+                            if (read.picture) {
+                              if (done) done(std::move(read.picture));
+                              return;
+                            }
+                            if (read.damaged) DebugMessage::LogWarning("Cached picture does not decode::: ", path);
+                            cache.Download(url, std::move(done));
+                          }));
 }
 
 void RemotePicture::RememberRefused(const std::string& url) {
@@ -167,21 +182,23 @@ void RemotePicture::RememberRefused(const std::string& url) {
 }
 
 void RemotePicture::Download(const std::string& url, TextureCallback done) {
-  http_->GetTexture(url, [url, done = std::move(done)](const engine::HttpResponse& response, engine::Sprite picture) {
+  http_->GetTexture(url, WhileAlive(this, [url, done = std::move(done)](RemotePicture& cache,
+                                                                         const engine::HttpResponse& response,
+                                                                         engine::Sprite picture) {
     if (response.pictureRefused) {
       // The same address gives the same bytes: fetching them again on every showing
       // would only spend the memory and the network again.
       DebugMessage::Log("Downloaded picture is refused and will not be fetched again::: ", url);
-      if (instance) instance->RememberRefused(url);
+      cache.RememberRefused(url);
       return;
     }
     if (!response.TransportOk() || response.status < 200 || response.status >= 300) {
       DebugMessage::Log("Picture download failed::: ", url);
       return;
     }
-    if (instance) instance->StoreCopy(url, picture);
+    cache.StoreCopy(url, picture);
     if (done) done(std::move(picture));
-  });
+  }));
 }
 
 // Writes the PNG copy and then records it under the address; a copy that cannot be
@@ -195,18 +212,16 @@ void RemotePicture::StoreCopy(const std::string& url, engine::Sprite picture) {
         if (png.empty() || !engine::EnsureDirectory(folder, true)) return false;
         return engine::WriteFileAtomic(path, std::string(png.begin(), png.end()));
       },
-      [url, path](bool written) {
+      WhileAlive(this, [url, path, folder](RemotePicture& cache, bool written) {
         if (!written) {
           DebugMessage::LogWarning("Cannot write the picture copy::: ", path);
           return;
         }
-        if (auto* eng = engine::Engine::Current()) eng->Prefs().SetString(url, path);
-        if (instance) {
-          instance->disk_->Post<std::size_t>(
-              [folder = engine::DataFolder::Path()] { return TrimPictureCache(folder, kPictureCacheBytes).size(); },
-              [](std::size_t) {});
-        }
-      });
+        if (!cache.app_) return;
+        cache.app_->Engine().Prefs().SetString(url, path);
+        cache.disk_->Post<std::size_t>([folder] { return TrimPictureCache(folder, kPictureCacheBytes).size(); },
+                                       [](std::size_t) {});
+      }));
 }
 
 void RemotePicture::SetSprite(engine::Image* image, const std::string& url) {

@@ -42,26 +42,29 @@ inline constexpr std::uintmax_t kPictureCacheBytes = 32u * 1024u * 1024u;
 // rest hold at most `capBytes`; returns the paths removed. Safe on any thread.
 std::vector<std::string> TrimPictureCache(const std::string& folder, std::uintmax_t capBytes);
 
+class AppContext;
+
 class RemotePicture : public engine::Component {
  public:
-  static inline RemotePicture* instance = nullptr;
   using TextureCallback = std::function<void(engine::Sprite)>;
+
+  // The context's picture cache under its engine's persistent root, created on first use.
+  // `settings` only apply when this call creates it (tests trust their own authority).
+  static RemotePicture& For(AppContext& app, engine::HttpClientSettings settings = {});
 
   // Gives the picture of `url` to `textureSetCallback` in a later frame: from the disk
   // copy when one is stored and decodes, otherwise after a download. A failed download
   // calls nothing and stores nothing: after a failure of the network or the server the
   // next request tries again; after an answer that is no acceptable picture it does not.
-  static void SetTexture(const std::string& url, TextureCallback textureSetCallback);
+  void SetTexture(const std::string& url, TextureCallback textureSetCallback);
   // Shows the picture of `url` in `image` once it arrives (nothing if it never does);
   // a fitter on the image is set to envelope its parent with the picture's ratio.
-  static void SetSprite(engine::Image* image, const std::string& url);
+  void SetSprite(engine::Image* image, const std::string& url);
 
-  // The cache's client under the persistent root, created on first use. `settings`
-  // only applies when this call creates it (tests trust their own authority).
-  static RemotePicture& Get(engine::HttpClientSettings settings = {});
   // Downloads and disk work (reading, writing copies) still on their way (tests, the
-  // simulation's checks).
-  static std::size_t PendingDownloads();
+  // simulation's checks); none for a context whose cache was never used.
+  std::size_t PendingDownloads() const;
+  static std::size_t PendingDownloads(const AppContext& app);
 
   ~RemotePicture() override;
   void OnDestroy() override;
@@ -78,4 +81,5 @@ class RemotePicture : public engine::Component {
   std::unique_ptr<engine::HttpClient> http_;
   std::unique_ptr<engine::WorkQueue> disk_;
   engine::ListenerId pump_ = 0;
+  AppContext* app_ = nullptr;
 };

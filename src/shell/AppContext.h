@@ -19,6 +19,7 @@ class FirebaseNotificationManager;
 
 class AdManager;
 class DeveloperHelper;
+class RemotePicture;
 class Share;
 class SocketController;
 
@@ -40,6 +41,8 @@ class AppContext {
   Share* share = nullptr;
   // Push notifications.
   Halvorn_Notification_Module::FirebaseNotificationManager* push = nullptr;
+  // Pictures named by an address, with their disk cache (created on first use).
+  RemotePicture* pictures = nullptr;
 
  private:
   engine::Engine& engine_;

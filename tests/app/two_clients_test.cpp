@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/socketio/SocketIoClient.h"
 #include "online/SocketController.h"
+#include "pictures/RemotePicture.h"
 #include "services/AdManager.h"
 #include "services/FirebaseNotificationManager.h"
 #include "services/Share.h"
@@ -74,6 +75,8 @@ const std::vector<Service>& Services() {
              app, std::make_shared<push::FakePushService>(), {.destroyOnLoad = false});
        },
        [](const AppContext& app) { return app.push; }},
+      {"picture cache", [](AppContext& app) { return &RemotePicture::For(app); },
+       [](const AppContext& app) { return app.pictures; }},
   };
   return services;
 }

@@ -23,6 +23,7 @@
 #include "engine/Services.h"
 #include "engine/Widgets.h"
 #include "pictures/RemotePicture.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
@@ -60,6 +61,7 @@ class LogCapture {
 
 struct BackendFixture : ::testing::Test {
   std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
+  std::unique_ptr<AppContext> app;  // goes after the engine
   std::unique_ptr<engine::Engine> eng;
   std::shared_ptr<GameLibrary> library;
   std::unique_ptr<tests::RecordingServer> server;
@@ -78,6 +80,7 @@ struct BackendFixture : ::testing::Test {
 
     server = std::make_unique<tests::RecordingServer>();
     eng = std::make_unique<engine::Engine>(time);
+    app = std::make_unique<AppContext>(*eng);
     auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
     ASSERT_TRUE(load.library) << "the configuration asset must load";
     library = load.library;
@@ -121,7 +124,7 @@ struct BackendFixture : ::testing::Test {
   }
   // Until every request sent has been answered and handled.
   bool Settle(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return StepUntil([&] { return api->PendingRequests() == 0 && RemotePicture::PendingDownloads() == 0; }, limit);
+    return StepUntil([&] { return api->PendingRequests() == 0 && RemotePicture::PendingDownloads(*app) == 0; }, limit);
   }
   void RunGameSeconds(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += 1.0 / 64) Frame(1.0 / 64);

@@ -39,7 +39,7 @@ struct PictureTest : BackendFixture {
   // Asks for `url` and steps until every download has been handled.
   engine::Sprite Fetch(int* calls = nullptr) {
     engine::Sprite got;
-    RemotePicture::SetTexture(url, [&](engine::Sprite s) {
+    RemotePicture::For(*app).SetTexture(url, [&](engine::Sprite s) {
       got = std::move(s);
       if (calls) ++*calls;
     });
@@ -71,7 +71,7 @@ TEST_F(PictureTest, ASecondRequestReadsTheDiskCopy) {
   // From the copy, without the network; decoded off the main thread, so never inside
   // the call itself.
   engine::Sprite second;
-  RemotePicture::SetTexture(url, [&](engine::Sprite s) { second = std::move(s); });
+  RemotePicture::For(*app).SetTexture(url, [&](engine::Sprite s) { second = std::move(s); });
   EXPECT_FALSE(second);
   ASSERT_TRUE(Settle());
   ASSERT_TRUE(second);
@@ -170,11 +170,11 @@ TEST_F(PictureTest, TheCacheKeepsTheCopiesUsedLastWithinItsSize) {
 TEST_F(PictureTest, TheCacheIsTrimmedAtStart) {
   namespace fs = std::filesystem;
   // What an earlier run left: more than the cap in copies, the newest of them the last.
-  if (RemotePicture::instance) {
-    RemotePicture::instance->GetNode()->Destroy();
+  if (app->pictures) {
+    app->pictures->GetNode()->Destroy();
     ASSERT_TRUE(Settle());
   }
-  ASSERT_EQ(RemotePicture::instance, nullptr);
+  ASSERT_EQ(app->pictures, nullptr);
   const std::string filler(1u << 20, 'p');
   const auto now = fs::file_time_type::clock::now();
   const int files = static_cast<int>(kPictureCacheBytes / filler.size()) + 3;
@@ -183,7 +183,7 @@ TEST_F(PictureTest, TheCacheIsTrimmedAtStart) {
     std::ofstream(path, std::ios::binary) << filler;
     fs::last_write_time(path, now - std::chrono::minutes(files - i));
   }
-  RemotePicture::Get();
+  RemotePicture::For(*app);
   ASSERT_TRUE(Settle());
   std::uintmax_t total = 0;
   for (const auto& entry : fs::directory_iterator(dataDir))
@@ -223,7 +223,7 @@ TEST_F(PictureTest, SetSpriteFitsTheImageToEnvelopItsParent) {
     auto* holder = eng->Scenes().ActiveRoot()->AddChild<engine::Node>("holder");
     auto* image = holder->AddChild<engine::Image>("picture");
     auto* fitter = image->AddComponent<AspectRatioFitter>();
-    RemotePicture::SetSprite(image, url);
+    RemotePicture::For(*app).SetSprite(image, url);
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(image->sprite);
     EXPECT_EQ(image->sprite->width, c.width);
@@ -233,12 +233,12 @@ TEST_F(PictureTest, SetSpriteFitsTheImageToEnvelopItsParent) {
   // An image gone before its picture arrives is simply not updated.
   url = server->BaseUrl() + "late.png";
   auto* image = eng->Scenes().ActiveRoot()->AddChild<engine::Image>("late");
-  RemotePicture::SetSprite(image, url);
+  RemotePicture::For(*app).SetSprite(image, url);
   image->Destroy();
   EXPECT_TRUE(Settle());
   // And an image without a fitter just takes the picture.
   auto* plain = eng->Scenes().ActiveRoot()->AddChild<engine::Image>("plain");
-  RemotePicture::SetSprite(plain, url);
+  RemotePicture::For(*app).SetSprite(plain, url);
   ASSERT_TRUE(Settle());
   ASSERT_TRUE(plain->sprite);  // the copy stored by the request above
 }
@@ -287,14 +287,14 @@ TEST_F(PictureTest, DecodingAndWritingTheCopyHappenOffTheMainThread) {
   // already decoded, and the copy is written while frames go on.
   server->SetDefaultReply(PngReply(640, 480));
   engine::Sprite got;
-  RemotePicture::SetTexture(url, [&](engine::Sprite s) { got = std::move(s); });
+  RemotePicture::For(*app).SetTexture(url, [&](engine::Sprite s) { got = std::move(s); });
   EXPECT_FALSE(got);
   ASSERT_TRUE(Settle());
   ASSERT_TRUE(got);
   EXPECT_EQ(got->rgba.size(), 640u * 480u * 4u);
   ASSERT_TRUE(std::filesystem::exists(CachedPath()));
   engine::Sprite cached;
-  RemotePicture::SetTexture(url, [&](engine::Sprite s) { cached = std::move(s); });
+  RemotePicture::For(*app).SetTexture(url, [&](engine::Sprite s) { cached = std::move(s); });
   EXPECT_FALSE(cached);
   ASSERT_TRUE(Settle());
   ASSERT_TRUE(cached);
