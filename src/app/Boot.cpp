@@ -89,7 +89,7 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
   auto app = std::make_unique<AppContext>(eng);
   shell::RegisterTemplateComponents();
   HelperUtil::Create(library);
-  ToastManager::Create();
+  ToastManager::Create(*app);
   RestAPIManager::Create();
   SocketController::Create(*app);
   DeveloperHelper::Create(*app);

@@ -88,7 +88,7 @@ void ChatHandler::OnEmojiButton() {
   const char* hint = !Online() ? "emojiOnlineOnly" : PlayerState::emojis.empty() ? "emojiFromShop" : nullptr;
   if (hint) {
     if (auto* l = emojiListObject.Get()) l->SetActive(false);
-    if (ToastManager::instance) ToastManager::instance->ShowToast(GameMessages::Localized(hint), kToastSeconds);
+    ToastManager::Show(app, GameMessages::Localized(hint), kToastSeconds);
     return;
   }
   if (auto* l = emojiListObject.Get()) l->SetActive(!l->ActiveSelf());
@@ -171,6 +171,6 @@ bool ChatHandler::OnRefusal(const std::string& message) {
   // Refused, so it never reached the other side: the echo goes too.
   if (hideSent_.Running()) hideSent_.Stop();
   if (auto* p = sentEmojiParent.Get()) p->SetActive(false);
-  if (ToastManager::instance) ToastManager::instance->ShowToast(message, kToastSeconds);
+  ToastManager::Show(app, message, kToastSeconds);
   return true;
 }

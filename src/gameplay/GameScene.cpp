@@ -65,7 +65,7 @@ void BuildGameScene(engine::Node& root, AppContext& app) {
   auto* ai = Host(root, "AIHandler")->AddComponent<AIHandler>();
   auto* effects = Host(root, "EffectsHandler")->AddComponent<EffectsHandler>();
   auto* gm = Host(root, "GameManager")->AddComponent<GameManager>(app);
-  auto* table = Host(root, "TablePresenter")->AddComponent<TablePresenter>();
+  auto* table = Host(root, "TablePresenter")->AddComponent<TablePresenter>(app);
   auto* hint = Host(root, "ExpertHint")->AddComponent<ExpertHint>();
   auto* review = Host(root, "ExpertReviewScreen")->AddComponent<ExpertReviewScreen>();
   if (!AIHandler::instance) AIHandler::instance = ai;

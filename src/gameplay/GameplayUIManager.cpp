@@ -471,5 +471,5 @@ void GameplayUIManager::OnNotificationRecieved(const std::string& notification) 
   if (auto admin = payload.find("admin"); admin != payload.end() && admin->is_boolean() && admin->get<bool>()) return;
   auto message = payload.find("message");
   if (message == payload.end() || !message->is_string()) return;
-  if (auto* toast = ToastManager::instance) toast->ShowToast(message->get<std::string>(), 3);
+  ToastManager::Show(app, message->get<std::string>(), 3);
 }

@@ -335,8 +335,7 @@ void TablePresenter::RefusedTap(Card* card) {
 
 void TablePresenter::TimeRanOut(TurnHandler side) {
   if (side == TurnHandler::none) return;
-  if (auto* toast = ToastManager::instance)
-    toast->ShowToast(L(side == TurnHandler::myTurn ? "timeRanOut" : "opponentTimeRanOut"), 2.5f);
+  ToastManager::Show(app, L(side == TurnHandler::myTurn ? "timeRanOut" : "opponentTimeRanOut"), 2.5f);
 }
 
 void TablePresenter::TrickGain(TurnHandler winner, int points) {

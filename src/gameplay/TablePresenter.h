@@ -23,9 +23,13 @@ struct CardFace;
 
 enum class RingPhase { calm, amber, red };
 
+class AppContext;
+
 class TablePresenter : public engine::Component {
  public:
   static inline TablePresenter* instance = nullptr;
+  explicit TablePresenter(AppContext& app) : app(app) {}
+  AppContext& app;
   ~TablePresenter() override;
   void OnDestroy() override;
 

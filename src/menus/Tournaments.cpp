@@ -386,7 +386,7 @@ void UIManager::ShowJoinButton(const std::vector<std::string>& ids) {
   for (auto* e : rows) e->ShowJoinButton();
   // The start is only ever sent to a registered player, who may be on any screen: a button
   // that changes on a list nobody looks at is no alert.
-  if (!ids.empty() && ToastManager::instance) ToastManager::instance->ShowToast(GameMessages::Localized("tournamentStarted"), 4);
+  if (!ids.empty()) ToastManager::Show(app, GameMessages::Localized("tournamentStarted"), 4);
 }
 
 void UIManager::SetTournamentFixture(const rec::TournamentFixtureResponse& r) {

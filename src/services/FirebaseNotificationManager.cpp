@@ -204,13 +204,13 @@ void StandInPushService::Poll() {
 
 // ---- routing ---------------------------------------------------------------------------------
 
-void OnMatchNotification(const std::string& payload) {
+void OnMatchNotification(AppContext& app, const std::string& payload) {
   DebugMessage::Log("Notiication Recieved::: " + payload);
   if (GameInfo::gameMode == GameMode::multiplayer || ReadNotification(payload).admin) return;
   std::string message;
   if (auto root = engine::json::Parse(payload, 64 * 1024); root && root->IsObject())
     if (auto m = root->Find("message")) engine::json::ReadScalar(*m, message);
-  if (ToastManager::instance && !message.empty()) ToastManager::instance->ShowToast(message, 3);
+  if (!message.empty()) ToastManager::Show(app, message, 3);
 }
 
 }  // namespace push
@@ -344,8 +344,8 @@ void FirebaseNotificationManager::OnMessageReceived(const push::MessageData& dat
     case GameScene::GamePlay:
       if (routes.matchNotification) {
         routes.matchNotification(payload);
-      } else {
-        push::OnMatchNotification(payload);
+      } else if (app_) {
+        push::OnMatchNotification(*app_, payload);
       }
       break;
     default:

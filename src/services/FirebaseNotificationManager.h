@@ -52,6 +52,8 @@ struct FirebaseNotificationInfo {
   static void SetFCM_Token(const std::string& token);
 };
 
+class AppContext;
+
 namespace push {
 
 using MessageData = std::map<std::string, std::string>;
@@ -144,11 +146,9 @@ struct Routes {
 
 // The match's handling of a message: in a practice match a friend's game request is a 3 s
 // toast; nothing else.
-void OnMatchNotification(const std::string& payload);
+void OnMatchNotification(AppContext& app, const std::string& payload);
 
 }  // namespace push
-
-class AppContext;
 
 namespace Halvorn_Notification_Module {
 

@@ -24,10 +24,10 @@ const char* ResultName(ShareResult r) {
 void ClipboardShareSheet::Open(const std::string& /*subject*/, const std::string& text,
                                std::function<void(ShareResult, const std::string& app)> done) {
   const bool copied = clipboard_ && clipboard_->SetText(text);
-  if (copied && ToastManager::instance && HelperUtil::HasGameLibrary()) {
+  if (copied && HelperUtil::HasGameLibrary()) {
     const auto message =
         HelperUtil::GameLibrary().GetLocalizedValue(PlayerState::gameLanguage(), "inviteCopied").value_or(std::string());
-    if (!message.empty()) ToastManager::instance->ShowToast(message, 3);
+    if (!message.empty()) ToastManager::Show(app_, message, 3);
   }
   if (done) done(copied ? ShareResult::Shared : ShareResult::Failed, copied ? "clipboard" : "");
 }
@@ -45,7 +45,7 @@ Share* Share::Create(AppContext& app, std::shared_ptr<share::ShareSheet> sheet) 
   auto* self = node->AddComponent<Share>();
   self->app_ = &app;
   app.share = self;
-  self->sheet_ = sheet ? std::move(sheet) : std::make_shared<share::ClipboardShareSheet>(Clipboard());
+  self->sheet_ = sheet ? std::move(sheet) : std::make_shared<share::ClipboardShareSheet>(Clipboard(), app);
   return self;
 }
 

@@ -42,20 +42,26 @@ class MemoryClipboard : public Clipboard {
   std::string text_;
 };
 
-// Copies the text and shows the localized "inviteCopied" toast.
+}  // namespace share
+
+class AppContext;
+
+namespace share {
+
+// Copies the text and shows the localized "inviteCopied" toast of the client's context.
 class ClipboardShareSheet : public ShareSheet {
  public:
-  explicit ClipboardShareSheet(std::shared_ptr<Clipboard> clipboard) : clipboard_(std::move(clipboard)) {}
+  ClipboardShareSheet(std::shared_ptr<Clipboard> clipboard, AppContext& app)
+      : clipboard_(std::move(clipboard)), app_(app) {}
   void Open(const std::string& subject, const std::string& text,
             std::function<void(ShareResult, const std::string& app)> done) override;
 
  private:
   std::shared_ptr<Clipboard> clipboard_;
+  AppContext& app_;
 };
 
 }  // namespace share
-
-class AppContext;
 
 class Share : public engine::Component {
  public:

@@ -12,6 +12,7 @@
 
 #include "configuration/DebugMessage.h"
 #include "configuration/GameLibrary.h"
+#include "engine/Engine.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "state/State.h"
@@ -111,7 +112,10 @@ void WebViewManager::OpenBrowser(const std::string& Url, const std::string& page
     DebugMessage::Log("Browser could not be opened::: " + Url);
     OnBrowserClosed();
     const std::string message = L("browserFailed");
-    if (ToastManager::instance && !message.empty()) ToastManager::instance->ShowToast(message, 3);
+    // The page service is the process's: its notice goes to the client whose step opened it.
+    auto* eng = engine::Engine::Current();
+    if (auto* toasts = eng ? ToastManager::On(*eng) : nullptr; toasts && !message.empty())
+      toasts->ShowToast(message, 3);
     return;
   }
   if (!browser->CoversGame()) OnBrowserClosed();

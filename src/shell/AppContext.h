@@ -21,6 +21,7 @@ class AdManager;
 class DeveloperHelper;
 class RemotePicture;
 class Share;
+class ToastManager;
 class SocketController;
 
 class AppContext {
@@ -41,6 +42,8 @@ class AppContext {
   Share* share = nullptr;
   // Push notifications.
   Halvorn_Notification_Module::FirebaseNotificationManager* push = nullptr;
+  // The short notice at the bottom of the screen.
+  ToastManager* toasts = nullptr;
   // Pictures named by an address, with their disk cache (created on first use).
   RemotePicture* pictures = nullptr;
 

@@ -7,6 +7,7 @@
 #include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "engine/Templates.h"
+#include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
@@ -157,28 +158,39 @@ void Toast::Bind(engine::Node& root) {
   contentHolder = root.KeyHandle<engine::Node>("contentHolder");
 }
 
-ToastManager* ToastManager::Create() {
-  auto& eng = engine::Engine::Get();
-  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("ToastManager");
-  if (instance) {
+ToastManager* ToastManager::Create(AppContext& app) {
+  auto* node = app.Engine().Scenes().PersistentRoot()->AddChild<engine::Node>("ToastManager");
+  if (app.toasts) {
     node->Destroy();
-    return instance;
+    return app.toasts;
   }
-  instance = node->AddComponent<ToastManager>();
-  return instance;
+  auto* manager = node->AddComponent<ToastManager>();
+  manager->app_ = &app;
+  app.toasts = manager;
+  return manager;
 }
 
-ToastManager::~ToastManager() {
-  if (instance == this) instance = nullptr;
+void ToastManager::Leave() {
+  if (app_ && app_->toasts == this) app_->toasts = nullptr;
+  app_ = nullptr;
 }
-void ToastManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+ToastManager::~ToastManager() { Leave(); }
+void ToastManager::OnDestroy() { Leave(); }
+
+ToastManager* ToastManager::On(engine::Engine& engine) {
+  auto* root = engine.Scenes().PersistentRoot();
+  return root ? root->GetComponentInChildren<ToastManager>() : nullptr;
+}
+
+void ToastManager::Show(AppContext& app, const std::string& message, float timeToHide) {
+  if (app.toasts) app.toasts->ShowToast(message, timeToHide);
 }
 
 void ToastManager::ShowToast(const std::string& message, float timeToHide) {
+  if (!app_) return;
+  auto& eng = app_->Engine();
   engine::Node* t = toast.Get();
   if (!t) {
-    auto& eng = engine::Engine::Get();
     t = engine::Templates::Instantiate(ResourcesPath::UI::UniversalToast, *eng.Scenes().PersistentRoot());
     if (!t) return;
     t->AddComponent<Toast>()->Bind(*t);
@@ -189,7 +201,6 @@ void ToastManager::ShowToast(const std::string& message, float timeToHide) {
   t->SetActive(true);
   auto* holder = comp->contentHolder.Get();
   if (!holder) return;
-  auto& eng = engine::Engine::Get();
   eng.Tweens().Play(engine::Sequence().MoveLocal(holder, {holder->localPosition.x, kToastRest}, 0.3));
   // Hosted by the shell object like every deferred call: an earlier toast's hide still
   // fires at its own time.

@@ -59,19 +59,33 @@ class Toast : public engine::Component {
   void Bind(engine::Node& root);
 };
 
+class AppContext;
+namespace engine {
+class Engine;
+}
+
 class ToastManager : public engine::Component {
  public:
-  static inline ToastManager* instance = nullptr;
-  // The single instance under the persistent root (a later one destroys itself).
-  static ToastManager* Create();
+  // The context's toast under its engine's persistent root (a later one for the same
+  // context destroys itself and the first is returned).
+  static ToastManager* Create(AppContext& app);
   ~ToastManager() override;
   void OnDestroy() override;
 
   void ShowToast(const std::string& message, float timeToHide);
+  // Shows `message` on the context's toast; nothing when the context has none.
+  static void Show(AppContext& app, const std::string& message, float timeToHide);
+  // The toast kept under `engine`'s persistent root, or null: for a service of the whole
+  // process that tells the client whose step it runs in.
+  static ToastManager* On(engine::Engine& engine);
   engine::Handle<engine::Node> toast;
 
   // Screen width over height, which picks the toast's resting place.
   static inline float screenAspect = 1080.0f / 1920.0f;
+
+ private:
+  void Leave();
+  AppContext* app_ = nullptr;
 };
 
 // The popup operations are static members of HelperUtil (shell/HelperUtil.h).

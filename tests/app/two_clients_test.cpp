@@ -18,6 +18,7 @@
 #include "services/Share.h"
 #include "shell/AppContext.h"
 #include "shell/DeveloperHelper.h"
+#include "shell/Popups.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ const std::vector<Service>& Services() {
              app, std::make_shared<push::FakePushService>(), {.destroyOnLoad = false});
        },
        [](const AppContext& app) { return app.push; }},
+      {"toast", [](AppContext& app) { return ToastManager::Create(app); },
+       [](const AppContext& app) { return app.toasts; }},
       {"picture cache", [](AppContext& app) { return &RemotePicture::For(app); },
        [](const AppContext& app) { return app.pictures; }},
   };

@@ -41,7 +41,7 @@ struct PushStandInTest : ShellFixture {
     DebugMessage::SetLogFile(dataDir + "/tarquell.log");
     eng->Scenes().Register(SceneName::UI, nullptr);
     eng->Scenes().Register(SceneName::Game, nullptr);
-    ToastManager::Create();
+    ToastManager::Create(*app);
     RestAPIManager::Create();
     auto* notifications = FirebaseNotificationManager::Create(*app, std::make_shared<push::StandInPushService>(),
                                                              {.destroyOnLoad = false, .datakey = "payload"});

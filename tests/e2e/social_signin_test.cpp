@@ -55,7 +55,7 @@ struct SignInTest : ShellFixture {
     library->serverType = ServerType::Local;
     library->localURL = standIn->HostPort();
     library->localLinksUrl = standIn->HostPort() + "pages/";
-    ToastManager::Create();
+    ToastManager::Create(*app);
     RestAPIManager::Create();
     login = SocialLogin::Create();
     WebViewManager::Browser() = browser;

@@ -32,9 +32,9 @@ class ChatFixture : public gptest::MatchFixture {
 // The button is never a dead grey square: a tap that cannot open the list says why, in
 // the player's words, and only owned emoji online open it.
 TEST_F(ChatFixture, TheButtonSaysWhereEmojiComeFromUntilThereIsOneToSend) {
-  ToastManager::Create();
-  auto toast = [] {
-    auto* t = ToastManager::instance->toast.Get();
+  ToastManager::Create(*app);
+  auto toast = [&] {
+    auto* t = app->toasts->toast.Get();
     return t && t->ActiveSelf() ? t->FindByKeyAs<engine::Text>("messageText")->text : std::string("(none)");
   };
   auto words = [](const char* key) {
@@ -58,7 +58,7 @@ TEST_F(ChatFixture, TheButtonSaysWhereEmojiComeFromUntilThereIsOneToSend) {
     if (c.owns) PlayerState::emojis = {{"e1", "uploads/shop/emojis/smile.png"}};
     chat->SetEmojis();
     list->SetActive(false);
-    if (auto* t = ToastManager::instance->toast.Get()) t->SetActive(false);
+    if (auto* t = app->toasts->toast.Get()) t->SetActive(false);
     EXPECT_TRUE(Button()->interactable) << "drawn at full colour, answering a tap";
     Button()->Tap();
     EXPECT_EQ(list->ActiveSelf(), c.hint == nullptr);

@@ -102,11 +102,11 @@ TEST_F(Table, AfterYesToTheBidThePromptSaysToPutDownACard) {
 }
 
 TEST_F(Table, TimeOutToastsTheCardPlayedForThePlayer) {
-  ToastManager::Create();
+  ToastManager::Create(*app);
   StartPlaying();
   ASSERT_TRUE(RunUntil([&] { return Gm().myPlayedCard != nullptr; }, 40));
-  ASSERT_NE(ToastManager::instance, nullptr);
-  engine::Node* toast = ToastManager::instance->toast.Get();
+  ASSERT_NE(app->toasts, nullptr);
+  engine::Node* toast = app->toasts->toast.Get();
   ASSERT_NE(toast, nullptr);
   EXPECT_TRUE(toast->ActiveSelf());
   EXPECT_EQ(toast->FindByKeyAs<engine::Text>("messageText")->text, En("timeRanOut"));

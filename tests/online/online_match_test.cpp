@@ -288,7 +288,7 @@ TEST_F(OnlineMatch, MirrorsABidRoundATrickAndHiddenDrawsAsTheServerTellsThem) {
 // The table says whose turn it is while it lasts, and both sides hear of a card that the
 // server's clock played ("automatic").
 TEST_F(OnlineMatch, TheTableNamesTheTurnAndACardTheServersClockPlayed) {
-  ToastManager::Create();
+  ToastManager::Create(*app);
   StartMatch();
   auto* ui = GameplayUIManager::instance;
   auto cue = [&] {
@@ -296,7 +296,7 @@ TEST_F(OnlineMatch, TheTableNamesTheTurnAndACardTheServersClockPlayed) {
     return node && node->ActiveSelf() ? ui->GetText(GameplayScreen::Name, "turnCueText")->text : std::string("(none)");
   };
   auto words = [](const char* key) { return HelperUtil::GameLibrary().GetLocalizedValue(GameLanguage::English, key).value(); };
-  auto toast = [] { return ToastManager::instance->toast->FindByKeyAs<engine::Text>("messageText")->text; };
+  auto toast = [&] { return app->toasts->toast->FindByKeyAs<engine::Text>("messageText")->text; };
 
   Send("playBidTurn", {{"playBidTurn", true}, {"turn", "me"}});
   Gm().bidPopUp->primaryButton->Tap();

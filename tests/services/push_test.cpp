@@ -31,7 +31,7 @@ struct PushTest : ShellFixture {
     ShellFixture::SetUp();
     eng->Scenes().Register(SceneName::UI, nullptr);
     eng->Scenes().Register(SceneName::Game, nullptr);
-    ToastManager::Create();
+    ToastManager::Create(*app);
     GameInfo::gameMode = GameMode::none;
   }
   // The routes are installed before the first frame, as the boot code does.

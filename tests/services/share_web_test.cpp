@@ -47,7 +47,7 @@ TEST(ShareText, InvitationReadsExactly) {
 struct ShareTest : ShellFixture {
   void SetUp() override {
     ShellFixture::SetUp();
-    ToastManager::Create();
+    ToastManager::Create(*app);
     Share::Clipboard() = std::make_shared<share::MemoryClipboard>();
   }
 };
@@ -95,7 +95,7 @@ struct WebTest : ShellFixture {
   std::shared_ptr<web::Browser> saved;
   void SetUp() override {
     ShellFixture::SetUp();
-    ToastManager::Create();
+    ToastManager::Create(*app);
     saved = WebViewManager::Browser();
     WebViewManager::Browser() = browser;
   }

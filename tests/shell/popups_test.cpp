@@ -127,15 +127,15 @@ TEST_F(PopupTest, LoadingScreens) {
 }
 
 TEST_F(PopupTest, ToastSlidesInAndAnEarlierHideHidesTheNewToastEarly) {
-  ASSERT_NE(ToastManager::Create(), nullptr);
-  ToastManager::instance->ShowToast("first", 2.0f);
-  engine::Node* t = ToastManager::instance->toast.Get();
+  ASSERT_NE(ToastManager::Create(*app), nullptr);
+  app->toasts->ShowToast("first", 2.0f);
+  engine::Node* t = app->toasts->toast.Get();
   ASSERT_NE(t, nullptr);
   engine::Node* holder = t->FindByKey("contentHolder");
   Run(0.5);
   EXPECT_NEAR(holder->localPosition.y, -560.0f, 0.01);  // in the lower third, clear of any header
   Run(1.0);
-  ToastManager::instance->ShowToast("second", 5.0f);
+  app->toasts->ShowToast("second", 5.0f);
   EXPECT_EQ(Key(t, "messageText")->text, "second");
   Run(1.0);  // the first toast's hide fires at 2 s
   EXPECT_FALSE(t->ActiveSelf());
