@@ -100,7 +100,7 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
     if (client->ads) client->ads->isWatchingAd = false;
   };
   Share::Create(*app);
-  SocialLogin::Create();
+  SocialLogin::Create(*app);
   // The stand-in backend is this desktop's push service; the manager is kept across scenes.
   using Halvorn_Notification_Module::FirebaseNotificationManager;
   auto* notifications = FirebaseNotificationManager::Create(*app, std::make_shared<push::StandInPushService>(),

@@ -115,14 +115,14 @@ void UIManager::BindWelcome() {
   const char* w = UIGroupName::Welcome;
   OnClick(w, "english", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
   OnClick(w, "swahili", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
-  OnClick(w, "loginWithGoogle", [] {
+  OnClick(w, "loginWithGoogle", [this] {
     HelperUtil::ShowSecondaryLoading("loading");
-    if (SocialLogin::instance) SocialLogin::instance->SignIn_Google();
+    if (app.socialLogin) app.socialLogin->SignIn_Google();
   });
   // Bound to the Apple sign-in itself: the loading screen alone would stay up forever.
-  OnClick(w, "loginWithApple", [] {
+  OnClick(w, "loginWithApple", [this] {
     HelperUtil::ShowSecondaryLoading("loading");
-    if (SocialLogin::instance) SocialLogin::instance->SignIn_Apple();
+    if (app.socialLogin) app.socialLogin->SignIn_Apple();
   });
   OnClick(w, "loginAsGuest", [this] { ActivatePanel(UIGroupName::GuestUserLogin); });
   OnClick(w, "loginWithEmail", [this] { ActivatePanel(UIGroupName::Login); });

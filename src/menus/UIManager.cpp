@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "pictures/RemotePicture.h"
 #include "services/SocialLogin.h"
+#include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
@@ -47,9 +48,9 @@ void UIManager::OnDestroy() {
   walletWatch_.Reset();
   if (keyListener_) HelperUtil::onLanguageUpdate.Remove(keyListener_);
   keyListener_ = 0;
-  if (SocialLogin::instance) {
-    if (socialListener_) SocialLogin::instance->onSocialSignIn.Remove(socialListener_);
-    if (socialFailureListener_) SocialLogin::instance->onSocialSignInFailed.Remove(socialFailureListener_);
+  if (auto* social = app.socialLogin) {
+    if (socialListener_) social->onSocialSignIn.Remove(socialListener_);
+    if (socialFailureListener_) social->onSocialSignInFailed.Remove(socialFailureListener_);
   }
   socialListener_ = socialFailureListener_ = 0;
   if (shopListener_ && RestAPIManager::instance) RestAPIManager::instance->shop.onChange.Remove(shopListener_);
@@ -338,10 +339,10 @@ void UIManager::Start(engine::Node& sceneRoot) {
     if (AudioManager::instance) AudioManager::instance->Reset();
   };
   // The social sign-in service reports to the menus while they are there.
-  if (SocialLogin::instance) {
-    socialListener_ = SocialLogin::instance->onSocialSignIn.Add(
+  if (auto* social = app.socialLogin) {
+    socialListener_ = social->onSocialSignIn.Add(
         Owned([this](const SocialLogin::LocalPlayerData& data) { SocialSignIn(data); }));
-    socialFailureListener_ = SocialLogin::instance->onSocialSignInFailed.Add(
+    socialFailureListener_ = social->onSocialSignInFailed.Add(
         Owned([this](const std::string& error) { OnSocialSignInFailed(error); }));
   }
   for (const auto& name : registry.ScreenNames())

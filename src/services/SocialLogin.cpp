@@ -14,6 +14,7 @@
 #include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/json/Json.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 
@@ -277,22 +278,21 @@ struct SocialLogin::Attempt {
   identity::LoopbackListener listener;
 };
 
-SocialLogin* SocialLogin::Create() {
-  auto& eng = engine::Engine::Get();
+SocialLogin* SocialLogin::Create(AppContext& app) {
+  if (app.socialLogin) return app.socialLogin;
+  auto& eng = app.Engine();
   auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("SocialLogin");
-  if (instance) {
-    node->Destroy();
-    return instance;
-  }
   auto* self = node->AddComponent<SocialLogin>();
-  instance = self;
-  self->pump_ = eng.AddPump([self] {
-    if (instance == self) self->Step();
+  self->app_ = &app;
+  app.socialLogin = self;
+  // Work of a sign-in whose node is gone (destroyed, even before it is freed) is dropped.
+  self->pump_ = eng.AddPump([owner = node->GetHandle(), self] {
+    if (owner.Get()) self->Step();
   });
   // Apple's service exists only on Apple's platforms; here both providers are the
   // development one of the backend, so both buttons work.
-  SessionHooks::googleSignOut = [] {
-    if (instance) instance->SignOut_Google();
+  SessionHooks::googleSignOut = [owner = node->GetHandle(), self] {
+    if (owner.Get()) self->SignOut_Google();
   };
   return self;
 }
@@ -301,11 +301,12 @@ SocialLogin::~SocialLogin() { Detach(); }
 void SocialLogin::OnDestroy() { Detach(); }
 
 void SocialLogin::Detach() {
-  if (instance != this) return;
-  instance = nullptr;
+  if (!app_) return;
+  if (app_->socialLogin == this) app_->socialLogin = nullptr;
   attempt_.reset();
-  if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
+  if (pump_) app_->Engine().RemovePump(pump_);
   pump_ = 0;
+  app_ = nullptr;
   SessionHooks::googleSignOut = nullptr;
 }
 

@@ -96,14 +96,15 @@ class ConsentingBrowser : public web::RecordingBrowser {
 
 }  // namespace identity
 
+class AppContext;
+
 class SocialLogin : public engine::Component {
  public:
   using LocalPlayerData = SocialSignIn_Exclusives::LocalPlayerData;
 
-  static inline SocialLogin* instance = nullptr;
-  // The first SocialLogin under the persistent root; later calls return it. Installs the
-  // Google sign-out step of the session's end.
-  static SocialLogin* Create();
+  // The context's social sign-in under its engine's persistent root; later calls for the
+  // same context return it. Installs the Google sign-out step of the session's end.
+  static SocialLogin* Create(AppContext& app);
   ~SocialLogin() override;
   void OnDestroy() override;
 
@@ -133,6 +134,7 @@ class SocialLogin : public engine::Component {
   void Finish(const std::map<std::string, std::string>& query);
   void Fail(const std::string& why);
   void Detach();
+  AppContext* app_ = nullptr;
 
   std::unique_ptr<Attempt> attempt_;
   engine::ListenerId pump_ = 0;

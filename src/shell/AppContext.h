@@ -21,6 +21,7 @@ class AdManager;
 class DeveloperHelper;
 class RemotePicture;
 class Share;
+class SocialLogin;
 class ToastManager;
 class SocketController;
 
@@ -42,6 +43,8 @@ class AppContext {
   Share* share = nullptr;
   // Push notifications.
   Halvorn_Notification_Module::FirebaseNotificationManager* push = nullptr;
+  // Sign-in with a Google or Apple account.
+  SocialLogin* socialLogin = nullptr;
   // The short notice at the bottom of the screen.
   ToastManager* toasts = nullptr;
   // Pictures named by an address, with their disk cache (created on first use).

@@ -16,6 +16,7 @@
 #include "services/AdManager.h"
 #include "services/FirebaseNotificationManager.h"
 #include "services/Share.h"
+#include "services/SocialLogin.h"
 #include "shell/AppContext.h"
 #include "shell/DeveloperHelper.h"
 #include "shell/Popups.h"
@@ -76,6 +77,8 @@ const std::vector<Service>& Services() {
              app, std::make_shared<push::FakePushService>(), {.destroyOnLoad = false});
        },
        [](const AppContext& app) { return app.push; }},
+      {"social sign-in", [](AppContext& app) { return SocialLogin::Create(app); },
+       [](const AppContext& app) { return app.socialLogin; }},
       {"toast", [](AppContext& app) { return ToastManager::Create(app); },
        [](const AppContext& app) { return app.toasts; }},
       {"picture cache", [](AppContext& app) { return &RemotePicture::For(app); },

@@ -57,7 +57,7 @@ struct SignInTest : ShellFixture {
     library->localLinksUrl = standIn->HostPort() + "pages/";
     ToastManager::Create(*app);
     RestAPIManager::Create();
-    login = SocialLogin::Create();
+    login = SocialLogin::Create(*app);
     WebViewManager::Browser() = browser;
     login->onSocialSignIn.Add([this](const SocialLogin::LocalPlayerData& d) { signedIn.push_back(d); });
     login->onSocialSignInFailed.Add([this](const std::string& key) { failed.push_back(key); });
