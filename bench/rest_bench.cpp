@@ -23,6 +23,7 @@
 #include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
 #include "engine/http/HttpClient.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -49,6 +50,7 @@ double ThreadSeconds() {
 struct Client {
   std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
   std::unique_ptr<tests::RecordingServer> server = std::make_unique<tests::RecordingServer>();
+  std::unique_ptr<AppContext> app;  // goes after the engine
   std::unique_ptr<engine::Engine> eng = std::make_unique<engine::Engine>(time);
   RestAPIManager* api = nullptr;
 
@@ -63,7 +65,8 @@ struct Client {
     tests::ScriptedReply reply;
     reply.body = ShopAnswer();
     server->SetDefaultReply(reply);
-    api = RestAPIManager::Create();
+    app = std::make_unique<AppContext>(*eng);
+    api = RestAPIManager::Create(*app);
   }
   ~Client() {
     eng.reset();

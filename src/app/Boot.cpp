@@ -90,7 +90,7 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
   shell::RegisterTemplateComponents();
   HelperUtil::Create(library);
   ToastManager::Create(*app);
-  RestAPIManager::Create();
+  RestAPIManager::Create(*app);
   SocketController::Create(*app);
   DeveloperHelper::Create(*app);
   AudioManager::Create();

@@ -19,6 +19,7 @@
 #include "engine/Services.h"
 #include "engine/json/Record.h"
 #include "session/Session.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 #include "state/State.h"
@@ -140,18 +141,19 @@ bool HasNetworkInterface() {
 
 // ---- lifetime --------------------------------------------------------------------------
 
-RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
-  auto& eng = engine::Engine::Get();
+RestAPIManager* RestAPIManager::Create(AppContext& app, RestAPISettings settings) {
+  if (app.rest) return app.rest;
+  auto& eng = app.Engine();
   auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("RestAPIManager");
-  if (instance) {
-    node->Destroy();
-    return instance;
-  }
   auto* self = node->AddComponent<RestAPIManager>();
+  self->app_ = &app;
+  app.rest = self;
   self->httpSettings_ = std::move(settings.http);
   self->timeoutSeconds_ = settings.timeoutSeconds;
-  self->pump_ = eng.AddPump([self] {
-    if (instance != self) return;
+  // Answers that arrive once the client's node is gone (destroyed, even before it is
+  // freed) reach nobody.
+  self->pump_ = eng.AddPump([owner = node->GetHandle(), self] {
+    if (!owner.Get()) return;
     if (!self->early_.empty()) {
       auto early = std::move(self->early_);
       self->early_.clear();
@@ -159,12 +161,11 @@ RestAPIManager* RestAPIManager::Create(RestAPISettings settings) {
     }
     if (self->http_) self->http_->Poll();
   });
-  instance = self;
-  SessionHooks::deleteProfileResponse = [] {
+  SessionHooks::deleteProfileResponse = [owner = node->GetHandle(), self] {
     DeleteProfileResponse();
-    if (instance) {
-      instance->profile.Clear();
-      instance->shop.Clear();
+    if (owner.Get()) {
+      self->profile.Clear();
+      self->shop.Clear();
     }
   };
   return self;
@@ -179,10 +180,11 @@ engine::HttpClient& RestAPIManager::Http() {
 void RestAPIManager::OnDestroy() { Detach(); }
 
 void RestAPIManager::Detach() {
-  if (instance != this) return;
-  instance = nullptr;
-  if (auto* eng = engine::Engine::Current(); eng && pump_) eng->RemovePump(pump_);
+  if (!app_) return;
+  if (app_->rest == this) app_->rest = nullptr;
+  if (pump_) app_->Engine().RemovePump(pump_);
   pump_ = 0;
+  app_ = nullptr;
   SessionHooks::deleteProfileResponse = nullptr;
 }
 

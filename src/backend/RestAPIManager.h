@@ -37,13 +37,13 @@ struct RestAPISettings {
   double timeoutSeconds = engine::kDefaultRequestTimeoutSeconds;
 };
 
+class AppContext;
+
 class RestAPIManager : public engine::Component {
  public:
-  static inline RestAPIManager* instance = nullptr;
-
-  // The single instance under the engine's persistent root; a later call returns the
-  // first one (its own node destroyed). Installs the session hook that drops the profile.
-  static RestAPIManager* Create(RestAPISettings settings = {});
+  // The context's client under its engine's persistent root; a later call for the same
+  // context returns the first one. Installs the session hook that drops the profile.
+  static RestAPIManager* Create(AppContext& app, RestAPISettings settings = {});
   ~RestAPIManager() override;
   void OnDestroy() override;
 
@@ -165,6 +165,7 @@ class RestAPIManager : public engine::Component {
                   Callback<halvorn::socket::responses::TournamentFixtureResponse> callback = nullptr);
 
  private:
+  AppContext* app_ = nullptr;
   // An answer past the status handling, parsed once: the endpoint's reader reads its
   // record from the same root the envelope was read from (null when the body is not JSON).
   struct Answer {

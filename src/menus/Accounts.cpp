@@ -184,8 +184,8 @@ void UIManager::EmailLogin() {
   if (menus::CharacterCount(password) > menus::kMaxPassword)
     return ShowValidation(menus::TooLong("password", menus::kMaxPassword), true, "password");
   if (menus::HasControlCharacters(password)) return ShowValidation("passwordFormat", false, "password");
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->Login_Post(LoginType::email, email, password, "", "", "", ""), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->Login_Post(LoginType::email, email, password, "", "", "", ""), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::LoginResponse&) { AfterLogin(LoginType::email); })));
 }
 
@@ -198,8 +198,8 @@ void UIManager::GuestLogin() {
   if (menus::CharacterCount(name) > menus::kMaxUserName)
     return ShowValidation(menus::TooLong("gameUsername", menus::kMaxUserName), true, "userName");
   if (!menus::IsUserName(name)) return ShowValidation("userNameFormat", false, "userName");
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->Login_Post(LoginType::guest, "", "", "", name, "", ""), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->Login_Post(LoginType::guest, "", "", "", name, "", ""), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::LoginResponse&) { AfterLogin(LoginType::guest); })));
 }
 
@@ -218,8 +218,8 @@ void UIManager::SignUp() {
   if (!terms || !terms->IsOn()) return ShowValidation("acceptTerms", false, "termsText");
   if (!referral.empty() && (menus::CharacterCount(referral) > menus::kMaxReferral || !menus::IsReferralCode(referral)))
     return ShowValidation("invalidReferral", false, "referralCode");
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->SignUp_Post(email, password, referral), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->SignUp_Post(email, password, referral), menus::kWaitShown,
                 menus::OnSuccess(Owned([this, email](response::SignUpResponse& r) {
     PlayerState::Id = r.data.userId;
     // The login form opens on the address just signed up: only the password is left to type.
@@ -239,8 +239,8 @@ void UIManager::RequestOtp() {
   const std::string email = FieldText(Field(*this, UIGroupName::ForgotPassword, "email"));
   if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
   if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->ForgotPassword_Post(email), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->ForgotPassword_Post(email), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::ForgotPasswordResponse&) {
     MessageActionData actions("continue", "cancel", Owned([this] {
                                 for (auto& d : otpInputFields)
@@ -295,8 +295,8 @@ void UIManager::VerifyOtp() {
   if (otp.size() <= 3) return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
   if (!std::all_of(otp.begin(), otp.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
     return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->OtpVerification_Post(otp, email), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->OtpVerification_Post(otp, email), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::OtpResponse& r) {
     ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false);
     PlayerState::Id = r.data.userId;
@@ -311,8 +311,8 @@ void UIManager::UpdatePassword() {
   if (!IsCorrectPassword(password, "enterNewPassword", "newPassword")) return;
   if (confirm.empty()) return ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true, "confirmPassword");
   if (confirm != password) return ShowValidation(GameMessages::MatchField("newPassword", "confirmNewPassword"), true, "confirmPassword");
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->ResetPassword_Post(password), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->ResetPassword_Post(password), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::ResetPasswordResponse&) {
     MessageActionData actions("continue", "cancel", Owned([this] { ActivatePanel(UIGroupName::Login); }), nullptr);
     HelperUtil::ShowMessage("resetPasswordSuccess", &actions, true);
@@ -352,7 +352,7 @@ void UIManager::SetUserProfile() {
     AutoLogin();
     return;
   }
-  if (!RestAPIManager::IsConnectedToInternet() || !RestAPIManager::instance) {
+  if (!RestAPIManager::IsConnectedToInternet() || !app.rest) {
     LoadOfflineProfile();
     return;
   }
@@ -363,7 +363,7 @@ void UIManager::SetUserProfile() {
                                LoadOfflineProfile();
                              }),
                              kProfileWaitSeconds);
-  menus::Follow(RestAPIManager::instance->GetProfile_Get(), menus::kWaitShown,
+  menus::Follow(app.rest->GetProfile_Get(), menus::kWaitShown,
                 Owned([this](RestResult<response::ProfileResponse>& result) {
     if (!result) {
       // The backend is not there: the start goes on from the saved profile. Any other
@@ -414,7 +414,7 @@ void UIManager::LoadOfflineProfile() {
   const std::string saved = RestAPIManager::LoadProfileResponse();
   response::ProfileResponse profile;
   if (!saved.empty() && profile.ReadText(saved) && !profile.data.userId.empty()) {
-    if (RestAPIManager::instance) RestAPIManager::instance->profile.Set(profile.data);
+    if (app.rest) app.rest->profile.Set(profile.data);
     FillHome(profile);
     ActivatePanel(UIGroupName::Home);
   } else {
@@ -459,9 +459,9 @@ std::string UIManager::DeviceCountry() {
 }
 
 void UIManager::SocialSignIn(const SocialSignIn_Exclusives::LocalPlayerData& playerData) {
-  if (!RestAPIManager::instance) return;
+  if (!app.rest) return;
   const LoginType type = playerData.loginType;
-  menus::Follow(RestAPIManager::instance->Login_Post(type, playerData.email, "", playerData.userID, playerData.userName,
+  menus::Follow(app.rest->Login_Post(type, playerData.email, "", playerData.userID, playerData.userName,
                                        playerData.imageUrl, DeviceCountry(), nullptr,
                                        playerData.idToken), menus::kWaitShown,
              menus::OnSuccess(Owned([this, type](response::LoginResponse& r) {

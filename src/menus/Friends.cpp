@@ -158,15 +158,15 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
       Bind(row, "sendRequestBtn", Owned([this, id] { SendRequest(id); }));
       Bind(row, "blockBtn", Owned([this, kind, id, who = r.userName] {
              AskToBlock(who, Owned([this, kind, id] {
-               if (!RestAPIManager::instance) return;
-               menus::Follow(RestAPIManager::instance->BlockUser_Post(id), menus::kWaitShown,
+               if (!app.rest) return;
+               menus::Follow(app.rest->BlockUser_Post(id), menus::kWaitShown,
                              menus::OnSuccess(Owned(
                                  [this, kind, id](response::BlockUnBlockResponse&) { RemoveListRow(kind, id); })));
              }));
            }));
       Bind(row, "unBlockBtn", Owned([this, kind, id] {
-             if (!RestAPIManager::instance) return;
-             menus::Follow(RestAPIManager::instance->UnBlockUser_Post(id), menus::kWaitShown,
+             if (!app.rest) return;
+             menus::Follow(app.rest->UnBlockUser_Post(id), menus::kWaitShown,
                            menus::OnSuccess(Owned(
                                [this, kind, id](response::BlockUnBlockResponse&) { RemoveListRow(kind, id); })));
            }));
@@ -184,8 +184,8 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
       // Blocking the sender also answers the request: otherwise it would wait unanswered.
       Bind(row, "blockBtn", Owned([this, id, room, who = r.userName] {
              AskToBlock(who, Owned([this, id, room] {
-               if (!RestAPIManager::instance) return;
-               menus::Follow(RestAPIManager::instance->BlockUser_Post(id), menus::kWaitShown,
+               if (!app.rest) return;
+               menus::Follow(app.rest->BlockUser_Post(id), menus::kWaitShown,
                              menus::OnSuccess(Owned([this, room](response::BlockUnBlockResponse&) {
                                AnswerRequest(room, false);
                                RemoveListRow(ListKind::gameRequests, room);
@@ -198,7 +198,7 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
 }
 
 void UIManager::LeaderBoardAction(const std::string& userId, LeaderBoardStep step) {
-  if (!RestAPIManager::instance) return;
+  if (!app.rest) return;
   auto done = [this, userId, step] {
     auto* r = FindListRow(ListKind::leaderboard, userId);
     if (!r) return;
@@ -209,15 +209,15 @@ void UIManager::LeaderBoardAction(const std::string& userId, LeaderBoardStep ste
   };
   switch (step) {
     case LeaderBoardStep::addFriend:
-      menus::Follow(RestAPIManager::instance->AddFriend_Post(userId), menus::kWaitShown,
+      menus::Follow(app.rest->AddFriend_Post(userId), menus::kWaitShown,
                     menus::OnSuccess(Owned([done](response::AddFriendResponse&) { done(); })));
       break;
     case LeaderBoardStep::block:
-      menus::Follow(RestAPIManager::instance->BlockUser_Post(userId), menus::kWaitShown,
+      menus::Follow(app.rest->BlockUser_Post(userId), menus::kWaitShown,
                     menus::OnSuccess(Owned([done](response::BlockUnBlockResponse&) { done(); })));
       break;
     case LeaderBoardStep::unblock:
-      menus::Follow(RestAPIManager::instance->UnBlockUser_Post(userId), menus::kWaitShown,
+      menus::Follow(app.rest->UnBlockUser_Post(userId), menus::kWaitShown,
                     menus::OnSuccess(Owned([done](response::BlockUnBlockResponse&) { done(); })));
       break;
   }
@@ -232,8 +232,8 @@ void UIManager::AnswerRequest(const std::string& roomId, bool accept) {
 void UIManager::SendRequest(const std::string& userId) {
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
   ConfirmationPopUpActions("challengeRequest", std::to_string(coinsToPlay), [this, userId] {
-    if (!RestAPIManager::instance) return;
-    menus::Follow(RestAPIManager::instance->SendGameRequest_Post(userId, coinsToPlay), menus::kWaitShown,
+    if (!app.rest) return;
+    menus::Follow(app.rest->SendGameRequest_Post(userId, coinsToPlay), menus::kWaitShown,
                   menus::OnSuccess(Owned([this](response::SendRequestResponse&) {
       GameInfo::gameMode = GameMode::multiplayer;
       GameInfo::gameType = GameType::playWithFriends;
@@ -283,8 +283,8 @@ ListRow RowOf(const T& u) {
 }  // namespace
 
 void UIManager::SetLeaderBoardData(const std::string& status, const std::string& searchKey, bool canOpenScreen) {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->LeaderBoard_Post(status, searchKey), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->LeaderBoard_Post(status, searchKey), menus::kWaitShown,
                 menus::OnSuccess(Owned([this, status, canOpenScreen](response::LeaderBoardResponse& r) {
     std::vector<ListRow> rows;
     rows.reserve(r.data.size());
@@ -305,8 +305,8 @@ void UIManager::SetLeaderBoardData(const std::string& status, const std::string&
 }
 
 void UIManager::SetFriendsData(const std::string& searchKey, bool canOpenScreen) {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->FriendsList_Post(searchKey), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->FriendsList_Post(searchKey), menus::kWaitShown,
                 menus::OnSuccess(Owned([this, canOpenScreen](response::FriendsListResponse& r) {
     std::vector<ListRow> rows;
     for (const auto& u : r.data) rows.push_back(RowOf(u));
@@ -319,8 +319,8 @@ void UIManager::SetFriendsData(const std::string& searchKey, bool canOpenScreen)
 }
 
 void UIManager::SetFriendsListData(const std::string& searchKey, bool canOpenScreen) {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->FriendsList_Post(searchKey), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->FriendsList_Post(searchKey), menus::kWaitShown,
                 menus::OnSuccess(Owned([this, canOpenScreen](response::FriendsListResponse& r) {
     std::vector<ListRow> rows;
     for (const auto& u : r.data) rows.push_back(RowOf(u));
@@ -333,8 +333,8 @@ void UIManager::SetFriendsListData(const std::string& searchKey, bool canOpenScr
 }
 
 void UIManager::SetGameRequestsData(const std::string& searchKey, bool canOpenScreen) {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->GameRequests_Post(searchKey), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->GameRequests_Post(searchKey), menus::kWaitShown,
                 menus::OnSuccess(Owned([this, canOpenScreen](response::GameRequestsResponse& r) {
     std::vector<ListRow> rows;
     for (const auto& u : r.data) {
@@ -353,8 +353,8 @@ void UIManager::SetGameRequestsData(const std::string& searchKey, bool canOpenSc
 }
 
 void UIManager::SetBlockedUsersData() {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->BlockedUsers_Get(), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->BlockedUsers_Get(), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::BlockedUsersResponse& r) {
     std::vector<ListRow> rows;
     for (const auto& u : r.data) rows.push_back(RowOf(u));

@@ -55,8 +55,8 @@ void UIManager::SetNotificationData() {
   notificationEntries.clear();
   offset = 0;
   pageInFlight_ = -1;
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->Notifications_Post(0), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->Notifications_Post(0), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](const api::NotificationResponse& answer) {
     auto* list = NotificationList(*this);
     // The list's own nodes (its rows and its spacer) are recycled, not destroyed.
@@ -83,7 +83,7 @@ void UIManager::OnFillItem(int index, engine::Node& item) {
 int UIManager::OnHeightItem(int) const { return kRowHeight; }
 
 void UIManager::OnPullItem(int direction) {
-  auto* rest = RestAPIManager::instance;
+  auto* rest = app.rest;
   if (!rest) return;
   // A page still on its way is not asked twice; one that failed can be pulled again.
   if (pageInFlight_ >= 0) return;

@@ -50,9 +50,9 @@ int CurrentYear() {
   return tm.tm_year + 1900;
 }
 
-const response::UserData* CachedProfile() {
-  if (!RestAPIManager::instance) return nullptr;
-  return &RestAPIManager::instance->profile.Data();
+const response::UserData* CachedProfile(const AppContext& app) {
+  if (!app.rest) return nullptr;
+  return &app.rest->profile.Data();
 }
 }  // namespace
 
@@ -66,7 +66,7 @@ void UIManager::ShowProfileData(const response::UserData& data, bool shortenName
 }
 
 void UIManager::OpenProfile() {
-  const auto* data = CachedProfile();
+  const auto* data = CachedProfile(app);
   if (!data) return;
   SetProfilePicture(UIGroupName::Profile, "profileImage", "", "");
   SetProfilePicture(UIGroupName::Profile, "profileImage", data->profileImage, data->avatar);
@@ -76,7 +76,7 @@ void UIManager::OpenProfile() {
 }
 
 void UIManager::OpenEditProfile() {
-  const auto* data = CachedProfile();
+  const auto* data = CachedProfile(app);
   if (!data) return;
   const char* e = UIGroupName::EditProfile;
   SetYearsToDropDown(e, "year", CurrentYear());
@@ -143,14 +143,14 @@ void UIManager::SaveProfile() {
   // A stored date the form could not show is kept as it is unless the player picks a new
   // one: an edit of the name must not erase it.
   if (month.empty() && day.empty() && year.empty())
-    if (const auto* stored = CachedProfile(); stored && !stored->day.empty() &&
+    if (const auto* stored = CachedProfile(app); stored && !stored->day.empty() &&
                                 (menus::MonthNumber(stored->month) == 0 || OptionNumber(stored->day) < 1)) {
       month = stored->month;
       day = stored->day;
       year = stored->year;
     }
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->EditProfile_Post(
+  if (!app.rest) return;
+  menus::Follow(app.rest->EditProfile_Post(
       name, userName, month, day, year, country, userProfile, avatarId), menus::kWaitShown,
              menus::OnSuccess(Owned([this](response::ProfileResponse& r) {
         if (currentPanel != UIGroupName::Welcome) HelperUtil::ShowMessage(r.message, nullptr, true, false, false, true);
@@ -169,7 +169,7 @@ void UIManager::SaveProfile() {
 }
 
 void UIManager::BackFromProfile() {
-  const auto* data = CachedProfile();
+  const auto* data = CachedProfile(app);
   if (data) {
     const char* home = UIGroupName::Home;
     SetProfilePicture(home, "profileImage", "", "");
@@ -203,14 +203,14 @@ void UIManager::UpdateSettings() {
 
 void UIManager::FinishLogout() {
   session::EndSession({});
-  if (RestAPIManager::instance) RestAPIManager::instance->profile.Clear();
+  if (app.rest) app.rest->profile.Clear();
 }
 
 void UIManager::Logout() {
   auto call = [this] {
-    if (!RestAPIManager::instance) return;
+    if (!app.rest) return;
     session::SignOutRequested();
-    menus::Follow(RestAPIManager::instance->Logout_Get(), menus::kWaitShown,
+    menus::Follow(app.rest->Logout_Get(), menus::kWaitShown,
                   menus::OnSuccess(Owned([this](response::LogOutResponse&) { FinishLogout(); })));
   };
   if (PlayerState::loginType() == LoginType::guest) {
@@ -223,9 +223,9 @@ void UIManager::Logout() {
 
 void UIManager::DeleteAccount() {
   MessageActionData actions("yes", "no", Owned([this] {
-                              if (!RestAPIManager::instance) return;
+                              if (!app.rest) return;
                               session::SignOutRequested();
-                              menus::Follow(RestAPIManager::instance->DeleteAccount_Get(), menus::kWaitHidden,
+                              menus::Follow(app.rest->DeleteAccount_Get(), menus::kWaitHidden,
                                             menus::OnSuccess(Owned([this](response::DeleteAccountResponse& r) {
                                               FinishLogout();
                                               // Over Welcome: the player learns the account is gone,
@@ -246,8 +246,8 @@ void UIManager::SubmitReferralCode() {
   if (code.empty()) return ShowValidation(GameMessages::PleaseEnter("pleaseEnterReferralCode"), true);
   if (menus::CharacterCount(code) > menus::kMaxReferral || !menus::IsReferralCode(code))
     return ShowValidation("invalidReferral", false);
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->RefferalCode_Post(code), menus::kWaitHidden,
+  if (!app.rest) return;
+  menus::Follow(app.rest->RefferalCode_Post(code), menus::kWaitHidden,
                 menus::OnSuccess(Owned([this](response::ReferralCodeResponse&) {
     if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(false);
   })));

@@ -17,6 +17,7 @@
 #include "menus/FormRules.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "state/State.h"
@@ -173,8 +174,8 @@ void UIManager::CompleteProfile() {
   // The month goes as its number: its caption is in the player's language, which the edit
   // form (and a player who changes language) could not read back.
   captions[0] = menus::TwoDigits(GetDropDown(cp, "month")->Value());
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->CompleteProfile_Post(name, userName, captions[0], captions[1], captions[2], captions[3],
+  if (!app.rest) return;
+  menus::Follow(app.rest->CompleteProfile_Post(name, userName, captions[0], captions[1], captions[2], captions[3],
                                                  userProfile, avatarId), menus::kWaitShown,
              menus::OnSuccess(Owned([this](response::ProfileResponse& r) {
                                                    avatarId.clear();

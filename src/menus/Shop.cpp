@@ -10,6 +10,7 @@
 #include "menus/UIManager.h"
 #include "pictures/RemotePicture.h"
 #include "session/Session.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "state/State.h"
@@ -163,7 +164,7 @@ void UIManager::OnClickBuyButton(std::size_t index) {
 
 void UIManager::Purchase(std::size_t index) {
   auto& entry = shopEntries[index];
-  if (!RestAPIManager::instance) return;
+  if (!app.rest) return;
   // One purchase of an item at a time: a second tap while the first is on its way charges
   // nothing, and the item's button takes no tap until the answer, whatever it is.
   if (entry.purchasing) return;
@@ -176,7 +177,7 @@ void UIManager::Purchase(std::size_t index) {
   const ShopItemKind kind = entry.kind;
   const std::string itemId = entry.itemId, imageUrl = entry.imageUrl;
   menus::Follow(
-      RestAPIManager::instance->PurchaseItem_Post(itemId), menus::kWaitShown,
+      app.rest->PurchaseItem_Post(itemId), menus::kWaitShown,
       Owned([this, index, serial = shopSerial_, session, kind, itemId,
              imageUrl](RestResult<response::ItemPurchaseResponse>& result) {
         const bool sameList = serial == shopSerial_ && index < shopEntries.size();
@@ -203,12 +204,12 @@ void UIManager::Purchase(std::size_t index) {
 }
 
 void UIManager::SetShopData() {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->ShopData_Get(), menus::kWaitShown,
+  if (!app.rest) return;
+  menus::Follow(app.rest->ShopData_Get(), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::ShopResponse&) {
     // Drawn from the catalogue, which this answer has just filled.
-    if (!RestAPIManager::instance) return;
-    const response::ShopItems& catalogue = RestAPIManager::instance->shop.Items();
+    if (!app.rest) return;
+    const response::ShopItems& catalogue = app.rest->shop.Items();
     auto* content = GetTransform(UIGroupName::Shop, "itemsContent");
     if (!content) return;
     auto& kids = content->Children();
@@ -245,9 +246,9 @@ void UIManager::SetShopData() {
 void UIManager::BindShop() {
   HomeButton("shop", true, [this] { SetShopData(); });
   OnClick(UIGroupName::Shop, "back", [this] { ActivatePanel(UIGroupName::Home); });
-  if (RestAPIManager::instance)
+  if (app.rest)
     shopListener_ =
-        RestAPIManager::instance->shop.onChange.Add(Owned([this](const ShopCatalogue& c) { ShowOwnership(c); }));
+        app.rest->shop.onChange.Add(Owned([this](const ShopCatalogue& c) { ShowOwnership(c); }));
 }
 
 void UIManager::ShowOwnership(const ShopCatalogue& catalogue) {

@@ -7,6 +7,7 @@
 #include "configuration/GameMessages.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "state/State.h"
@@ -46,14 +47,14 @@ void UIManager::BindStakeLimits() {
 
 void UIManager::RefreshStakeControls() {
   auto* button = GetButton(UIGroupName::Settings, "stakeLimits");
-  if (!RestAPIManager::instance || !RestAPIManager::IsConnectedToInternet() ||
+  if (!app.rest || !RestAPIManager::IsConnectedToInternet() ||
       PlayerState::loginType() == LoginType::guest) {
     if (button) button->SetActive(false);
     return;
   }
   // A backend without the limits answers with an error page: the settings stay hidden,
   // and the player is not told of something this backend never offered.
-  menus::Follow(RestAPIManager::instance->StakeControls_Get(), menus::kSilent,
+  menus::Follow(app.rest->StakeControls_Get(), menus::kSilent,
                 Owned([this](RestResult<response::StakeControlsResponse>& answer) {
                   if (auto* b = GetButton(UIGroupName::Settings, "stakeLimits")) b->SetActive(answer.Ok());
                   if (answer) ShowStakeControls(answer->data);
@@ -85,7 +86,7 @@ void UIManager::ShowStakeControls(const response::StakeControls& c) {
 }
 
 void UIManager::SaveStakeLimits() {
-  if (!RestAPIManager::instance) return;
+  if (!app.rest) return;
   auto chosen = [this](const char* key, const std::vector<int>& choices) -> std::string {
     auto* d = GetDropDown(kScreen, key);
     const int i = d ? d->Value() : 0;
@@ -95,7 +96,7 @@ void UIManager::SaveStakeLimits() {
   request::StakeControlsRequest change;
   change.dailyStakeLimit = chosen("dailyStakeLimit", stakeLimitChoices);
   change.dailyLossLimit = chosen("dailyLossLimit", lossLimitChoices);
-  menus::Follow(RestAPIManager::instance->StakeControls_Post(change), menus::kWaitShown,
+  menus::Follow(app.rest->StakeControls_Post(change), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::StakeControlsResponse& answer) {
     HelperUtil::ShowSecondaryMessage(answer.message, nullptr, true, false, false, true);
     ShowStakeControls(answer.data);
@@ -105,10 +106,10 @@ void UIManager::SaveStakeLimits() {
 void UIManager::StartCoolDown(const std::string& length) {
   // A break cannot be taken back: the player says yes to it first.
   MessageActionData actions("yes", "no", Owned([this, length] {
-                              if (!RestAPIManager::instance) return;
+                              if (!app.rest) return;
                               request::StakeControlsRequest change;
                               change.coolDown = length;
-                              menus::Follow(RestAPIManager::instance->StakeControls_Post(change), menus::kWaitShown,
+                              menus::Follow(app.rest->StakeControls_Post(change), menus::kWaitShown,
                                             menus::OnSuccess(Owned([this](response::StakeControlsResponse& answer) {
                                     ShowStakeControls(answer.data);
                                   })));

@@ -64,9 +64,9 @@ class TournamentScreensImpl final : public online::TournamentScreens {
   void CheckStuck(std::function<void(bool)> report) override {
     if (GameManager::instance) GameManager::instance->CheckStuck(std::move(report));
   }
-  void FetchFixture(std::function<void(const rec::TournamentFixtureResponse&)> done) override {
-    if (!RestAPIManager::instance || GameInfo::TournamentID.empty()) return;
-    menus::Follow(RestAPIManager::instance->GetFixture(GameInfo::TournamentID), menus::kWaitHidden,
+  void FetchFixture(AppContext& app, std::function<void(const rec::TournamentFixtureResponse&)> done) override {
+    if (!app.rest || GameInfo::TournamentID.empty()) return;
+    menus::Follow(app.rest->GetFixture(GameInfo::TournamentID), menus::kWaitHidden,
                   menus::OnSuccess([done = std::move(done)](rec::TournamentFixtureResponse& r) { done(r); }));
   }
 };
@@ -149,12 +149,12 @@ void TournamentEntry::ShowJoinButton() {
 
 void TournamentEntry::OnClickRegisterButton() {
   auto* ui = Ui();
-  if (!ui || !RestAPIManager::instance) return;
+  if (!ui || !ui->app.rest) return;
   auto row = GetNode()->GetHandle();
   auto call = [row] {
     auto* e = row.Get() ? row.Get()->GetComponent<TournamentEntry>() : nullptr;
-    if (!e || !RestAPIManager::instance || !Ui()) return;
-    menus::Follow(RestAPIManager::instance->Register_Tournament_Post(e->id), menus::kWaitHidden,
+    if (!e || !Ui() || !Ui()->app.rest) return;
+    menus::Follow(Ui()->app.rest->Register_Tournament_Post(e->id), menus::kWaitHidden,
                   menus::OnSuccess(Ui()->Owned([row](const api::TournamentRegisterResponse& answer) {
           if (auto* n = row.Get())
             if (auto* entry = n->GetComponent<TournamentEntry>()) {
@@ -189,9 +189,9 @@ void TournamentEntry::OnClickJoinButton() {
 }
 
 void TournamentEntry::OnClickSpectateButton() {
-  if (!RestAPIManager::instance || !Ui()) return;
+  if (!Ui() || !Ui()->app.rest) return;
   const std::string tid = id;
-  menus::Follow(RestAPIManager::instance->TournamentSpectate_Post(tid), menus::kWaitShown,
+  menus::Follow(Ui()->app.rest->TournamentSpectate_Post(tid), menus::kWaitShown,
                 menus::OnSuccess(Ui()->Owned([tid](const api::TournamentSpectateResponse& answer) {
         GameInfo::SpectateTournamentId = tid;
         auto* u = Ui();
@@ -315,8 +315,8 @@ void UIManager::BindTournaments() {
 }
 
 void UIManager::SetTournaments(bool showScreen) {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->Tournaments_Get(), showScreen ? menus::kWaitShown : menus::kWaitHidden,
+  if (!app.rest) return;
+  menus::Follow(app.rest->Tournaments_Get(), showScreen ? menus::kWaitShown : menus::kWaitHidden,
                 menus::OnSuccess(Owned([this, showScreen](const api::TournamentResponse& answer) {
     const auto& list = answer.data.tournamentList;
     if (auto* content = GetTransform(UIGroupName::Tournament, "tournamentsContent")) content->DestroyChildren();
@@ -425,8 +425,8 @@ void UIManager::StartSpectateRefresh() {
 }
 
 void UIManager::RefreshTournamentData() {
-  if (!RestAPIManager::instance) return;
-  menus::Follow(RestAPIManager::instance->TournamentSpectate_Post(GameInfo::SpectateTournamentId), menus::kWaitHidden,
+  if (!app.rest) return;
+  menus::Follow(app.rest->TournamentSpectate_Post(GameInfo::SpectateTournamentId), menus::kWaitHidden,
                 menus::OnSuccess(Owned([this](const api::TournamentSpectateResponse& answer) {
         // An answer that comes after the player left the screen opens nothing.
         if (currentPanel != UIGroupName::TournamentSpectate) return;

@@ -53,7 +53,7 @@ void UIManager::OnDestroy() {
     if (socialFailureListener_) social->onSocialSignInFailed.Remove(socialFailureListener_);
   }
   socialListener_ = socialFailureListener_ = 0;
-  if (shopListener_ && RestAPIManager::instance) RestAPIManager::instance->shop.onChange.Remove(shopListener_);
+  if (shopListener_ && app.rest) app.rest->shop.onChange.Remove(shopListener_);
   shopListener_ = 0;
 }
 

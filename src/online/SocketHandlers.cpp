@@ -313,7 +313,7 @@ void SocketController::OnSelfExit(const std::string&) {
   HelperUtil::screenToOpen = ScreenToOpen::home;
   HelperUtil::HideSecondaryLoading();
   if (std::exchange(tournamentStateAfterExit_, false) && tournaments) {
-    tournaments->FetchFixture([app = app_](const rec::TournamentFixtureResponse& body) {
+    tournaments->FetchFixture(*app_, [app = app_](const rec::TournamentFixtureResponse& body) {
       if (app->socket) app->socket->ShowTournamentState(body);
     });
   }
@@ -541,7 +541,7 @@ void SocketController::FollowTournamentAfterReturn() {
           if (!stuck || !InMatch() || !tournaments) return;
           tournaments->CheckStuck([app](bool still) {
             if (!still || !InMatch() || !tournaments) return;
-            tournaments->FetchFixture([app](const rec::TournamentFixtureResponse& body) {
+            tournaments->FetchFixture(*app, [app](const rec::TournamentFixtureResponse& body) {
               if (app->socket && InMatch()) app->socket->ShowTournamentState(body);
             });
           });

@@ -7,6 +7,8 @@
 
 #include "online/responses/tournament.h"
 
+class AppContext;
+
 namespace online {
 
 class TournamentScreens {
@@ -29,8 +31,11 @@ class TournamentScreens {
   // In the match scene: reports true when the match is stuck (nothing left to play, or no
   // turn running) a while after the call. Missing: never.
   virtual void CheckStuck(std::function<void(bool stuck)> report) { (void)report; }
-  // The tournament's fixture as the backend has it now. Missing: never called back.
-  virtual void FetchFixture(std::function<void(const halvorn::socket::responses::TournamentFixtureResponse&)> done) {
+  // The tournament's fixture as the backend has it now, asked by `app`'s REST client
+  // (the match scene has no menus). Missing: never called back.
+  virtual void FetchFixture(AppContext& app,
+                            std::function<void(const halvorn::socket::responses::TournamentFixtureResponse&)> done) {
+    (void)app;
     (void)done;
   }
 };

@@ -254,8 +254,8 @@ void FirebaseNotificationManager::Detach() {
 void FirebaseNotificationManager::LoadNotificationList() {
   if (routes.setNotificationData) {
     routes.setNotificationData();
-  } else if (RestAPIManager::instance) {
-    RestAPIManager::instance->Notifications_Post(0, nullptr);
+  } else if (app_ && app_->rest) {
+    app_->rest->Notifications_Post(0, nullptr);
   }
 }
 

@@ -20,6 +20,7 @@ class FirebaseNotificationManager;
 class AdManager;
 class DeveloperHelper;
 class RemotePicture;
+class RestAPIManager;
 class Share;
 class SocialLogin;
 class ToastManager;
@@ -35,6 +36,8 @@ class AppContext {
 
   // The debug-only panel of developer actions.
   DeveloperHelper* developerPanel = nullptr;
+  // The backend's REST interface.
+  RestAPIManager* rest = nullptr;
   // The event channel to the game server.
   SocketController* socket = nullptr;
   // Advertisements.

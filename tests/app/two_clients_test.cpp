@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "backend/RestAPIManager.h"
 #include "engine/Engine.h"
 #include "engine/Time.h"
 #include "engine/socketio/SocketIoClient.h"
@@ -77,6 +78,8 @@ const std::vector<Service>& Services() {
              app, std::make_shared<push::FakePushService>(), {.destroyOnLoad = false});
        },
        [](const AppContext& app) { return app.push; }},
+      {"REST client", [](AppContext& app) { return RestAPIManager::Create(app); },
+       [](const AppContext& app) { return app.rest; }},
       {"social sign-in", [](AppContext& app) { return SocialLogin::Create(app); },
        [](const AppContext& app) { return app.socialLogin; }},
       {"toast", [](AppContext& app) { return ToastManager::Create(app); },

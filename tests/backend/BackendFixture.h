@@ -93,7 +93,7 @@ struct BackendFixture : ::testing::Test {
     PlayerState::SetGameLanguage(GameLanguage::English);
     SessionHooks::loginAfterLogout = false;
     RestAPIManager::reachabilityOverride = nullptr;
-    api = RestAPIManager::Create();
+    api = RestAPIManager::Create(*app);
   }
 
   void TearDown() override {

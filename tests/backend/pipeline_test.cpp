@@ -251,11 +251,12 @@ TEST_F(PipelineTest, ATransportFailureOrATimeOutIsAServerErrorAndTheConnectionMe
   // A server that never answers in time: a second client with a short limit.
   eng.reset();
   eng = std::make_unique<engine::Engine>(time);
+  app = std::make_unique<AppContext>(*eng);
   HelperUtil::Create(library);
   library->_fetchedRestAPIURL = server->BaseUrl();
   RestAPISettings quick;
   quick.timeoutSeconds = 0.3;
-  api = RestAPIManager::Create(quick);
+  api = RestAPIManager::Create(*app, quick);
   auto never = Reply(200, R"({"success":true,"message":""})");
   never.delay = 5s;
   server->Script(never);
@@ -349,8 +350,8 @@ TEST_F(PipelineTest, ManyRequestsInFlightEachGetTheirOwnAnswer) {
 }
 
 TEST_F(PipelineTest, ASecondManagerGivesWayToTheFirst) {
-  EXPECT_EQ(RestAPIManager::Create(), api);
-  EXPECT_EQ(RestAPIManager::instance, api);
+  EXPECT_EQ(RestAPIManager::Create(*app), api);
+  EXPECT_EQ(app->rest, api);
   ASSERT_TRUE(SessionHooks::deleteProfileResponse);
   RestAPIManager::SaveProfileResponse("x");
   SessionHooks::deleteProfileResponse();

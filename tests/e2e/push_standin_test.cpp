@@ -42,7 +42,7 @@ struct PushStandInTest : ShellFixture {
     eng->Scenes().Register(SceneName::UI, nullptr);
     eng->Scenes().Register(SceneName::Game, nullptr);
     ToastManager::Create(*app);
-    RestAPIManager::Create();
+    RestAPIManager::Create(*app);
     auto* notifications = FirebaseNotificationManager::Create(*app, std::make_shared<push::StandInPushService>(),
                                                              {.destroyOnLoad = false, .datakey = "payload"});
     notifications->routes.gameRequest = [this](const std::string& p) { gameRequests.push_back(p); };
@@ -93,11 +93,11 @@ TEST_F(PushStandInTest, TheDeviceTokenGoesWithTheLoginAndTheBackendsPushesArrive
 
   // The player logs in from this device: the login carries the token.
   bool loggedIn = false;
-  RestAPIManager::instance->Login_Post(LoginType::email, "baraka@tarquell.local", "Tarquell#2024", "", "", "", "",
+  app->rest->Login_Post(LoginType::email, "baraka@tarquell.local", "Tarquell#2024", "", "", "", "",
                                        [&](auto& r) { loggedIn = r.Ok(); });
   ASSERT_TRUE(RunUntil([&] { return loggedIn; }));
   std::string me;
-  RestAPIManager::instance->GetProfile_Get([&](auto& r) {
+  app->rest->GetProfile_Get([&](auto& r) {
     if (r) me = r->data.userId;
   });
   ASSERT_TRUE(RunUntil([&] { return !me.empty(); }));

@@ -56,7 +56,7 @@ struct SignInTest : ShellFixture {
     library->localURL = standIn->HostPort();
     library->localLinksUrl = standIn->HostPort() + "pages/";
     ToastManager::Create(*app);
-    RestAPIManager::Create();
+    RestAPIManager::Create(*app);
     login = SocialLogin::Create(*app);
     WebViewManager::Browser() = browser;
     login->onSocialSignIn.Add([this](const SocialLogin::LocalPlayerData& d) { signedIn.push_back(d); });
@@ -82,13 +82,13 @@ struct SignInTest : ShellFixture {
   std::optional<halvorn::api::response::Token> BackendLogin(const SocialLogin::LocalPlayerData& d,
                                                             const std::string& idToken) {
     std::optional<halvorn::api::response::Token> answer;
-    RestAPIManager::instance->Login_Post(
+    app->rest->Login_Post(
         d.loginType, d.email, "", d.userID, d.userName, d.imageUrl, "",
         [&](auto& r) {
           if (r) answer = r->data;
         },
         idToken);
-    RunUntil([&] { return answer.has_value() || RestAPIManager::instance->PendingRequests() == 0; });
+    RunUntil([&] { return answer.has_value() || app->rest->PendingRequests() == 0; });
     Frame();
     return answer;
   }

@@ -126,7 +126,7 @@ struct RestMenuFixture : ::testing::Test {
     HelperUtil::screenToOpen = ScreenToOpen::home;
     SocketController::isMatchMaking = false;
     RestAPIManager::reachabilityOverride = [] { return true; };
-    RestAPIManager::Create();
+    RestAPIManager::Create(*app);
     UIManager::strictRegistry = false;
     menus::RegisterMenuScene(eng->Scenes(), *app);
     eng->Scenes().Register(SceneName::Game, nullptr);
@@ -151,7 +151,7 @@ struct RestMenuFixture : ::testing::Test {
   }
   bool Settle() {
     const auto end = std::chrono::steady_clock::now() + 10s;
-    while (RestAPIManager::instance && RestAPIManager::instance->PendingRequests() > 0) {
+    while (app->rest && app->rest->PendingRequests() > 0) {
       if (std::chrono::steady_clock::now() > end) return false;
       Frame();
       std::this_thread::sleep_for(200us);

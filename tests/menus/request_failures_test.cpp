@@ -61,7 +61,7 @@ std::vector<Screen> Screens() {
          me.userName = "ann";
          me.fullName = "Ann Lee";
          me.country = "Kenya";
-         RestAPIManager::instance->profile.Set(me);
+         t.app->rest->profile.Set(me);
          t.ui->OpenEditProfile();
          t.Type(UIGroupName::EditProfile, "fullName", "Ann Wanjiru");
          if (auto* d = t.ui->GetDropDown(UIGroupName::EditProfile, "country"); d && d->Value() == 0) d->SetValue(1);
@@ -70,7 +70,7 @@ std::vector<Screen> Screens() {
        [](RequestFailures& t) {
          EXPECT_EQ(t.Typed(UIGroupName::EditProfile, "fullName"), "Ann Wanjiru");
          // The store still holds what the backend last said.
-         EXPECT_EQ(RestAPIManager::instance->profile.Data().fullName, "Ann Lee");
+         EXPECT_EQ(t.app->rest->profile.Data().fullName, "Ann Lee");
        }},
       {"shop purchase", UIGroupName::Shop, "user/shop-purchase",
        [](RequestFailures& t) {
@@ -231,7 +231,7 @@ TEST_F(RequestFailures, ThePolicyCoversTheWaitAsAskedAndTellsAnEndedSessionWhate
     failure = c.failure;
     if (c.offline) RestAPIManager::reachabilityOverride = [] { return false; };
     std::vector<std::string> seen;  // what the screen's reply found when it ran
-    menus::Follow(RestAPIManager::instance->ShopData_Get(), c.style, [&](auto& result) {
+    menus::Follow(app->rest->ShopData_Get(), c.style, [&](auto& result) {
       seen.push_back(result ? "ok" : Popup(Popups::MessagePopup()) + Popup(Popups::SecondaryMessagePopup()));
     });
     EXPECT_EQ(Popups::LoadingScreen() && Popups::LoadingScreen()->ActiveInHierarchy(), c.loading);

@@ -64,13 +64,13 @@ TEST_F(Stores, APurchaseAnsweredAfterTheShopWasDrawnAgainShowsInTheNewRowsAndThe
   // the backend gave before it had the purchase.
   Tap(ui->GetButton(UIGroupName::Shop, "back"));
   Tap(ui->GetButton(UIGroupName::Home, "shop"));
-  ASSERT_TRUE(FramesUntil([&] { return Sent("shop-list") == 2 && RestAPIManager::instance->PendingRequests() == 1; }));
+  ASSERT_TRUE(FramesUntil([&] { return Sent("shop-list") == 2 && app->rest->PendingRequests() == 1; }));
   Frame();
   ASSERT_NE(Row("e-1"), nullptr);
   EXPECT_FALSE(Row("e-1")->isPurchased);
   Release();
   ASSERT_TRUE(Settle());
-  EXPECT_TRUE(RestAPIManager::instance->shop.Owns("e-1"));
+  EXPECT_TRUE(app->rest->shop.Owns("e-1"));
   ASSERT_NE(Row("e-1"), nullptr);
   EXPECT_TRUE(Row("e-1")->isPurchased);
   ASSERT_NE(BuyButton("e-1"), nullptr);
@@ -89,7 +89,7 @@ TEST_F(Stores, APurchaseAnsweredAfterAnotherAccountSignedInMarksNothingOfItsShop
   if (HasFatalFailure()) return;
   session::EndSession(session::kRestUnauthorized);
   Frame();
-  EXPECT_FALSE(RestAPIManager::instance->shop.Known());
+  EXPECT_FALSE(app->rest->shop.Known());
   EXPECT_TRUE(Shown(UIGroupName::Welcome));
   // Another account, whose list has the same item, not bought.
   SignedIn();
@@ -99,7 +99,7 @@ TEST_F(Stores, APurchaseAnsweredAfterAnotherAccountSignedInMarksNothingOfItsShop
   if (HasFatalFailure()) return;
   Release();
   ASSERT_TRUE(Settle());
-  EXPECT_FALSE(RestAPIManager::instance->shop.Owns("e-1"));
+  EXPECT_FALSE(app->rest->shop.Owns("e-1"));
   ASSERT_NE(Row("e-1"), nullptr);
   EXPECT_FALSE(Row("e-1")->isPurchased);
   ASSERT_NE(BuyButton("e-1"), nullptr);

@@ -95,7 +95,7 @@ struct MenuBackend : ::testing::Test {
     HelperUtil::screenToOpen = ScreenToOpen::home;
     SocketController::isMatchMaking = false;
     RestAPIManager::reachabilityOverride = [] { return true; };
-    RestAPIManager::Create();
+    RestAPIManager::Create(*app);
     UIManager::strictRegistry = false;
     menus::RegisterMenuScene(eng->Scenes(), *app);
     eng->Scenes().Register(SceneName::Game, nullptr);
@@ -144,7 +144,7 @@ struct MenuBackend : ::testing::Test {
     return true;
   }
   bool Settle() {
-    return StepUntil([] { return !RestAPIManager::instance || RestAPIManager::instance->PendingRequests() == 0; });
+    return StepUntil([&] { return !app->rest || app->rest->PendingRequests() == 0; });
   }
   void Tap(const char* screen, const char* key) {
     auto* b = ui->GetButton(screen, key);
