@@ -17,7 +17,9 @@
 #include "engine/Widgets.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/MatchHistory.h"
+#include "gameplay/ReplayScreen.h"
 #include "gameplay/TurnManager.h"
+#include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/Share.h"
 #include "services/TextMeshLinkOpener.h"
@@ -39,6 +41,15 @@ std::string Error(const std::string& why) {
   r["ok"] = false;
   r["error"] = why;
   return r.dump();
+}
+
+// The tricks a match decided, in order: who took each, its points and its two cards.
+ordered_json DecidedTricks(const gameplay::Match& model) {
+  auto tricks = ordered_json::array();
+  for (const auto& t : model.Tricks())
+    tricks.push_back({{"winner", t.winner == TurnHandler::myTurn ? "me" : "opponent"}, {"points", t.points},
+                      {"mine", t.myCardId}, {"theirs", t.opponentCardId}});
+  return tricks;
 }
 
 // Every node that roots a screen of that name, depth first.
@@ -301,6 +312,7 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
     ok["gameEnd"] = gm->isGameEnd;
     ok["myScore"] = gm->Model().Score(TurnHandler::myTurn);
     ok["opponentScore"] = gm->Model().Score(TurnHandler::opponentTurn);
+    ok["decided"] = DecidedTricks(model);
     return ok.dump();
   }
   if (name == "history") {
@@ -313,6 +325,88 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
                       {"opponentTricks", r.opponentTricks}, {"dominant", static_cast<int>(r.dominant)},
                       {"result", results[static_cast<int>(r.result)]}, {"moves", r.moves.size()}, {"bothHandsKnown", r.bothHandsKnown}});
     ok["rows"] = rows;
+    return ok.dump();
+  }
+  if (name == "historyOpen") {
+    // The History screen, from wherever the menus are.
+    auto* ui = UIManager::instance;
+    if (!ui || eng.Scenes().ActiveName() != SceneName::UI) return Error("the menus are not shown");
+    if (ui->currentPanel != UIGroupName::History) ui->ShowHistory();
+    ok["rows"] = ui->historyRows.size();
+    // What the list shows of each row in view, as the player reads it.
+    auto shown = ordered_json::array();
+    for (const auto& row : ui->HistoryShown()) shown.push_back(row);
+    ok["shown"] = shown;
+    return ok.dump();
+  }
+  if (name == "historyPick") {
+    // Opens the replay of the listed row at `index` (0: the newest).
+    auto* ui = UIManager::instance;
+    const auto it = cmd.find("index");
+    if (it == cmd.end() || !it->is_number_integer()) return Error("historyPick needs a whole number index");
+    if (!ui || ui->currentPanel != UIGroupName::History) return Error("the history is not shown");
+    if (!ui->OpenHistoryRow(it->get<int>())) return Error("no such row");
+    return ok.dump();
+  }
+  if (name == "replay" || name == "replayControl") {
+    auto* rs = ReplayScreen::instance;
+    auto* gm = GameManager::instance;
+    if (!rs || !rs->Active() || !gm) return Error("no replay is shown");
+    if (name == "replayControl") {
+      const std::string action = str("action");
+      const auto number = [&](const char* key) {
+        const auto v = cmd.find(key);
+        return v != cmd.end() && v->is_number_integer() ? v->get<int>() : -1;
+      };
+      if (action == "play" || action == "pause") {
+        if (rs->Playing() != (action == "play")) rs->PlayPause();
+      } else if (action == "step") {
+        rs->StepForward();
+      } else if (action == "back") {
+        rs->StepBack();
+      } else if (action == "trick") {
+        if (number("trick") < 1 || number("trick") > rs->Tricks()) return Error("no such trick");
+        rs->JumpToTrick(number("trick"));
+      } else if (action == "speed") {
+        if (!rs->SetSpeed(number("speed"))) return Error("speed must be 1, 2 or 4");
+      } else if (action == "close") {
+        rs->Close();
+        return ok.dump();
+      } else {
+        return Error("action must be play, pause, step, back, trick, speed or close");
+      }
+    }
+    // The replay as the screen shows it: the model's position and what lies face up.
+    const auto& model = gm->Model();
+    const auto ids = [](const std::vector<gameplay::CardFace>& faces) {
+      auto out = ordered_json::array();
+      for (const auto& f : faces) out.push_back(f.id);
+      return out;
+    };
+    int faceUp = 0;
+    for (const Card* c : gm->opponentCards)
+      if (c->GetNode()->ActiveInHierarchy() && !c->showsBack) ++faceUp;
+    ok["row"] = rs->Row().id;
+    ok["step"] = rs->Position();
+    ok["steps"] = rs->Steps();
+    ok["trick"] = rs->Trick();
+    ok["tricks"] = rs->Tricks();
+    ok["playing"] = rs->Playing();
+    ok["speed"] = rs->Speed();
+    ok["busy"] = rs->Busy();
+    ok["atEnd"] = rs->Position() >= rs->Steps();
+    ok["bothHandsKnown"] = rs->Row().bothHandsKnown;
+    ok["myHand"] = ids(model.Hand(TurnHandler::myTurn));
+    ok["opponentHand"] = ids(model.Hand(TurnHandler::opponentTurn));
+    ok["opponentFaceUp"] = faceUp;
+    ok["dominant"] = static_cast<int>(model.Dominant());
+    ok["deck"] = gm->ServerDeckCount();
+    ok["myScore"] = model.Score(TurnHandler::myTurn);
+    ok["opponentScore"] = model.Score(TurnHandler::opponentTurn);
+    ok["decided"] = DecidedTricks(model);
+    ok["info"] = rs->InfoText();
+    const auto deal = rs->Row().extensions.find("fairDeal");
+    ok["fairDeal"] = deal != rs->Row().extensions.end() ? ordered_json(*deal) : ordered_json();
     return ok.dump();
   }
   if (name == "quit") {

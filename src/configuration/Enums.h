@@ -3,7 +3,8 @@
 // suits and sides, are gameplay/SuitAndSide.h). The numeric values are part of the wire and
 // of the stored preferences, so never renumber them.
 
-enum class GameMode { none = 0, practice = 1, multiplayer = 2 };
+// replay: a finished match shown again from the history (nothing is played or sent).
+enum class GameMode { none = 0, practice = 1, multiplayer = 2, replay = 3 };
 
 enum class GameType { none = 0, random = 1, playWithFriends = 2, tournament = 3 };
 
@@ -17,7 +18,7 @@ enum class GameLanguage { English = 0, Swahili = 1 };
 
 enum class GameScene { None = 0, Init = 1, UI_Scene = 2, GamePlay = 3 };
 
-enum class ScreenToOpen { home = 0, tournamentFixture = 1, tournamentMatchmaking = 2, notification = 3 };
+enum class ScreenToOpen { home = 0, tournamentFixture = 1, tournamentMatchmaking = 2, notification = 3, history = 4 };
 
 enum class UserDetailsType { none = 0, friends = 1, blockedUsers = 2, gameRequests = 3 };
 

@@ -72,4 +72,43 @@ std::vector<ReviewedPlay> CostlyPlays(const std::vector<ReviewedPlay>& plays, do
   return out;
 }
 
+nlohmann::json ReviewToJson(const std::vector<ReviewedPlay>& plays) {
+  auto list = nlohmann::json::array();
+  for (const auto& p : plays)
+    list.push_back({{"trick", p.trick}, {"played", p.played}, {"best", p.best}, {"playedPoints", p.playedPoints},
+                    {"bestPoints", p.bestPoints}});
+  return {{"plays", list}};
+}
+
+std::vector<ReviewedPlay> ReviewFromJson(const nlohmann::json& review) {
+  std::vector<ReviewedPlay> out;
+  if (!review.is_object()) return out;
+  const auto list = review.find("plays");
+  if (list == review.end() || !list->is_array()) return out;
+  const auto card = [](const nlohmann::json& j, const char* key, std::string& to) {
+    const auto v = j.find(key);
+    if (v == j.end() || !v->is_string()) return false;
+    to = v->get<std::string>();
+    return SuiteOfId(to) != CardSuite::none && to.size() <= 3;
+  };
+  const auto points = [](const nlohmann::json& j, const char* key, double& to) {
+    const auto v = j.find(key);
+    if (v == j.end() || !v->is_number()) return false;
+    to = v->get<double>();
+    return std::isfinite(to) && std::abs(to) <= 1000;
+  };
+  for (const auto& j : *list) {
+    if (!j.is_object()) continue;
+    ReviewedPlay p;
+    const auto trick = j.find("trick");
+    if (trick == j.end() || !trick->is_number_integer()) continue;
+    p.trick = trick->get<int>();
+    if (p.trick < 1 || p.trick > 20) continue;
+    if (!card(j, "played", p.played) || !card(j, "best", p.best)) continue;
+    if (!points(j, "playedPoints", p.playedPoints) || !points(j, "bestPoints", p.bestPoints)) continue;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
 }  // namespace gameplay

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "gameplay/Expert.h"
 #include "gameplay/Match.h"
 
@@ -49,5 +51,12 @@ ReviewedPlay ReviewPlay(const PlayerDecision& decision, std::uint64_t seed, cons
 // The plays that cost points, costliest first: at least `minimum` points, and more than
 // twice the estimates' own error, so noise is not reported as a mistake.
 std::vector<ReviewedPlay> CostlyPlays(const std::vector<ReviewedPlay>& plays, double minimum = 2);
+
+// What a match's history row keeps of its review: {"plays": [{"trick", "played", "best",
+// "playedPoints", "bestPoints"}...]}, the costly plays in the order given.
+nlohmann::json ReviewToJson(const std::vector<ReviewedPlay>& plays);
+// The plays of a stored review; one that does not read (a trick outside 1-20, an id that
+// is no card of the deck, points that are not finite) is left out.
+std::vector<ReviewedPlay> ReviewFromJson(const nlohmann::json& review);
 
 }  // namespace gameplay

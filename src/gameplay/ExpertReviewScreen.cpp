@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/Random.h"
 #include "gameplay/ExpertHint.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/MatchHistory.h"
+#include "gameplay/ReplayScreen.h"
 #include "state/State.h"
 
 
@@ -26,6 +29,17 @@ void ExpertReviewScreen::Bind(engine::Node& root) {
     b->onClick.Add([this] { Open(true); });
     b->SetActive(false);
   }
+  for (std::size_t i = 0; i < kListed; ++i) {
+    auto* b = root.FindByKeyAs<engine::Button>("reviewLine" + std::to_string(i));
+    if (!b) continue;
+    lines_[i] = b->GetHandle<engine::Button>();
+    b->onClick.RemoveAll();
+    b->onClick.Add([this, i] {
+      const auto listed = Listed();
+      auto* gm = GameManager::instance;
+      if (i < listed.size() && gm && gm->RecordedRow() != 0) ReplayScreen::Open(gm->RecordedRow(), listed[i].trick);
+    });
+  }
   if (auto* close = root.FindByKeyAs<engine::Button>("closeReview")) {
     close->onClick.RemoveAll();
     close->onClick.Add([this] { Open(false); });
@@ -35,26 +49,57 @@ void ExpertReviewScreen::Bind(engine::Node& root) {
 
 void ExpertReviewScreen::Open(bool open) {
   if (auto* panel = panel_.Get()) panel->SetActive(open && ready_);
-  if (auto* t = text_.Get(); t && open && ready_) t->text = Text();
+  if (!open || !ready_) return;
+  const auto listed = Listed();
+  if (auto* t = text_.Get())
+    t->text = ExpertHint::Localized("reviewTitle") + (listed.empty() ? "\n\n" + ExpertHint::Localized("reviewNone") : "");
+  for (std::size_t i = 0; i < kListed; ++i) {
+    auto* b = lines_[i].Get();
+    if (!b) continue;
+    b->SetActive(i < listed.size());
+    if (i < listed.size() && b->ChildCount() > 0)
+      if (auto* label = dynamic_cast<engine::Text*>(b->Child(0))) label->text = Line(listed[i]);
+  }
+}
+
+std::string ExpertReviewScreen::Line(const gameplay::ReviewedPlay& play) {
+  return ExpertHint::Localized("reviewLine", {{"trick", std::to_string(play.trick)},
+                                              {"played", ExpertHint::CardName(play.played)},
+                                              {"best", ExpertHint::CardName(play.best)},
+                                              {"points", std::to_string(std::lround(play.Cost()))}});
+}
+
+std::vector<gameplay::ReviewedPlay> ExpertReviewScreen::Listed() const {
+  auto costly = gameplay::CostlyPlays(plays_);
+  if (costly.size() > kListed) costly.resize(kListed);
+  return costly;
 }
 
 std::string ExpertReviewScreen::Text() const {
   std::string out = ExpertHint::Localized("reviewTitle");
-  const auto costly = gameplay::CostlyPlays(plays_);
-  if (costly.empty()) return out + "\n\n" + ExpertHint::Localized("reviewNone");
-  for (std::size_t i = 0; i < costly.size() && i < kListed; ++i) {
-    out += "\n\n" + ExpertHint::Localized("reviewLine", {{"trick", std::to_string(costly[i].trick)},
-                                                           {"played", ExpertHint::CardName(costly[i].played)},
-                                                           {"best", ExpertHint::CardName(costly[i].best)},
-                                                           {"points", std::to_string(std::lround(costly[i].Cost()))}});
-  }
+  const auto listed = Listed();
+  if (listed.empty()) return out + "\n\n" + ExpertHint::Localized("reviewNone");
+  for (const auto& play : listed) out += "\n\n" + Line(play);
   return out;
+}
+
+void ExpertReviewScreen::Keep() {
+  auto* gm = GameManager::instance;
+  if (kept_ || !ready_ || !gm || gm->RecordedRow() == 0) return;
+  gameplay::MatchHistory history(engine::Engine::Get().Prefs());
+  auto row = history.Row(gm->RecordedRow());
+  kept_ = true;
+  if (!row) return;
+  row->extensions["review"] = gameplay::ReviewToJson(Listed());
+  history.Update(*row);
 }
 
 void ExpertReviewScreen::Update() {
   auto* gm = GameManager::instance;
   // Online too: the review reads only what the player knew, which the mirror holds as well.
-  if (!gm || GameInfo::gameMode == GameMode::none || ready_) return;
+  // A replay shows a match already over: it has nothing to review.
+  if (!gm || (GameInfo::gameMode != GameMode::practice && GameInfo::gameMode != GameMode::multiplayer)) return;
+  if (ready_) return Keep();
   const auto& match = gm->Model();
   recorder_.Observe(match, gm->DeckAsBuilt());
   if (match.Phase() != gameplay::MatchPhase::over) return;
@@ -66,4 +111,5 @@ void ExpertReviewScreen::Update() {
   }
   ready_ = true;
   if (auto* b = button_.Get()) b->SetActive(true);
+  Keep();
 }

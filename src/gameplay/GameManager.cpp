@@ -137,7 +137,45 @@ void GameManager::InitGame() {
   DistributeCards();
 }
 
-void GameManager::Run(engine::Task task) { engine::Engine::Get().Tasks().Start(GetNode(), std::move(task)); }
+void GameManager::Run(engine::Task task) {
+  flows_.erase(std::remove_if(flows_.begin(), flows_.end(), [](const engine::TaskHandle& h) { return !h.Running(); }),
+               flows_.end());
+  flows_.push_back(engine::Engine::Get().Tasks().Start(GetNode(), std::move(task)));
+}
+
+void GameManager::StopFlows() {
+  for (auto& flow : flows_) flow.Stop();
+  flows_.clear();
+  CompleteAllTweens(false);
+  StopDistributeSound();
+}
+
+void GameManager::LayOpenHand(bool open) {
+  auto* parent = opponentCardsParent.Get();
+  if (!parent) return;
+  std::vector<Card*> known;
+  for (const auto& face : match_.Hand(TurnHandler::opponentTurn))
+    if (Card* c = face.Known() ? CardNode(face) : nullptr) known.push_back(c);
+  if (auto* ui = Ui()) {
+    if (auto* backs = ui->GetImage(GameplayScreen::Name, "aiCards"); backs && open && !known.empty()) backs->SetActive(false);
+  }
+  if (!open || known.empty()) {
+    UpdateOpponentHand();
+    return;
+  }
+  const float step = 0.62f;
+  const engine::Vec2 centre = parent->WorldPosition();
+  const float first = centre.x - step * static_cast<float>(known.size() - 1) / 2;
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    Card* c = known[i];
+    if (c->GetNode()->Parent() != parent) Reparent(c, parent);
+    c->GetNode()->SetActive(true);
+    c->ChangeSprite(false);
+    c->enabled = false;
+    c->GetNode()->localScale = {0.8f, 0.8f};
+    c->GetNode()->SetWorldPosition({first + step * static_cast<float>(i), centre.y});
+  }
+}
 
 void GameManager::RepaintBacks() {
   for (Card* c : slots_)
@@ -260,8 +298,10 @@ void GameManager::InitCards() {
   recordedRow_ = 0;
   if (GameInfo::gameMode == GameMode::practice)
     UsePracticeDriver();
-  else
+  else if (GameInfo::gameMode == GameMode::multiplayer)
     UseOnlineDriver();
+  else
+    UseDriver(nullptr);
   catalogue_ = faces;
   collected_.clear();
   match_.SetDeck(std::move(faces));
@@ -272,6 +312,8 @@ void GameManager::InitCards() {
 
 void GameManager::DistributeCards() {
   cardDistributed = false;
+  // A replay deals from its stored match once it takes over.
+  if (GameInfo::gameMode == GameMode::replay) return;
   if (GameInfo::gameMode != GameMode::practice) {
     if (auto* socket = socketInstance()) DealOnline(socket->gameStartResponse);
     return;

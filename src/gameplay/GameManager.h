@@ -118,8 +118,15 @@ class GameManager : public engine::Component {
   void RecordMatch();
   // The history row of this match once recorded; 0 before.
   std::int64_t RecordedRow() const { return recordedRow_; }
-  // Who moves this match on (set with the deck: the practice referee or the online mirror).
+  // Who moves this match on (set with the deck: the practice referee or the online mirror;
+  // a replay sets its own once the scene has started).
   void UseDriver(std::unique_ptr<gameplay::MatchDriver> driver);
+  // Ends every step still being shown (a replay moving elsewhere): the moves stop where
+  // they are and no driver hears of them; Settle then places the cards.
+  void StopFlows();
+  // Lays the opponent's hand face up in its place (a replay of a deal known in full), or
+  // hides it again as a hand of backs.
+  void LayOpenHand(bool open);
 
   // ---- The practice driver and the entry points of the match ---------------------------
   void InitCards();
@@ -250,4 +257,5 @@ class GameManager : public engine::Component {
   // this refuses a move before the side's clock has started.
   TurnHandler awaitingSide_ = TurnHandler::none;
   engine::Handle<engine::Node> self_;
+  std::vector<engine::TaskHandle> flows_;  // the steps being shown
 };

@@ -15,6 +15,7 @@
 #include "gameplay/ExpertReviewScreen.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/ReplayScreen.h"
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "pictures/RemotePicture.h"
@@ -68,6 +69,7 @@ void BuildGameScene(engine::Node& root, AppContext& app) {
   auto* table = Host(root, "TablePresenter")->AddComponent<TablePresenter>(app);
   auto* hint = Host(root, "ExpertHint")->AddComponent<ExpertHint>();
   auto* review = Host(root, "ExpertReviewScreen")->AddComponent<ExpertReviewScreen>();
+  auto* replay = Host(root, "ReplayScreen")->AddComponent<ReplayScreen>();
   if (!AIHandler::instance) AIHandler::instance = ai;
 
   ui->BuildRegistries(root);
@@ -77,6 +79,7 @@ void BuildGameScene(engine::Node& root, AppContext& app) {
   table->Bind(root);
   hint->Bind(root);
   review->Bind(root);
+  replay->Bind(root);
   if (HelperUtil::HasGameLibrary()) ai->aIDifficulty = HelperUtil::GameLibrary().aiDifficultyLevel;
 
   auto& eng = engine::Engine::Get();
@@ -84,11 +87,13 @@ void BuildGameScene(engine::Node& root, AppContext& app) {
   eng.AddUpdate(table->GetNode()->GetHandle(), [table](double) { table->Update(); });
   eng.AddUpdate(hint->GetNode()->GetHandle(), [hint](double) { hint->Update(); });
   eng.AddUpdate(review->GetNode()->GetHandle(), [review](double) { review->Update(); });
+  eng.AddUpdate(replay->GetNode()->GetHandle(), [replay](double) { replay->Update(); });
 
   // Keep this order: the deal writes to the screen and starts the clock.
   ui->Start();
   turns->Start();
   gm->Start();
+  replay->Start();
 }
 
 void WireRemotePictures(AppContext& app) {

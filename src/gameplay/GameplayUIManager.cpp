@@ -1,4 +1,5 @@
 #include "gameplay/GameplayUIManager.h"
+
 #include "gameplay/ChatHandler.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/MatchHistory.h"
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "online/FairDeal.h"
@@ -384,6 +386,12 @@ void GameplayUIManager::ShowDealMark() {
   auto& record = fd::Current();
   const bool ours = !Practice() && record.Active() && record.MatchId() == GameInfo::matchID;
   std::string text;
+  if (ours && record.Ended()) {
+    // The check and the seeds go with the match's history row, and with them the faces
+    // of the opponent's hand that a verified deal shows.
+    const auto& opponent = record.Opponent();
+    gameplay::MatchHistory(engine::Engine::Get().Prefs()).KeepDealCheck(record.MatchId(), record.Summary(), opponent.dealt, opponent.drawn);
+  }
   if (ours && record.Result().mark == fd::Mark::verified) {
     text = L("dealVerified");
   } else if (ours && record.Result().mark == fd::Mark::failed) {

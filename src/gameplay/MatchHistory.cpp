@@ -153,6 +153,40 @@ bool MatchHistory::Update(const HistoryRow& row) {
   return true;
 }
 
+bool MatchHistory::KeepDealCheck(const std::string& matchId, const json& check, const std::vector<std::string>& dealt,
+                                 const std::vector<std::string>& drawn) {
+  if (matchId.empty() || !check.is_object()) return false;
+  const auto ids = Index();
+  // The check comes within seconds of the end: the match is among the newest rows.
+  for (auto it = ids.rbegin(); it != ids.rend() && it - ids.rbegin() < 5; ++it) {
+    auto row = Stored(*it);
+    if (!row || row->matchId != matchId) continue;
+    row->extensions["fairDeal"] = check;
+    if (!row->bothHandsKnown && !dealt.empty()) {
+      MatchEvents moves = row->moves;
+      std::size_t d = 0, w = 0;
+      bool fits = true;
+      for (auto& e : moves) {
+        if (e.side != TurnHandler::opponentTurn || (e.kind != MatchEventKind::dealt && e.kind != MatchEventKind::drawn)) continue;
+        const auto& list = e.kind == MatchEventKind::dealt ? dealt : drawn;
+        std::size_t& next = e.kind == MatchEventKind::dealt ? d : w;
+        if (next >= list.size() || (e.card.Known() && e.card.id != list[next])) {
+          fits = false;
+          break;
+        }
+        e.card.id = list[next++];
+        e.card.suite = SuiteOfId(e.card.id);
+      }
+      if (fits && d == dealt.size() && w == drawn.size()) {
+        row->moves = std::move(moves);
+        row->bothHandsKnown = true;
+      }
+    }
+    return Update(*row);
+  }
+  return false;
+}
+
 std::optional<HistoryRow> MatchHistory::Stored(std::int64_t id) const {
   auto row = RowFromJson(json::parse(prefs_.GetString(RowKey(id), ""), nullptr, false));
   if (row) row->id = id;

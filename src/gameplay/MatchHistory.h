@@ -56,6 +56,13 @@ class MatchHistory {
   // Replaces the row of that id (a reveal or an extension that came later); false when
   // there is none.
   bool Update(const HistoryRow& row);
+  // The deal of an online match was checked after its end: the newest row of that match
+  // keeps the check as its "fairDeal" extension, and when the opponent's cards are given
+  // (a verified deal: what it was dealt and drew, in order) its hidden cards take their
+  // faces, so that a replay shows both hands. Faces that do not fit the stored moves
+  // (another count, a known card that differs) are not used. False when no row matches.
+  bool KeepDealCheck(const std::string& matchId, const nlohmann::json& check, const std::vector<std::string>& dealt,
+                     const std::vector<std::string>& drawn);
   // Newest first.
   std::vector<HistoryRow> Rows() const;
   std::optional<HistoryRow> Row(std::int64_t id) const;

@@ -386,7 +386,11 @@ void UIManager::SetUserProfile() {
       HelperUtil::ShowSecondaryMessage(GameMessages::WelcomeCoins(data.coins), nullptr, true, false, false, true);
       isFirstLogin = false;
     }
-    if (HelperUtil::screenToOpen == ScreenToOpen::home) {
+    if (HelperUtil::screenToOpen == ScreenToOpen::history) {
+      // Back from a replay: the list it was opened from.
+      HelperUtil::screenToOpen = ScreenToOpen::home;
+      ShowHistory();
+    } else if (HelperUtil::screenToOpen == ScreenToOpen::home) {
       // A profile the backend marks incomplete is completed before Home.
       const LoginType type = PlayerState::loginType();
       if (!data.completeProfile && type != LoginType::guest) {
@@ -417,6 +421,10 @@ void UIManager::LoadOfflineProfile() {
     if (app.rest) app.rest->profile.Set(profile.data);
     FillHome(profile);
     ActivatePanel(UIGroupName::Home);
+    if (HelperUtil::screenToOpen == ScreenToOpen::history) {
+      HelperUtil::screenToOpen = ScreenToOpen::home;
+      ShowHistory();
+    }
   } else {
     ActivatePanel(UIGroupName::Welcome);
   }

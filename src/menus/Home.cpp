@@ -44,6 +44,7 @@ void UIManager::BindHome() {
   BindMatchmaking();
   BindTournaments();
   BindNotifications();
+  BindHistory();
   BindRemainingWaysBack();
 }
 

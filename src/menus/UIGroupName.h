@@ -47,6 +47,7 @@ inline constexpr const char* SentRequests = "SentRequests";
 inline constexpr const char* Settings = "Settings";
 inline constexpr const char* LeaderboardAndFriends = "LeaderBoard&Friends";
 inline constexpr const char* Notifications = "Notifications";
+inline constexpr const char* History = "History";
 inline constexpr const char* TermsAndPrivacy = "TermsAndPrivacy";
 inline constexpr const char* ReferralCode = "ReferralCode";
 inline constexpr const char* StakeLimits = "StakeLimits";

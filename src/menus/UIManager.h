@@ -18,6 +18,7 @@
 #include "engine/ScreenRegistry.h"
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
+#include "gameplay/MatchHistory.h"
 #include "menus/UIGroupName.h"
 #include "shell/Badges.h"
 #include "state/Wallet.h"
@@ -304,6 +305,20 @@ class UIManager : public engine::Component {
   void OnPullItem(int direction);
   void OnNotificationRecieved(const std::string& notification);
 
+  // ---- match history ----------------------------------------------------------------------
+  // The finished matches kept on this device, newest first (without their moves: the
+  // replay reads its row again).
+  std::vector<gameplay::HistoryRow> historyRows;
+  void ShowHistory();
+  // Opens the replay of the row at `index` of the list; false when there is none.
+  bool OpenHistoryRow(int index);
+  // Opens the review of the row at `index` over the list (-1 closes it); false when there
+  // is no such row.
+  bool OpenHistoryReview(int index);
+  // The texts of each row in view ({"index", "result", "score", "opponent", "stake",
+  // "when", "deal", "review"}), as the player reads them.
+  std::vector<nlohmann::ordered_json> HistoryShown() const;
+
   // Wraps a callback so that it does nothing once this controller's scene is gone.
   template <typename F>
   auto Owned(F fn) {
@@ -344,6 +359,9 @@ class UIManager : public engine::Component {
   void FinishLogout();
   void BindTournaments();
   void BindNotifications();
+  void BindHistory();
+  void FillHistoryRow(int index, engine::Node& row);
+  int historyReviewRow_ = -1;  // the row whose review is open, or -1
   void StartSpectateRefresh();
   engine::ListenerId notificationPullListener_ = 0;
   // The page on its way (its offset), or -1.

@@ -214,14 +214,17 @@ Verdict Record::NoReveal() {
 
 Verdict Record::Reveal(const rec::MatchRevealResponse& reveal, const std::vector<std::string>& cardIds, int perPlayer) {
   if (!active_ || Ended()) return verdict_;
-  const Reason reason = Check(reveal, cardIds, perPlayer);
+  OpponentCards cards;
+  const Reason reason = Check(reveal, cardIds, perPlayer, &cards);
   revealed_ = reveal;
   verdict_ = {reason == Reason::none ? Mark::verified : Mark::failed, reason};
+  // Only a deal that held against everything we saw tells what the opponent held.
+  if (reason == Reason::none) opponentCards_ = std::move(cards);
   return verdict_;
 }
 
-Reason Record::Check(const rec::MatchRevealResponse& reveal, const std::vector<std::string>& cardIds,
-                     int perPlayer) const {
+Reason Record::Check(const rec::MatchRevealResponse& reveal, const std::vector<std::string>& cardIds, int perPlayer,
+                     OpponentCards* opponent) const {
   if (reveal.matchId != matchId_) return Reason::unreadable;
   const auto serverSeed = FromHex(reveal.serverSeed);
   if (!serverSeed || !SameDigest(Sha256Hex(*serverSeed), commitment_)) return Reason::commitment;
@@ -252,6 +255,7 @@ Reason Record::Check(const rec::MatchRevealResponse& reveal, const std::vector<s
   std::array<std::vector<std::string>, 2> hands;
   for (std::size_t i = 0; i < dealt; ++i) hands[i % 2].push_back(deck[i]);
   std::deque<std::string> stock(deck.begin() + static_cast<std::ptrdiff_t>(dealt), deck.end());
+  if (opponent) opponent->dealt = hands[opponentSeat];
   std::array<std::string, 2> bidCards;
   bool bidOver = false;
   std::array<std::string, 2> drawn;  // the cards the last trick's draw gave each seat
@@ -314,6 +318,7 @@ Reason Record::Check(const rec::MatchRevealResponse& reveal, const std::vector<s
           stock.pop_front();
         }
         drawDue = !drawn[winner].empty();
+        if (opponent && !drawn[opponentSeat].empty()) opponent->drawn.push_back(drawn[opponentSeat]);
         break;
       }
       case Kind::drew:

@@ -132,6 +132,13 @@ class Record {
   bool Ended() const { return verdict_.mark != Mark::none; }
   // The seeds the reveal showed (kept with the verdict for the history).
   const halvorn::socket::responses::MatchRevealResponse& Revealed() const { return revealed_; }
+  // What the opponent was dealt and then drew, in order, as the checked deal says; empty
+  // unless the deal was verified.
+  struct OpponentCards {
+    std::vector<std::string> dealt;
+    std::vector<std::string> drawn;
+  };
+  const OpponentCards& Opponent() const { return opponentCards_; }
   // What a match's history row keeps of the check: {"mark": "verified" | "failed" | "",
   // "reason": key, "matchId", "commitment", "serverSeed", "clientSeeds": [{userId,
   // clientSeed}], "jointlySeeded"}; null when the server made no promise for this match.
@@ -147,7 +154,7 @@ class Record {
     std::vector<std::string> cards;
   };
   Reason Check(const halvorn::socket::responses::MatchRevealResponse& reveal, const std::vector<std::string>& cardIds,
-               int perPlayer) const;
+               int perPlayer, OpponentCards* opponent = nullptr) const;
   bool active_ = false;
   bool missed_ = false;
   std::string matchId_;
@@ -157,6 +164,7 @@ class Record {
   std::vector<Seen> seen_;
   Verdict verdict_;
   halvorn::socket::responses::MatchRevealResponse revealed_;
+  OpponentCards opponentCards_;
 };
 
 // The record of the current online match (one at a time).

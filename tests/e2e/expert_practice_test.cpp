@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -100,21 +101,45 @@ TEST(ExpertPractice, HintsDuringThePlayersTurnsAndAReviewOfTheCostlyPlays) {
   ASSERT_EQ(Ask(c, {{"cmd", "get"}, {"path", "GamePlay/review"}})["node"]["active"], true);
   ASSERT_EQ(Ask(c, {{"cmd", "tap"}, {"path", "GamePlay/review"}})["ok"], true);
   EXPECT_EQ(Ask(c, {{"cmd", "get"}, {"path", "GamePlay/reviewPanel"}})["node"]["active"], true);
-  const std::string review = Ask(c, {{"cmd", "get"}, {"path", "GamePlay/reviewText"}})["node"].value("text", "");
-  EXPECT_EQ(review.rfind("Your costliest plays", 0), 0u) << review;
+  const std::string title = Ask(c, {{"cmd", "get"}, {"path", "GamePlay/reviewText"}})["node"].value("text", "");
+  EXPECT_EQ(title, "Your costliest plays");
+  // Each costly play is a line of its own that opens the replay at its trick.
   const std::regex line("Trick (\\d+): you played (\\S+); (\\S+) kept (\\d+) points more on average\\.");
-  int listed = 0;
-  for (std::sregex_iterator it(review.begin(), review.end(), line), end; it != end; ++it, ++listed) {
-    const int trick = std::stoi((*it)[1]);
-    SCOPED_TRACE(it->str());
+  std::vector<int> tricks;
+  for (int i = 0; i < 5; ++i) {
+    const json node = Ask(c, {{"cmd", "get"}, {"path", "GamePlay/reviewLine" + std::to_string(i)}})["node"];
+    if (!node.value("active", false)) continue;
+    const std::string text = node.value("text", "");
+    std::smatch m;
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(std::regex_match(text, m, line));
+    const int trick = std::stoi(m[1]);
     ASSERT_TRUE(myCards.count(trick));
-    EXPECT_EQ((*it)[2].str(), Shown(myCards[trick]));
-    EXPECT_NE((*it)[2].str(), (*it)[3].str());
-    EXPECT_GE(std::stoi((*it)[4]), 2);
+    EXPECT_EQ(m[2].str(), Shown(myCards[trick]));
+    EXPECT_NE(m[2].str(), m[3].str());
+    EXPECT_GE(std::stoi(m[4]), 2);
+    tricks.push_back(trick);
   }
-  EXPECT_GE(listed, 1) << review;
+  ASSERT_GE(tricks.size(), 1u);
   ASSERT_EQ(Ask(c, {{"cmd", "tap"}, {"path", "GamePlay/closeReview"}})["ok"], true);
   EXPECT_EQ(Ask(c, {{"cmd", "get"}, {"path", "GamePlay/reviewPanel"}})["node"]["active"], false);
+
+  // The costliest play, again: its line opens the replay paused at that trick, the card
+  // the player played there still in the hand.
+  ASSERT_EQ(Ask(c, {{"cmd", "tap"}, {"path", "GamePlay/review"}})["ok"], true);
+  ASSERT_EQ(Ask(c, {{"cmd", "tap"}, {"path", "GamePlay/reviewLine0"}})["ok"], true);
+  json replay = json::object();
+  for (int i = 0; i < 40 && !replay.value("ok", false); ++i) {
+    Ask(c, {{"cmd", "advance"}, {"seconds", 0.25}});
+    replay = Ask(c, {{"cmd", "replay"}});
+  }
+  ASSERT_EQ(replay["ok"], true) << replay.dump();
+  EXPECT_EQ(replay["trick"], tricks.front());
+  EXPECT_EQ(replay["playing"], false);
+  EXPECT_EQ(replay["decided"].size(), static_cast<std::size_t>(tricks.front() - 1));
+  bool held = false;
+  for (const auto& id : replay["myHand"]) held = held || id == myCards[tricks.front()];
+  EXPECT_TRUE(held) << replay.dump();
   Ask(c, {{"cmd", "quit"}});
   EXPECT_EQ(c.Wait(), 0);
 }

@@ -27,9 +27,14 @@ TEST(ExpertReviewOnline, BothPlayersOfAnOnlineMatchGetTheirReview) {
     ASSERT_TRUE(c->WaitFor([&] { return c->Active("GamePlay/review"); }, 15));
     ASSERT_TRUE(c->Tap("GamePlay/review"));
     EXPECT_TRUE(c->Active("GamePlay/reviewPanel"));
-    const std::string text = c->Text("GamePlay/reviewText");
-    EXPECT_EQ(text.rfind("Your costliest plays\n\n", 0), 0u) << text;
-    EXPECT_GT(text.size(), std::string("Your costliest plays\n\n").size());
+    const std::string title = c->Text("GamePlay/reviewText");
+    EXPECT_EQ(title.rfind("Your costliest plays", 0), 0u) << title;
+    // Either the costly plays, a line each, or the word that none cost points.
+    const bool listed = c->Active("GamePlay/reviewLine0");
+    EXPECT_NE(listed, title.size() > std::string("Your costliest plays").size()) << title;
+    if (listed) {
+      EXPECT_EQ(c->Text("GamePlay/reviewLine0").rfind("Trick ", 0), 0u);
+    }
     ASSERT_TRUE(c->Tap("GamePlay/closeReview"));
     EXPECT_FALSE(c->Active("GamePlay/reviewPanel"));
   }

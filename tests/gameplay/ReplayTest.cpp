@@ -1,0 +1,283 @@
+// The replay of a stored match: the steps a history row kept, applied again to a match
+// model, give the same tricks, points and result as the match itself, whichever way a
+// position is reached (stepping, seeking, jumping to a trick); an online row whose
+// opponent's cards were backs replays the same; a row edited on disk replays as far as it
+// goes. On the match screen the replay is the presenter's third driver: the screen shows
+// the same events as it did while the match was played.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Fixture.h"
+#include "gameplay/AIHandler.h"
+#include "gameplay/CardFaces.h"
+#include "gameplay/MatchHistory.h"
+#include "gameplay/Replay.h"
+#include "gameplay/ReplayScreen.h"
+
+namespace {
+using gameplay::CardFace;
+using gameplay::HistoryRow;
+using gameplay::Match;
+using gameplay::MatchEventKind;
+using gameplay::MatchEvents;
+using gameplay::MatchPhase;
+using gameplay::Replay;
+using gameplay::TrickRecord;
+constexpr auto kMe = TurnHandler::myTurn;
+constexpr auto kThem = TurnHandler::opponentTurn;
+
+// A whole seeded match refereed by the model; every event it gave, in order.
+MatchEvents PlayWhole(std::uint64_t seed, bool acceptBid, Match& m) {
+  engine::Random rng(seed);
+  m = Match();
+  m.SetDeck(testfaces::FullDeck());
+  MatchEvents all;
+  const auto keep = [&](const MatchEvents& e) { all.insert(all.end(), e.begin(), e.end()); };
+  keep(m.Deal(rng));
+  keep(m.AnswerBid(acceptBid, rng));
+  for (int guard = 0; guard < 400 && m.Phase() != MatchPhase::over; ++guard) {
+    switch (m.Phase()) {
+      case MatchPhase::bidPlay:
+      case MatchPhase::trick: {
+        const TurnHandler side = m.Awaiting();
+        const auto& mine = m.Hand(side);
+        const auto& other = m.Hand(side == kMe ? kThem : kMe);
+        const CardFace* c = m.Led() ? AIHandler::ChooseAnswer(mine, m.Led()->card, m.Dominant(), m.InBid())
+                                    : AIHandler::ChooseLead(AIDifficultyLevel::hard, mine, other, m.Dominant(), rng);
+        if (!c) return all;
+        keep(m.Play(side, c->id));
+        break;
+      }
+      case MatchPhase::bidResolve: keep(m.ResolveBid(rng)); break;
+      case MatchPhase::trickComplete: keep(m.DecideTrick()); break;
+      case MatchPhase::drawing: keep(m.Draw(rng)); break;
+      default: return all;
+    }
+  }
+  return all;
+}
+
+// The opponent's cards as an online player saw them: backs until played.
+MatchEvents AsSeenOnline(MatchEvents moves) {
+  for (auto& e : moves)
+    if (e.side == kThem && (e.kind == MatchEventKind::dealt || e.kind == MatchEventKind::drawn)) e.card = CardFace{};
+  return moves;
+}
+
+std::string Tricks(const std::vector<TrickRecord>& tricks) {
+  std::string out;
+  for (const auto& t : tricks)
+    out += t.myCardId + "/" + t.opponentCardId + ">" + std::to_string(static_cast<int>(t.winner)) + ":" +
+           std::to_string(t.points) + " ";
+  return out;
+}
+
+std::string State(const Match& m) {
+  std::string out = Tricks(m.Tricks()) + "| ";
+  for (TurnHandler side : {kMe, kThem}) {
+    for (const auto& c : m.Hand(side)) out += (c.Known() ? c.id : "?") + " ";
+    out += "| ";
+  }
+  for (const auto& p : m.Table()) out += p.card.id + " ";
+  return out + "| " + std::to_string(m.Score(kMe)) + "-" + std::to_string(m.Score(kThem)) + " phase " +
+         std::to_string(static_cast<int>(m.Phase())) + " suit " + std::to_string(static_cast<int>(m.Dominant()));
+}
+
+TEST(Replay, AStoredMatchReplaysToTheSameTricksPointsAndResultHoweverEachPositionIsReached) {
+  const struct {
+    const char* name;
+    std::uint64_t seed;
+    bool acceptBid;
+    bool online;
+  } cases[] = {
+      {"declined bid, both hands known", 3, false, false},
+      {"accepted bid, both hands known", 4, true, false},
+      {"accepted bid, opponent's cards as backs", 8, true, true},
+      {"declined bid, opponent's cards as backs", 11, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Match live;
+    HistoryRow row;
+    row.moves = PlayWhole(c.seed, c.acceptBid, live);
+    ASSERT_EQ(live.Phase(), MatchPhase::over);
+    if (c.online) row.moves = AsSeenOnline(row.moves);
+
+    Replay replay(row, testfaces::FullDeck(), 5);
+    EXPECT_EQ(replay.Tricks(), 20);
+    Match m;
+    replay.Reset(m);
+    std::vector<std::string> states{State(m)};
+    while (!replay.AtEnd()) {
+      replay.Next(m);
+      states.push_back(State(m));
+    }
+    EXPECT_EQ(Tricks(m.Tricks()), Tricks(live.Tricks()));
+    EXPECT_EQ(m.Score(kMe), live.Score(kMe));
+    EXPECT_EQ(m.Score(kThem), live.Score(kThem));
+    EXPECT_EQ(m.Phase(), MatchPhase::over);
+    EXPECT_EQ(m.Result(), live.Result());
+    EXPECT_EQ(m.Dominant(), live.Dominant());
+    EXPECT_EQ(replay.DeckCountAt(replay.Steps()), 0);
+
+    // Seeking rebuilds every position exactly as stepping reached it, backwards too.
+    for (int k = replay.Steps(); k >= 0; k -= 3) {
+      replay.Seek(m, k);
+      ASSERT_EQ(State(m), states[static_cast<std::size_t>(k)]) << "position " << k;
+    }
+    // Each trick starts with its first card coming next, at that trick.
+    for (int t = 1; t <= replay.Tricks(); ++t) {
+      const int at = replay.StartOfTrick(t);
+      EXPECT_EQ(replay.TrickAt(at), t);
+      ASSERT_FALSE(replay.Recorded(at).empty());
+      EXPECT_EQ(replay.Recorded(at).front().kind, MatchEventKind::played) << "trick " << t;
+      replay.Seek(m, at);
+      EXPECT_EQ(static_cast<int>(m.Tricks().size()), t - 1);
+      EXPECT_TRUE(m.Table().empty());
+    }
+  }
+}
+
+TEST(Replay, RowsEditedOnDiskReplayAsFarAsTheyGoAndNeverThrow) {
+  Match live;
+  const MatchEvents whole = PlayWhole(5, true, live);
+  const auto cut = [&](std::size_t n) { return MatchEvents(whole.begin(), whole.begin() + static_cast<long>(n)); };
+  MatchEvents unknown = whole, shuffled = whole, duplicated = whole;
+  for (auto& e : unknown)
+    if (e.kind == MatchEventKind::played) e.card.id = "zz";
+  std::reverse(shuffled.begin(), shuffled.end());
+  duplicated.insert(duplicated.end(), whole.begin(), whole.end());
+  const struct {
+    const char* name;
+    MatchEvents moves;
+  } cases[] = {
+      {"no moves", {}}, {"cut after the deal", cut(11)}, {"cut mid-match", cut(whole.size() / 2)},
+      {"unknown card ids", unknown}, {"in reverse", shuffled}, {"the match twice", duplicated},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryRow row;
+    row.moves = c.moves;
+    Replay replay(row, testfaces::FullDeck(), 5);
+    Match m;
+    replay.Reset(m);
+    for (int guard = 0; guard < 2000 && !replay.AtEnd(); ++guard) replay.Next(m);
+    EXPECT_TRUE(replay.AtEnd());
+    EXPECT_LE(m.Score(kMe) + m.Score(kThem), 120);
+    EXPECT_LE(replay.TrickAt(replay.Steps()), std::max(1, replay.Tricks()));
+    replay.Seek(m, replay.Steps() / 2);
+    replay.Seek(m, -4);
+    EXPECT_EQ(replay.Position(), 0);
+  }
+}
+
+// On the match screen: a practice match played to its end, then its replay.
+class ReplayOnScreen : public gptest::MatchFixture {
+ protected:
+  void TearDown() override {
+    ReplayScreen::pendingRow = 0;
+    gptest::MatchFixture::TearDown();
+  }
+  void PlayPracticeToTheEnd() {
+    LoadGame();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+          if (Gm().Model().Phase() == MatchPhase::over) return true;
+          if (BidQuestionShown()) AnswerBid(true);
+          for (Card* c : Gm().playerCards)
+            if (Gm().MayTap(c)) {
+              Gm().PlayCard(c, kMe, true);
+              break;
+            }
+          return false;
+        },
+        400));
+    Run(2.0);
+    ASSERT_NE(Gm().RecordedRow(), 0);
+  }
+  void OpenReplay(std::int64_t row, int trick = 0) {
+    ReplayScreen::Open(row, trick);
+    eng->Step();
+    ASSERT_NE(ReplayScreen::instance, nullptr);
+    ASSERT_TRUE(ReplayScreen::instance->Active());
+  }
+  static ReplayScreen& Rs() { return *ReplayScreen::instance; }
+};
+
+TEST_F(ReplayOnScreen, TheReplayShowsTheSameEventsAsTheMatchAndStepsBackAndForth) {
+  PlayPracticeToTheEnd();
+  const std::int64_t row = Gm().RecordedRow();
+  const MatchEvents live = Gm().Presented();
+  const std::string liveTricks = Tricks(Gm().Model().Tricks());
+  const int myScore = Gm().Model().Score(kMe);
+
+  OpenReplay(row);
+  EXPECT_EQ(GameInfo::gameMode, GameMode::replay);
+  EXPECT_TRUE(Rs().Playing()) << "from the start it plays by itself";
+  ASSERT_TRUE(Rs().SetSpeed(4));
+  EXPECT_FALSE(Rs().SetSpeed(3));
+  ASSERT_TRUE(RunUntil([&] { return Rs().Position() >= Rs().Steps() && !Rs().Busy(); }, 400));
+  EXPECT_EQ(Tricks(Gm().Model().Tricks()), liveTricks);
+  EXPECT_EQ(Gm().Model().Score(kMe), myScore);
+  // The presenter was handed what it showed during the match, in the same order.
+  const MatchEvents& shown = Gm().Presented();
+  ASSERT_EQ(shown.size(), live.size());
+  for (std::size_t i = 0; i < live.size(); ++i) {
+    ASSERT_EQ(shown[i].kind, live[i].kind) << i;
+    ASSERT_EQ(shown[i].side, live[i].side) << i;
+    ASSERT_EQ(shown[i].card.id, live[i].card.id) << i;
+    ASSERT_EQ(shown[i].points, live[i].points) << i;
+  }
+  // Nothing is sent nor recorded again: the history still holds the one match.
+  EXPECT_EQ(gameplay::MatchHistory(eng->Prefs()).Rows().size(), 1u);
+  // The clock plays no part in a replay: no turn runs.
+  EXPECT_FALSE(Tm().IsMyTurn);
+
+  // Back one step from the end, then a jump: the table is what the match held there.
+  Rs().StepBack();
+  EXPECT_FALSE(Rs().Playing());
+  EXPECT_LT(Rs().Position(), Rs().Steps());
+  Rs().JumpToTrick(7);
+  EXPECT_EQ(Rs().Trick(), 7);
+  EXPECT_EQ(Gm().Model().Tricks().size(), 6u);
+  EXPECT_TRUE(Gm().Model().Table().empty());
+  int onScreen = 0;
+  for (Card* c : Gm().playerCards) onScreen += c->GetNode()->ActiveInHierarchy() ? 1 : 0;
+  EXPECT_EQ(onScreen, static_cast<int>(Gm().Model().Hand(kMe).size()));
+  // One step forward shows the trick's first card on the table.
+  Rs().StepForward();
+  Run(1.0);
+  ASSERT_EQ(Gm().Model().Table().size(), 1u);
+  Card* led = Gm().CardNode(Gm().Model().Table().front().card);
+  ASSERT_NE(led, nullptr);
+  EXPECT_TRUE(led->GetNode()->ActiveInHierarchy());
+  EXPECT_FALSE(led->showsBack);
+  // Both hands lie face up in a replay of a practice match.
+  int faceUp = 0;
+  for (Card* c : Gm().opponentCards.empty() ? AiCards() : Gm().opponentCards)
+    if (c->GetNode()->ActiveInHierarchy() && !c->showsBack) ++faceUp;
+  EXPECT_EQ(faceUp, static_cast<int>(Gm().Model().Hand(kThem).size()));
+}
+
+TEST_F(ReplayOnScreen, OpenedAtATrickItWaitsThereAndAMissingRowGoesBack) {
+  PlayPracticeToTheEnd();
+  const std::int64_t row = Gm().RecordedRow();
+  OpenReplay(row, 12);
+  EXPECT_FALSE(Rs().Playing());
+  EXPECT_EQ(Rs().Trick(), 12);
+  Run(3.0);
+  EXPECT_EQ(Rs().Trick(), 12) << "a replay opened at a trick waits there";
+  EXPECT_EQ(Gm().Model().Tricks().size(), 11u);
+
+  // A row that is gone (dropped, or the file edited) leaves for the menus at once.
+  ReplayScreen::Open(row + 40);
+  eng->Step();
+  EXPECT_NE(GameInfo::gameMode, GameMode::replay);
+  EXPECT_EQ(HelperUtil::screenToOpen, ScreenToOpen::history);
+  HelperUtil::screenToOpen = ScreenToOpen::home;
+}
+
+}  // namespace
