@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/Random.h"
+
 namespace gameplay {
 namespace {
 using K = MatchEventKind;
@@ -42,7 +44,11 @@ Replay::Replay(const HistoryRow& row, std::vector<CardFace> deck, int cardsPerPl
       case K::over: joins = !steps_.empty() && first == K::trickDecided; break;
       default: break;
     }
-    if (!joins) steps_.push_back({{}, trick, left});
+    if (!joins) {
+      // An acceptance straight after the deal: the question was the device's own.
+      if (e.kind == K::bidAccepted && !steps_.empty() && first == K::dealt) steps_.back().asked = true;
+      steps_.push_back({{}, trick, left});
+    }
     Step& step = steps_.back();
     step.recorded.push_back(e);
     if (e.kind == K::dealt || e.kind == K::drawn) left = std::max(0, left - 1);
@@ -108,7 +114,22 @@ const MatchEvents& Replay::Apply(const Step& step, Match& match) {
       std::vector<CardFace> mine, theirs;
       for (const auto& e : r)
         if (e.kind == K::dealt) (e.side == TurnHandler::myTurn ? mine : theirs).push_back(Face(e.card.id));
-      take(match.DealFrom(mine, theirs, true));
+      const MatchEvents& dealtNow = match.DealFrom(mine, theirs, true);
+      const bool dealtAny = !dealtNow.empty();
+      take(dealtNow);
+      // The bid question was asked on this device (practice): the model waits for the
+      // answer the match heard, so the replay gives the same acceptance the match did.
+      if (step.asked && dealtAny) {
+        MatchSnapshot s = match.Snapshot();
+        s.phase = MatchPhase::bidQuestion;
+        s.awaiting = TurnHandler::none;
+        match.Restore(s);
+      }
+      break;
+    }
+    case K::bidAccepted: {
+      engine::Random unused(0);  // accepting draws nothing
+      take(match.AnswerBid(true, unused));
       break;
     }
     case K::played:
@@ -139,7 +160,7 @@ const MatchEvents& Replay::Apply(const Step& step, Match& match) {
       break;
     }
     case K::over: take(match.End(head.result)); break;
-    default: break;  // the bid's acceptance: the deal already opened the bid
+    default: break;
   }
   for (const auto& e : r)
     if (e.kind == K::turn) take(match.ApplyTurn(e.side));

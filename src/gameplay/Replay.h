@@ -53,6 +53,7 @@ class Replay {
     MatchEvents recorded;
     int trick = 0;      // trick in play while this step is shown
     int deckAfter = 0;  // cards left to draw after it
+    bool asked = false; // a deal after which this device asked the bid question
   };
   const MatchEvents& Apply(const Step& step, Match& match);
   CardFace Face(const std::string& id) const;

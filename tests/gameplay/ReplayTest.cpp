@@ -75,6 +75,14 @@ std::string Tricks(const std::vector<TrickRecord>& tricks) {
   return out;
 }
 
+std::string Events(const MatchEvents& events) {
+  std::string out;
+  for (const auto& e : events)
+    out += std::to_string(static_cast<int>(e.kind)) + "/" + std::to_string(static_cast<int>(e.side)) + "/" + e.card.id + "/" +
+           std::to_string(e.points) + " ";
+  return out;
+}
+
 std::string State(const Match& m) {
   std::string out = Tricks(m.Tricks()) + "| ";
   for (TurnHandler side : {kMe, kThem}) {
@@ -111,10 +119,14 @@ TEST(Replay, AStoredMatchReplaysToTheSameTricksPointsAndResultHoweverEachPositio
     Match m;
     replay.Reset(m);
     std::vector<std::string> states{State(m)};
+    MatchEvents replayed;
     while (!replay.AtEnd()) {
-      replay.Next(m);
+      const MatchEvents step = replay.Next(m);
+      replayed.insert(replayed.end(), step.begin(), step.end());
       states.push_back(State(m));
     }
+    // The model gives again every event the match gave, the bid's answer included.
+    EXPECT_EQ(Events(replayed), Events(row.moves));
     EXPECT_EQ(Tricks(m.Tricks()), Tricks(live.Tricks()));
     EXPECT_EQ(m.Score(kMe), live.Score(kMe));
     EXPECT_EQ(m.Score(kThem), live.Score(kThem));
