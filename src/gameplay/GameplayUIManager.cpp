@@ -381,33 +381,47 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
   PopUpAnimation();
 }
 
+namespace {
+// The check and the seeds go with the match's history row, and with them the faces of the
+// opponent's hand that a verified deal shows. The match screen may be gone by then: the
+// player can leave the result before the reveal comes, and the row must still get it.
+void KeepDealCheck() {
+  auto& record = online::fairdeal::Current();
+  if (!record.Active() || !record.Ended()) return;
+  const auto& opponent = record.Opponent();
+  gameplay::MatchHistory(engine::Engine::Get().Prefs()).KeepDealCheck(record.MatchId(), record.Summary(), opponent.dealt, opponent.drawn);
+}
+}  // namespace
+
 void GameplayUIManager::ShowDealMark() {
   namespace fd = online::fairdeal;
   auto& record = fd::Current();
   const bool ours = !Practice() && record.Active() && record.MatchId() == GameInfo::matchID;
   std::string text;
-  if (ours && record.Ended()) {
-    // The check and the seeds go with the match's history row, and with them the faces
-    // of the opponent's hand that a verified deal shows.
-    const auto& opponent = record.Opponent();
-    gameplay::MatchHistory(engine::Engine::Get().Prefs()).KeepDealCheck(record.MatchId(), record.Summary(), opponent.dealt, opponent.drawn);
-  }
+  if (ours && record.Ended()) KeepDealCheck();
   if (ours && record.Result().mark == fd::Mark::verified) {
     text = L("dealVerified");
   } else if (ours && record.Result().mark == fd::Mark::failed) {
     text = L("dealNotVerified") + ": " + L(fd::ReasonKey(record.Result().reason));
   } else if (ours) {
-    // The seeds come with the end; a server that keeps them fails the check.
+    // The seeds come with the end; a server that keeps them fails the check. Neither wait
+    // is the screen's: both outlive it.
     fd::onVerdict = [] {
-      if (instance) instance->ShowDealMark();
+      if (instance)
+        instance->ShowDealMark();
+      else
+        KeepDealCheck();
     };
     HelperUtil::CallAfterDelay(
         [matchId = record.MatchId()] {
           if (fd::Current().MatchId() != matchId || fd::Current().Ended()) return;
           fd::Current().NoReveal();
-          if (instance) instance->ShowDealMark();
+          if (instance)
+            instance->ShowDealMark();
+          else
+            KeepDealCheck();
         },
-        kRevealWaitSeconds, [] { return instance == nullptr; });
+        kRevealWaitSeconds);
   }
   SetText(GameplayScreen::Name, "dealMark", text);
 }

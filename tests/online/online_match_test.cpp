@@ -21,6 +21,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameScene.h"
 #include "gameplay/GameplayUIManager.h"
+#include "gameplay/MatchHistory.h"
 #include "gameplay/TurnManager.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
@@ -587,57 +588,121 @@ TEST_F(OnlineMatch, InTheMenuATrickResultLeavesRandomMatchmakingAloneAndAStartCl
   EXPECT_EQ(Gm().Model().Hand(TurnHandler::myTurn).size(), 5u);
 }
 
+// A match paired with a commitment and dealt from the seeds' shuffle (the opponent's seed
+// all nines); what it takes to reveal it honestly at the end.
+struct SeededMatch {
+  std::string serverSeed, commitment, seed;
+  online::fairdeal::Shuffled truth;
+  json Reveal(const std::string& matchId) const {
+    static const char* seats[2] = {"me", "opp"};
+    return {{"matchId", matchId}, {"commitment", commitment}, {"serverSeed", serverSeed},
+            {"clientSeeds", json::array({{{"userId", "me"}, {"clientSeed", seed}}, {{"userId", "opp"}, {"clientSeed", std::string(32, '9')}}})},
+            {"jointlySeeded", true}, {"seats", {"me", "opp"}}, {"deck", truth.deck}, {"hands", json::array()},
+            {"firstBidder", seats[truth.firstSeat]}, {"turnIndex", truth.turnIndex}};
+  }
+};
+
+struct OnlineDealCheck : OnlineMatch {
+  void PairAndDeal(const std::string& matchId, SeededMatch& m) {
+    namespace fd = online::fairdeal;
+    m.serverSeed = std::string(64, '5');
+    m.commitment = fd::Sha256Hex(*fd::FromHex(m.serverSeed));
+    const std::size_t seedsBefore = Sent("clientSeed");
+    Send("findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"message", ""}, {"matchId", matchId}, {"commitment", m.commitment}}, 0.1);
+    ASSERT_TRUE(WaitSent("clientSeed", seedsBefore + 1));
+    const json sent = LastSent("clientSeed");
+    ASSERT_TRUE(sent.is_array() && sent[0].is_object()) << sent.dump();
+    EXPECT_EQ(sent[0].value("matchId", ""), matchId);
+    m.seed = sent[0].value("clientSeed", "");
+    EXPECT_EQ(m.seed.size(), 32u) << "128 bits in hex";
+    EXPECT_TRUE(fd::FromHex(m.seed));
+
+    std::vector<std::string> catalogue;
+    for (const auto& c : HelperUtil::GameLibrary().cards)
+      if (static_cast<int>(catalogue.size()) < HelperUtil::GameLibrary().totalCardsInDeck) catalogue.push_back(c.cardId);
+    m.truth = *fd::Shuffle(m.serverSeed, matchId, {m.seed, std::string(32, '9')}, catalogue, 5);
+    json mine = json::array();
+    for (std::size_t i = 0; i < 10; i += 2)
+      mine.push_back({{"name", m.truth.deck[i]}, {"points", 0}, {"suit", ""}, {"value", m.truth.deck[i]}, {"cardvalue", 0}, {"_id", m.truth.deck[i]}});
+    const char* seats[2] = {"me", "opp"};
+    const json opp = {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", ""}, {"badge", ""}};
+    Send("gameStart", {{"matchId", matchId}, {"deck", Hidden(30)}, {"turn", seats[m.truth.firstSeat]}, {"bidRound", true},
+                       {"cards", mine}, {"opponentCards", Hidden(5)}, {"opponentInfo", opp}},
+         0.2);
+    ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+  }
+  static std::string Mark() {
+    auto* t = GameplayUIManager::instance ? GameplayUIManager::instance->GetText(GameplayScreen::Name, "dealMark") : nullptr;
+    return t ? t->text : std::string("(none)");
+  }
+};
+
 // The deal's check through the channel: the pairing's commitment is answered with our own
 // fresh seed, the reveal at the end is checked, and the result says so in the player's
 // language; a pairing without a commitment gets no seed and no mark.
-TEST_F(OnlineMatch, APairingsCommitmentIsAnsweredWithASeedAndTheResultSaysTheDealWasVerified) {
+TEST_F(OnlineDealCheck, APairingsCommitmentIsAnsweredWithASeedAndTheResultSaysTheDealWasVerified) {
   namespace fd = online::fairdeal;
   CountReceived();
-  const json opp = {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", ""}, {"badge", ""}};
   Send("findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"message", ""}}, 0.1);
   EXPECT_EQ(Sent("clientSeed"), 0u) << "no commitment, no seed";
   EXPECT_FALSE(fd::Current().Active());
 
-  const std::string serverSeed(64, '5');
-  const std::string commitment = fd::Sha256Hex(*fd::FromHex(serverSeed));
-  Send("findMatchStatus", {{"status", true}, {"userName", "Baraka"}, {"message", ""}, {"matchId", "m7"}, {"commitment", commitment}}, 0.1);
-  ASSERT_TRUE(WaitSent("clientSeed", 1));
-  const json sent = LastSent("clientSeed");
-  ASSERT_TRUE(sent.is_array() && sent[0].is_object()) << sent.dump();
-  EXPECT_EQ(sent[0].value("matchId", ""), "m7");
-  const std::string seed = sent[0].value("clientSeed", "");
-  EXPECT_EQ(seed.size(), 32u) << "128 bits in hex";
-  EXPECT_TRUE(fd::FromHex(seed));
-
-  std::vector<std::string> catalogue;
-  for (const auto& c : HelperUtil::GameLibrary().cards)
-    if (static_cast<int>(catalogue.size()) < HelperUtil::GameLibrary().totalCardsInDeck) catalogue.push_back(c.cardId);
-  const auto truth = *fd::Shuffle(serverSeed, "m7", {seed, std::string(32, '9')}, catalogue, 5);
-  json mine = json::array();
-  for (std::size_t i = 0; i < 10; i += 2)
-    mine.push_back({{"name", truth.deck[i]}, {"points", 0}, {"suit", ""}, {"value", truth.deck[i]}, {"cardvalue", 0}, {"_id", truth.deck[i]}});
-  const char* seats[2] = {"me", "opp"};
-  Send("gameStart", {{"matchId", "m7"}, {"deck", Hidden(30)}, {"turn", seats[truth.firstSeat]}, {"bidRound", true},
-                     {"cards", mine}, {"opponentCards", Hidden(5)}, {"opponentInfo", opp}},
-       0.2);
-  ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+  SeededMatch m;
+  ASSERT_NO_FATAL_FAILURE(PairAndDeal("m7", m));
   Send("gameWin", {{"winnerId", "me"}}, 1.0);
   ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance->ResultPanel()->ActiveSelf(); }));
-  auto mark = [] {
-    auto* t = GameplayUIManager::instance->GetText(GameplayScreen::Name, "dealMark");
-    return t ? t->text : std::string("(none)");
-  };
-  EXPECT_EQ(mark(), "") << "nothing before the reveal";
-  Send("matchReveal", {{"matchId", "m7"}, {"commitment", commitment}, {"serverSeed", serverSeed},
-                       {"clientSeeds", json::array({{{"userId", "me"}, {"clientSeed", seed}}, {{"userId", "opp"}, {"clientSeed", std::string(32, '9')}}})},
-                       {"jointlySeeded", true}, {"seats", {"me", "opp"}}, {"deck", truth.deck}, {"hands", json::array()},
-                       {"firstBidder", seats[truth.firstSeat]}, {"turnIndex", truth.turnIndex}},
-       0.2);
-  EXPECT_EQ(mark(), "Deal verified");
+  EXPECT_EQ(Mark(), "") << "nothing before the reveal";
+  Send("matchReveal", m.Reveal("m7"), 0.2);
+  EXPECT_EQ(Mark(), "Deal verified");
   PlayerState::SetGameLanguage(GameLanguage::Swahili);
   GameplayUIManager::instance->ShowDealMark();
-  EXPECT_EQ(mark(), "Mgawo umethibitishwa");
+  EXPECT_EQ(Mark(), "Mgawo umethibitishwa");
   PlayerState::SetGameLanguage(GameLanguage::English);
+}
+
+// A player who leaves the result for the menus before the reveal has come still gets the
+// check in the match's history row: the reveal checked in the menus, or, when none comes,
+// the failure that the result would have shown.
+TEST_F(OnlineDealCheck, LeavingTheResultBeforeTheRevealStillKeepsTheCheckInTheHistoryRow) {
+  const struct {
+    const char* name;
+    bool reveal;
+    const char* mark;
+    const char* reason;
+  } cases[] = {
+      {"the reveal comes in the menus", true, "verified", ""},
+      {"no reveal ever comes", false, "failed", "dealNoReveal"},
+  };
+  CountReceived();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string matchId = "left" + std::to_string(++n);
+    SeededMatch m;
+    ASSERT_NO_FATAL_FAILURE(PairAndDeal(matchId, m));
+    Send("gameWin", {{"winnerId", "me"}}, 1.0);
+    ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance && GameplayUIManager::instance->ResultPanel()->ActiveSelf(); }));
+    ASSERT_TRUE(GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue"));
+    GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue")->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance == nullptr && UIManager::instance; }));
+
+    const auto row = [&] {
+      const auto rows = gameplay::MatchHistory(eng->Prefs()).Rows();
+      return rows.empty() || rows.front().matchId != matchId ? std::optional<gameplay::HistoryRow>() : rows.front();
+    };
+    ASSERT_TRUE(row());
+    EXPECT_FALSE(row()->extensions.contains("fairDeal") && row()->extensions["fairDeal"].value("mark", "") != "")
+        << "no mark before the verdict";
+    if (c.reveal) Send("matchReveal", m.Reveal(matchId), 0.2);
+    // Past the wait for the reveal, in the menus.
+    Settle(11.0);
+    ASSERT_TRUE(row());
+    const json check = row()->extensions.value("fairDeal", json());
+    ASSERT_TRUE(check.is_object()) << row()->extensions.dump();
+    EXPECT_EQ(check.value("mark", ""), c.mark);
+    EXPECT_EQ(check.value("reason", ""), c.reason);
+    EXPECT_EQ(check.value("matchId", ""), matchId);
+  }
 }
 
 // ---- Bad input: every received event, in each scene that handles it -------------------
