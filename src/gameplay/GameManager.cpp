@@ -702,6 +702,18 @@ void GameManager::Settle() {
     c->GetNode()->SetActive(false);
     c->GetNode()->localScale = {1, 1};
   }
+  // The decided tricks' cards lie on their winner's pile, face down: a replay that jumps
+  // past a trick never ran its collection.
+  for (const auto& t : match_.Tricks()) {
+    engine::Node* pile = (t.winner == TurnHandler::myTurn ? myWinnerTransform : opponentWinnerTransform).Get();
+    for (const std::string* id : {&t.myCardId, &t.opponentCardId}) {
+      Card* c = id->empty() ? nullptr : CardNode(*id);
+      if (!c || !pile) continue;
+      if (c->GetNode()->Parent() != pile) Reparent(c, pile);
+      c->GetNode()->SetActive(false);
+      c->GetNode()->localScale = {1, 1};
+    }
+  }
   myPlayedCard = opponentPlayedCard = nullptr;
   for (const auto& p : match_.Table()) {
     Card* c = CardNode(p.card);

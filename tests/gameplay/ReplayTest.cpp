@@ -252,13 +252,28 @@ TEST_F(ReplayOnScreen, TheReplayShowsTheSameEventsAsTheMatchAndStepsBackAndForth
   Rs().StepBack();
   EXPECT_FALSE(Rs().Playing());
   EXPECT_LT(Rs().Position(), Rs().Steps());
+  // Forward over tricks whose collection never ran on the screen: the cards shown are the
+  // hands the match held there, none left over from earlier tricks.
+  Rs().JumpToTrick(1);
   Rs().JumpToTrick(7);
   EXPECT_EQ(Rs().Trick(), 7);
   EXPECT_EQ(Gm().Model().Tricks().size(), 6u);
   EXPECT_TRUE(Gm().Model().Table().empty());
-  int onScreen = 0;
-  for (Card* c : Gm().playerCards) onScreen += c->GetNode()->ActiveInHierarchy() ? 1 : 0;
-  EXPECT_EQ(onScreen, static_cast<int>(Gm().Model().Hand(kMe).size()));
+  const auto shownIn = [](engine::Node* parent) {
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; parent && i < parent->ChildCount(); ++i)
+      if (auto* c = parent->Child(i)->GetComponent<Card>(); c && c->GetNode()->ActiveInHierarchy()) ids.push_back(c->cardid);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const auto ids = [](const std::vector<CardFace>& faces) {
+    std::vector<std::string> out;
+    for (const auto& f : faces) out.push_back(f.id);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(shownIn(Gm().myCardsParent.Get()), ids(Gm().Model().Hand(kMe)));
+  EXPECT_EQ(shownIn(Gm().opponentCardsParent.Get()), ids(Gm().Model().Hand(kThem)));
   // One step forward shows the trick's first card on the table.
   Rs().StepForward();
   Run(1.0);
