@@ -1,26 +1,18 @@
-// The README's pictures of the History screen and of a replay in the middle of a match:
-// a practice match played headless to its result, then the desktop program drawing the
-// same data folder (--screenshot) on History and on the replay opened at a trick. With
+// The README's pictures of the History screen and of a replay in the middle of a match, in
+// the real window: two practice matches played headless to their results, then the
+// desktop program on the same data folder under a virtual X display, played with clicks
+// as a player would: History from Home, the newest row, seven tricks on with the bar's
+// "next trick", and one step, which puts trick 8's first card on the table. With
 // TARQUELL_DOCS_DIR set the pictures are copied there.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "StandIn.h"
+#include "support/WindowRun.h"
 
 namespace {
-// Width and height from a PNG's header, or 0 0.
-std::pair<int, int> PngSize(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char h[24] = {};
-  if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
-  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
-  return {be(16), be(20)};
-}
-
 void CopyToDocs(const std::string& from, const char* name) {
   const char* docs = std::getenv("TARQUELL_DOCS_DIR");
   if (!docs || !*docs) return;
@@ -30,10 +22,12 @@ void CopyToDocs(const std::string& from, const char* name) {
 }
 }  // namespace
 
-TEST(HistoryPicture, TheHistoryAndAReplayMidMatchAreDrawn) {
+TEST(HistoryPicture, TheHistoryAndAReplayMidMatchInAWindow) {
+  using windowrun::At;
+  if (!windowrun::HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
   StandIn server;
   ASSERT_TRUE(server.Running());
-  const std::string dir = FreshDir();
+  const std::string dir = FreshDir(), shots = FreshDir("tq_history_shots");
   for (int match = 0; match < 2; ++match) {
     DriveClient c(server, dir);
     if (match == 0)
@@ -48,37 +42,25 @@ TEST(HistoryPicture, TheHistoryAndAReplayMidMatchAreDrawn) {
     EXPECT_EQ(c.Quit(), 0);
   }
 
-  const std::string history = dir + "/history.png", replay = dir + "/replay.png";
-  {
-    DriveClient c(server, dir, {"--screenshot", history, "--window", "540x960"}, {}, TARQUELL_BINARY);
-    ASSERT_TRUE(c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }, 20));
-    c.ClosePopup();
-    ASSERT_TRUE(c.Tap("Home/history"));
-    ASSERT_TRUE(c.WaitForScreen("History"));
-    EXPECT_EQ(c.Ask({{"cmd", "historyOpen"}})["shown"].size(), 2u);
-    c.Advance(0.5);
-    EXPECT_EQ(c.Quit(), 0);
-  }
-  {
-    DriveClient c(server, dir, {"--screenshot", replay, "--window", "540x960"}, {}, TARQUELL_BINARY);
-    ASSERT_TRUE(c.WaitFor([&] { return c.Visible("Home") && !c.Loading(); }, 20));
-    c.ClosePopup();
-    ASSERT_TRUE(c.Tap("Home/history"));
-    ASSERT_TRUE(c.WaitForScreen("History"));
-    ASSERT_TRUE(c.Ok({{"cmd", "historyPick"}, {"index", 0}}));
-    ASSERT_TRUE(c.WaitFor([&] { return c.Ask({{"cmd", "replay"}}).value("ok", false); }, 20, 0.25));
-    // Trick 8 with its first card on the table and the answer on its way.
-    ASSERT_TRUE(c.Ok({{"cmd", "replayControl"}, {"action", "trick"}, {"trick", 8}}));
-    ASSERT_TRUE(c.Ok({{"cmd", "replayControl"}, {"action", "step"}}));
-    c.Advance(1.5);
-    const auto state = c.Ask({{"cmd", "replay"}});
-    EXPECT_EQ(state.value("trick", 0), 8) << state.dump();
-    EXPECT_EQ(c.Quit(), 0);
-  }
-  EXPECT_EQ(PngSize(history), (std::pair<int, int>{540, 960}));
-  EXPECT_EQ(PngSize(replay), (std::pair<int, int>{540, 960}));
+  // Canvas points of the screens' data: Home's History button, the upper left of the
+  // first row (away from its Review button), the bar's "next trick" and "step".
+  std::string s = "frames 30\nwait 4\nscreenshot " + shots + "/home.png\n";
+  s += "click " + At({230, -470}) + "\nwait 1\nscreenshot " + shots + "/history.png\n";
+  s += "click " + At({-200, 640}) + "\nwait 2\n";
+  for (int i = 0; i < 7; ++i) s += "click " + At({264, -895}) + "\nwait 0.3\n";
+  s += "click " + At({88, -895}) + "\nwait 1.5\nscreenshot " + shots + "/replay.png\nquit\n";
+  ASSERT_EQ(windowrun::RunWindow(server.Url(), dir, shots, s), 0) << shots;
+
+  const auto home = windowrun::Load(shots + "/home.png"), history = windowrun::Load(shots + "/history.png"),
+             replay = windowrun::Load(shots + "/replay.png");
+  ASSERT_EQ(history.w, 540);
+  ASSERT_EQ(history.h, 960);
+  ASSERT_EQ(replay.w, 540);
+  // Each click reached the program: History over Home, the replay's table over History.
+  EXPECT_GT(windowrun::Difference(home, history), 0.2);
+  EXPECT_GT(windowrun::Difference(history, replay), 0.2);
   if (!HasFailure()) {
-    CopyToDocs(history, "history.png");
-    CopyToDocs(replay, "replay.png");
+    CopyToDocs(shots + "/history.png", "history.png");
+    CopyToDocs(shots + "/replay.png", "replay.png");
   }
 }
