@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "configuration/GameLibrary.h"
+#include "configuration/GameMessages.h"
 #include "engine/Engine.h"
 #include "gameplay/ExpertHint.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
-#include "configuration/GameLibrary.h"
-#include "configuration/GameMessages.h"
+#include "online/FairDeal.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -322,13 +323,13 @@ std::string ReplayScreen::DealMark(const gameplay::HistoryRow& row, bool detaile
   if (mark == "verified") {
     line = L("dealVerified");
   } else if (mark == "failed") {
-    // The reason is one of our own keys; anything else in the file says no more than the mark.
+    // The reason is one of the check's own; anything else in the file says no more than the mark.
+    namespace fd = online::fairdeal;
     const std::string reason = text("reason");
     line = L("dealNotVerified");
-    if (detailed && reason.rfind("deal", 0) == 0) {
-      const std::string said = L(reason.c_str());
-      if (!said.empty()) line += ": " + said;
-    }
+    for (fd::Reason r : {fd::Reason::noReveal, fd::Reason::unreadable, fd::Reason::commitment, fd::Reason::ownSeed,
+                         fd::Reason::deck, fd::Reason::seen, fd::Reason::gap})
+      if (detailed && reason == fd::ReasonKey(r)) line += ": " + L(fd::ReasonKey(r));
   } else {
     return {};
   }

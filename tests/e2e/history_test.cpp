@@ -98,6 +98,13 @@ TEST(History, AfterAnOnlineMatchEachPlayerReplaysItFromHistoryWithBothHandsAndTh
     EXPECT_EQ(end.value("myScore", -1), mine);
     EXPECT_EQ(end.value("opponentScore", -1), theirs);
     EXPECT_NE(end.value("info", "").find("Deal verified"), std::string::npos) << end.value("info", "");
+    // The seeds went with the row and the replay names them, shortened.
+    const auto deal = end.value("fairDeal", nlohmann::json::object());
+    EXPECT_EQ(deal.value("mark", ""), "verified") << deal.dump();
+    const std::string serverSeed = deal.value("serverSeed", "");
+    ASSERT_EQ(serverSeed.size(), 64u) << deal.dump();
+    EXPECT_EQ(deal.value("clientSeeds", nlohmann::json::array()).size(), 2u) << deal.dump();
+    EXPECT_NE(end.value("info", "").find("Seeds: server " + serverSeed.substr(0, 12)), std::string::npos) << end.value("info", "");
     ASSERT_FALSE(midway.is_null());
     ASSERT_FALSE(midway["opponentHand"].empty());
     for (const auto& id : midway["opponentHand"]) EXPECT_FALSE(id.get<std::string>().empty()) << midway.dump();

@@ -308,3 +308,42 @@ TEST_F(ReplayOnScreen, OpenedAtATrickItWaitsThereAndAMissingRowGoesBack) {
 }
 
 }  // namespace
+
+namespace {
+// The deal's mark as History and the replay say it, from a row's "fairDeal" extension: the
+// file is anybody's to edit, so only our own marks and reasons are shown, and the seeds are
+// cut to what a player compares by eye.
+TEST_F(ReplayOnScreen, TheDealsMarkIsReadFromTheRowAndOnlyOurOwnWordsAreShown) {
+  using nlohmann::json;
+  const std::string server(64, 'a'), mine(32, 'b');
+  const json seeds = json::array({{{"userId", "me"}, {"clientSeed", mine}}, {{"userId", "opp"}, {"clientSeed", "c0ffee"}}});
+  const struct {
+    const char* name;
+    json check;
+    const char* listed;   // on History's row
+    const char* detailed; // in the replay
+  } cases[] = {
+      {"verified, with its seeds", {{"mark", "verified"}, {"serverSeed", server}, {"clientSeeds", seeds}}, "Deal verified",
+       "Deal verified\nSeeds: server aaaaaaaaaaaa\u2026, players bbbbbbbbbbbb\u2026, c0ffee"},
+      {"failed, with our reason", {{"mark", "failed"}, {"reason", "dealNoReveal"}}, "Deal could not be verified",
+       "Deal could not be verified: the server did not reveal the deal."},
+      {"failed, a reason not ours", {{"mark", "failed"}, {"reason", "gameWin"}}, "Deal could not be verified",
+       "Deal could not be verified"},
+      {"failed, a text of ours that is no reason", {{"mark", "failed"}, {"reason", "dealVerified"}}, "Deal could not be verified",
+       "Deal could not be verified"},
+      {"no verdict", {{"mark", ""}, {"serverSeed", server}}, "", ""},
+      {"an unknown mark", {{"mark", "trust me"}}, "", ""},
+      {"not an object", "verified", "", ""},
+      {"seeds of the wrong shape", {{"mark", "verified"}, {"serverSeed", 7}, {"clientSeeds", {{"clientSeed", 5}}}}, "Deal verified",
+       "Deal verified"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HistoryRow row;
+    row.extensions["fairDeal"] = c.check;
+    EXPECT_EQ(ReplayScreen::DealMark(row, false), c.listed);
+    EXPECT_EQ(ReplayScreen::DealMark(row, true), c.detailed);
+  }
+  EXPECT_EQ(ReplayScreen::DealMark(HistoryRow{}, true), "") << "a server that made no promise: no mark";
+}
+}  // namespace
