@@ -106,8 +106,16 @@ async function clientProcess() {
   });
   process.send({ type: 'ready' });
   await new Promise((resolve) => process.once('message', resolve));
+  const { monitorEventLoopDelay } = require('perf_hooks');
+  const delay = monitorEventLoopDelay({ resolution: 5 });
+  delay.enable();
+  const cpuAt = process.cpuUsage();
+  const wallAt = Date.now();
   for (const p of players) p.emit('randomMatch', { coins: STAKE });
   await done;
+  const cpu = process.cpuUsage(cpuAt);
+  const busy = (cpu.user + cpu.system) / 1000 / (Date.now() - wallAt);
+  delay.disable();
   // The reveal follows the last trick's result: a moment for the last ones to arrive.
   await new Promise((resolve) => setTimeout(resolve, 500));
   for (const p of players) p.close();
@@ -121,6 +129,8 @@ async function clientProcess() {
     echoes: players.flatMap((p) => p.echoTimes),
     started: [...started],
     seen: [...seen],
+    busy,
+    delayP99: delay.percentile(99) / 1e6,
   }, (err) => {
     if (err) console.error(`client ${process.pid}: result not sent: ${err.message}`);
     process.disconnect();
@@ -244,15 +254,24 @@ async function check({ file, players, seen }) {
     const ids = new Set(players.map((p) => p.id));
     const expected = new Map([...ids].map((id) => [id, START_COINS]));
     let replayed = 0;
+    // The replays wait on timers only (every step of a match is a timer), so a few hundred
+    // run at once.
+    const alone = new Map();
+    const withReveal = [...seen].filter(([, s]) => s.reveal);
+    for (let i = 0; i < withReveal.length; i += 500) {
+      const part = withReveal.slice(i, i + 500);
+      const results = await Promise.all(part.map(([, s]) => replay(s.reveal, library)));
+      part.forEach(([matchId], k) => alone.set(matchId, results[k]));
+    }
     for (const [matchId, s] of seen) {
       const row = rows.get(matchId);
       if (!row) { problems.push(`match ${matchId} is not recorded`); continue; }
       if (row.outcome !== 'played') problems.push(`match ${matchId} was ${row.outcome}`);
       if ((row.winnerId || '') !== (s.winner || '') || !!row.isDraw !== !!s.draw) problems.push(`match ${matchId}: the bots saw ${s.draw ? 'a draw' : s.winner}, the database holds ${row.isDraw ? 'a draw' : row.winnerId}`);
       if (!s.reveal) { problems.push(`match ${matchId}: no reveal`); continue; }
-      const alone = await replay(s.reveal, library);
+      const lone = alone.get(matchId);
       replayed += 1;
-      if (alone.winner !== (s.winner || '') || alone.draw !== !!s.draw) problems.push(`match ${matchId}: a lone referee gives ${alone.draw ? 'a draw' : alone.winner} for its deal, the server ${s.draw ? 'a draw' : s.winner}`);
+      if (lone.winner !== (s.winner || '') || lone.draw !== !!s.draw) problems.push(`match ${matchId}: a lone referee gives ${lone.draw ? 'a draw' : lone.winner} for its deal, the server ${s.draw ? 'a draw' : s.winner}`);
       if (!row.isDraw && row.winnerId) {
         const loser = s.reveal.seats.find((u) => u !== row.winnerId);
         expected.set(row.winnerId, expected.get(row.winnerId) + STAKE);
@@ -341,7 +360,9 @@ async function runOnce({ pairs, workers, clients, thinkMin, thinkMax, timeoutS }
   const connectErrors = all.reduce((n, r) => n + r.connectErrors, 0);
   const errorEvents = all.reduce((n, r) => n + r.errorEvents, 0);
   const unfinished = [...started].filter((m) => !seen.get(m) || seen.get(m).winner === undefined).length;
+  const checkAt = Date.now();
   const checked = await check({ file: data.file, players: data.players, seen });
+  const checkS = (Date.now() - checkAt) / 1000;
   fs.rmSync(data.dataDir, { recursive: true, force: true });
   const errors = connectErrors + errorEvents + unfinished + lost.length;
   const row = {
@@ -358,9 +379,11 @@ async function runOnce({ pairs, workers, clients, thinkMin, thinkMax, timeoutS }
     console.log('move to echo: no moves measured');
   }
   console.log(`server processor time while playing: ${row.cpu.toFixed(1)} s in node${workers > 1 ? `, ${row.redisCpu.toFixed(1)} s in Redis` : ''}`);
+  // The clients' own share of the echo time: a client process near a whole core adds its queue to every echo.
+  if (all.length) console.log(`client processes: processor ${all.map((r) => `${Math.round(r.busy * 100)}%`).join(' ')}, event-loop delay p99 up to ${Math.max(...all.map((r) => r.delayP99)).toFixed(1)} ms`);
   console.log(`checks: ${checked.replayed} matches replayed by a lone referee, coins in all ${checked.total}: ${checked.problems.length ? `${checked.problems.length} problems` : 'every result and coin as it should be'}`);
   for (const p of checked.problems.slice(0, 10)) console.log(`  ${p}`);
-  console.log(`bots think ${thinkMin}-${thinkMax} ms; matches played in ${wall.toFixed(1)} s, ${((Date.now() - t0) / 1000).toFixed(1)} s in all`);
+  console.log(`bots think ${thinkMin}-${thinkMax} ms; matches played in ${wall.toFixed(1)} s, checked in ${checkS.toFixed(1)} s, ${((Date.now() - t0) / 1000).toFixed(1)} s in all`);
   row.ok = errors === 0 && completed === pairs && checked.problems.length === 0;
   return row;
 }

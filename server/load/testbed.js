@@ -20,7 +20,6 @@ const { createStore } = require('../src/store');
 const { loadConfig } = require('../src/config');
 const { syncShop } = require('../src/seed');
 const { attach } = require('../src/game');
-const { createLink } = require('../src/game/link');
 const { Player } = require('./client');
 
 // Steps without waits for animations, so that whole matches run in milliseconds.
@@ -74,7 +73,8 @@ async function startTestbed({ options = {}, log = () => {}, random, clock, worke
   const prefix = `tarquell-test:${crypto.randomBytes(6).toString('hex')}`;
   const parts = [];
   for (let i = 1; i <= count; i++) {
-    const link = count > 1 ? await createLink({ url: redisUrl, prefix, workerId: String(i) }) : null;
+    // Required only for a cluster: a single process needs no Redis client.
+    const link = count > 1 ? await require('../src/game/link').createLink({ url: redisUrl, prefix, workerId: String(i) }) : null;
     const bus = new EventEmitter();
     const httpServer = http.createServer();
     const game = attach(httpServer, { store, bus, config, options: { ...FAST, ...options }, log, random, clock, link });

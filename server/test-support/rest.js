@@ -12,7 +12,6 @@ const { createStore } = require('../src/store');
 const { createServer } = require('../src/index');
 const secrets = require('../src/secrets');
 const bus = require('../src/bus');
-const { createLink } = require('../src/game/link');
 
 async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0, 0), file = ':memory:' } = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-server-'));
@@ -26,7 +25,7 @@ async function startServer({ seed = false, startAt = Date.UTC(2026, 5, 10, 12, 0
   if (!seed) require('../src/seed').syncShop(store);
   const logs = [];
   const link = Number(process.env.TARQUELL_TEST_WORKERS || 1) > 1
-    ? await createLink({ url: process.env.TARQUELL_REDIS_URL, prefix: `tarquell-test:${crypto.randomBytes(6).toString('hex')}`, workerId: '1' })
+    ? await require('../src/game/link').createLink({ url: process.env.TARQUELL_REDIS_URL, prefix: `tarquell-test:${crypto.randomBytes(6).toString('hex')}`, workerId: '1' })
     : null;
   const { httpServer, outbox, game, identity, push } = createServer({ store, config, link, log: (line) => logs.push(line) });
   await new Promise((resolve) => httpServer.listen(0, '127.0.0.1', resolve));
