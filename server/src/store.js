@@ -295,7 +295,13 @@ function createStore({ file = ':memory:', config = require('./config'), seed = t
     const run = (...args) => tx.immediate(...args);
     return Object.assign(run, { deferred: tx.deferred, immediate: tx.immediate, exclusive: tx.exclusive, default: tx.immediate });
   };
-  if (file !== ':memory:') db.pragma('journal_mode = WAL');
+  if (file !== ':memory:') {
+    db.pragma('journal_mode = WAL');
+    // A commit is in the log file at once, safe from a killed process; only a crash of
+    // the machine itself could lose the last ones. Waiting for the disk at every commit
+    // held up the game server's event loop (stakes and results are commits).
+    db.pragma('synchronous = NORMAL');
+  }
   db.pragma('foreign_keys = ON');
   db.pragma('busy_timeout = 5000');
   db.exec(SCHEMA);
