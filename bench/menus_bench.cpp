@@ -33,7 +33,7 @@ static void BM_MenuSceneStart(benchmark::State& state) {
   for (auto _ : state) {
     eng.Scenes().LoadScene(SceneName::UI);
     eng.Step();
-    benchmark::DoNotOptimize(UIManager::instance);
+    benchmark::DoNotOptimize(app->menus);
     state.PauseTiming();
     eng.Scenes().LoadScene("Empty");
     eng.Step();

@@ -101,11 +101,11 @@ struct MenuRun {
     eng = std::make_unique<engine::Engine>(time);
     client = app::Boot(*eng, o, &error);
     if (!client) return;
-    if (!RunUntil([&] { return eng->Scenes().ActiveName() == SceneName::UI && UIManager::instance; })) {
+    if (!RunUntil([&] { return eng->Scenes().ActiveName() == SceneName::UI && client->menus; })) {
       error = "the game never reached the menu scene";
       return;
     }
-    auto* ui = UIManager::instance;
+    auto* ui = client->menus;
     ui->SetShopData();
     if (!RunUntil([&] { return ui->currentPanel == UIGroupName::Shop; })) error = "the shop never opened";
     ui->SetLeaderBoardData("all", "", true);
@@ -145,7 +145,7 @@ void BM_ScreenFrame(benchmark::State& state, std::string screen, int width, int 
   {
     app::Renderer renderer(sdl);
     app::InputRouter router(*run->eng);
-    UIManager::instance->ActivatePanel(screen);
+    run->client->menus->ActivatePanel(screen);
     int frame = 0;
     auto draw = [&] {
       run->Frame();
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   run = &menus;
   const std::pair<int, int> sizes[] = {{540, 960}, {1280, 720}};
   for (auto [w, h] : sizes)
-    for (const auto& name : UIManager::instance->registry.ScreenNames())
+    for (const auto& name : menus.client->menus->registry.ScreenNames())
       benchmark::RegisterBenchmark((name + "/" + std::to_string(w) + "x" + std::to_string(h)).c_str(), BM_ScreenFrame,
                                    name, w, h)
           ->Unit(benchmark::kMillisecond)

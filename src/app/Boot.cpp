@@ -111,8 +111,8 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
   notifications->routes.matchNotification = [](const std::string& payload) {
     if (GameplayUIManager::instance) GameplayUIManager::instance->OnNotificationRecieved(payload);
   };
-  notifications->routes.notificationScreenOpen = [] {
-    return UIManager::instance && UIManager::instance->currentPanel == UIGroupName::Notifications;
+  notifications->routes.notificationScreenOpen = [client = app.get()] {
+    return client->menus && client->menus->currentPanel == UIGroupName::Notifications;
   };
   // A headless run never starts programs of the desktop: pages it would open are only
   // recorded (drive mode lists them), and a sign-in page of the development identity
@@ -139,10 +139,14 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
   ForceUpdateChecker::openStore = [](const std::string& address) { WebViewManager::OpenStore(address); };
   // The menu's and the socket controller's side of the connectivity handlers.
   ConnectivityHooks::isMatchMaking = [] { return SocketController::isMatchMaking; };
-  ConnectivityHooks::isDataSetupCompleted = [] { return !UIManager::instance || UIManager::instance->isDataSetupCompleted; };
-  ConnectivityHooks::currentScreen = [] { return UIManager::instance ? UIManager::instance->currentPanel : std::string(); };
-  ConnectivityHooks::setUserProfile = [] {
-    if (UIManager::instance) UIManager::instance->SetUserProfile();
+  ConnectivityHooks::isDataSetupCompleted = [client = app.get()] {
+    return !client->menus || client->menus->isDataSetupCompleted;
+  };
+  ConnectivityHooks::currentScreen = [client = app.get()] {
+    return client->menus ? client->menus->currentPanel : std::string();
+  };
+  ConnectivityHooks::setUserProfile = [client = app.get()] {
+    if (client->menus) client->menus->SetUserProfile();
   };
   ConnectivityHooks::sendGameState = [client = app.get()] {
     if (client->socket) client->socket->Emit(SocketSystem::GameState_SE);

@@ -329,7 +329,7 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
   }
   if (name == "historyOpen") {
     // The History screen, from wherever the menus are.
-    auto* ui = UIManager::instance;
+    auto* ui = app.menus;
     if (!ui || eng.Scenes().ActiveName() != SceneName::UI) return Error("the menus are not shown");
     if (ui->currentPanel != UIGroupName::History) ui->ShowHistory();
     ok["rows"] = ui->historyRows.size();
@@ -341,7 +341,7 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
   }
   if (name == "historyPick") {
     // Opens the replay of the listed row at `index` (0: the newest).
-    auto* ui = UIManager::instance;
+    auto* ui = app.menus;
     const auto it = cmd.find("index");
     if (it == cmd.end() || !it->is_number_integer()) return Error("historyPick needs a whole number index");
     if (!ui || ui->currentPanel != UIGroupName::History) return Error("the history is not shown");

@@ -165,7 +165,7 @@ void InternetConnection::HandleConnected() {
     return;
   }
   if (scene == GameScene::GamePlay && GameInfo::gameMode == GameMode::multiplayer) {
-    HelperUtil::ShowLoading(true, "loading", false, 3);
+    HelperUtil::ShowLoading();
     if (ConnectivityHooks::sendGameState) ConnectivityHooks::sendGameState();
   }
 }
@@ -173,7 +173,7 @@ void InternetConnection::HandleConnected() {
 void InternetConnection::HandleDisconnected() {
   DebugMessage::Log("Internet Disconnected:::");
   if (InPracticeMatch()) return;
-  HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, true, false, false);
+  HelperUtil::ShowMessage("checkInternetConnection", {.buttons = PopupButtons::none});
 }
 
 void InternetConnection::HandleBackendUnreachable() {
@@ -181,5 +181,5 @@ void InternetConnection::HandleBackendUnreachable() {
   // Not the player's network: the server is busy, and the watch keeps asking; its answer
   // closes this as it closes the network's notice.
   if (InPracticeMatch()) return;
-  HelperUtil::ShowMessage("serverError", nullptr, true, true, false, false);
+  HelperUtil::ShowMessage("serverError", {.buttons = PopupButtons::none});
 }

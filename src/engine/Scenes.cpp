@@ -38,6 +38,7 @@ void SceneManager::ApplyPending() {
   Templates::InstantiateSceneData(name, *active_);
   if (auto it = builders_.find(name); it != builders_.end() && it->second) it->second(*active_);
   activeSceneChanged.Invoke(previous, activeName_);
+  loaded.Raise();
 }
 
 void SceneManager::UnloadActive() {

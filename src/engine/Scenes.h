@@ -10,6 +10,7 @@
 
 #include "engine/Event.h"
 #include "engine/Node.h"
+#include "engine/Tasks.h"
 
 namespace engine {
 
@@ -36,6 +37,9 @@ class SceneManager {
 
   // (previous name, new name)
   Event<const std::string&, const std::string&> activeSceneChanged;
+  // Raised after each load, once its builder has run and activeSceneChanged was told: a
+  // task waiting for a scene's controllers awaits `loaded.Next()` and checks again.
+  Signal loaded;
 
   // Called by the frame loop at the end of a frame.
   void ApplyPending();

@@ -143,6 +143,40 @@ class Completion {
 // `co_await Finished(task)`: see the comment at the top of this file.
 EndAwaiter Finished(const TaskHandle& h);
 
+// A moment that tasks wait for, which may come any number of times (a scene's load, a
+// token stored): `co_await signal.Next()` resumes every task waiting when Raise() is next
+// called, in the scheduler's tick after it, never inside Raise(). A task that waits for a
+// state re-checks it after each raise, and awaits nothing when the state holds already:
+//
+//   while (!MenusReady()) {
+//     auto next = scenes.loaded.Next();
+//     if (co_await next != engine::Outcome::Completed) co_return;
+//   }
+//
+// Keep the awaiter in a local as above: g++ 12 miscompiles a co_await of a temporary
+// awaiter inside a condition (the program stops on an illegal instruction).
+//
+// A signal that is destroyed resumes its waiters as Cancelled, so none hangs on it.
+class Signal {
+ public:
+  Signal() = default;
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  ~Signal() {
+    if (next_) next_->Finish(Outcome::Cancelled);
+  }
+  EndAwaiter Next() {
+    if (!next_) next_ = std::make_shared<Completion>();
+    return {next_};
+  }
+  void Raise() {
+    if (auto moment = std::move(next_)) moment->Finish(Outcome::Completed);
+  }
+
+ private:
+  std::shared_ptr<Completion> next_;
+};
+
 class Scheduler {
  public:
   explicit Scheduler(const Clock& clock);

@@ -196,14 +196,14 @@ void GameplayUIManager::OnButton(const std::string& key) {
         });
     // Leaving a match for coins forfeits the stake: the question says so.
     if (StakeInPlay() > 0)
-      HelperUtil::ShowSecondaryMessage(GameMessages::QuitStake(StakeInPlay()), &actions, false, false, false, true);
+      HelperUtil::ShowSecondaryMessage(GameMessages::QuitStake(StakeInPlay()), {.actions = actions, .text = PopupText::asGiven});
     else
-      HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, &actions);
+      HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, {.actions = actions});
   } else if (key == "continue") {
     // Between two rounds the next match is on its way; after the player's last match
     // nothing is, and the way on is Home.
     if (GameInfo::gameType == GameType::tournament && GameInfo::gameMode == GameMode::multiplayer && !isTournamentEnd) {
-      HelperUtil::ShowLoading(true, "loading", false);
+      HelperUtil::ShowLoading();
       return;
     }
     if (auto* b = GetButton(GameplayScreen::Name, "continue")) b->interactable = false;

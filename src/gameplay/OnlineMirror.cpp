@@ -85,7 +85,7 @@ RefusalHandler GameManager::RefusedMove() {
     if (!self) return false;
     // The server did not take the move: its reason, and the table as the server has it
     // (whose turn, which cards), since this client may have it wrong.
-    HelperUtil::ShowSecondaryMessage(refusal.message, nullptr, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(refusal.message, PopupOptions::ServerNotice());
     RequestState("a move refused: " + refusal.message);
     return true;
   };

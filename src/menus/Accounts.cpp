@@ -12,14 +12,14 @@
 #include "configuration/HalvornExtensions.h"
 #include "configuration/RegexUtil.h"
 #include "engine/Engine.h"
+#include "shell/AppContext.h"
+#include "shell/AudioManager.h"
+#include "menus/AccountScreens.h"
 #include "menus/FormRules.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/SocialLogin.h"
-#include "shell/AppContext.h"
-#include "shell/AudioManager.h"
-#include "shell/AudioManager.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
@@ -32,10 +32,6 @@ namespace {
 // How long the start waits for the profile before it goes on from the saved copy.
 constexpr float kProfileWaitSeconds = 40;
 
-std::string Field(UIManager& ui, const char* screen, const char* key) {
-  auto* f = ui.GetInputField(screen, key);
-  return f ? f->GetText() : std::string();
-}
 }  // namespace
 
 void UIManager::ClearFieldError() {
@@ -51,7 +47,7 @@ void UIManager::ShowValidation(const std::string& keyOrText, bool composed, cons
   engine::Node* screen = field ? registry.Screen(currentPanel) : nullptr;
   engine::Node* target = screen && screen->ActiveInHierarchy() ? screen->FindByKey(field) : nullptr;
   if (!target || !target->ActiveInHierarchy()) {
-    HelperUtil::ShowMessage(keyOrText, nullptr, true, false, false, composed);
+    HelperUtil::ShowMessage(keyOrText, {.buttons = PopupButtons::primaryOnly, .text = composed ? PopupText::asGiven : PopupText::key});
     return;
   }
   std::string text = composed ? keyOrText : GameMessages::Localized(keyOrText);
@@ -111,53 +107,11 @@ bool UIManager::IsCorrectPassword(const std::string& password, const std::string
 
 // ---- bindings -------------------------------------------------------------------------
 
-void UIManager::BindWelcome() {
-  const char* w = UIGroupName::Welcome;
-  OnClick(w, "english", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
-  OnClick(w, "swahili", [this] { ChangeLanguage(UIGroupName::Welcome, true); });
-  OnClick(w, "loginWithGoogle", [this] {
-    HelperUtil::ShowSecondaryLoading("loading");
-    if (app.socialLogin) app.socialLogin->SignIn_Google();
-  });
-  // Bound to the Apple sign-in itself: the loading screen alone would stay up forever.
-  OnClick(w, "loginWithApple", [this] {
-    HelperUtil::ShowSecondaryLoading("loading");
-    if (app.socialLogin) app.socialLogin->SignIn_Apple();
-  });
-  OnClick(w, "loginAsGuest", [this] { ActivatePanel(UIGroupName::GuestUserLogin); });
-  OnClick(w, "loginWithEmail", [this] { ActivatePanel(UIGroupName::Login); });
-}
-
+// The code overlay of the recovery; the screens of the way in wire themselves.
 void UIManager::BindAccounts() {
-  OnClick(UIGroupName::Login, "login", [this] { EmailLogin(); });
-  OnClick(UIGroupName::Login, "forgotPassword", [this] { ActivatePanel(UIGroupName::ForgotPassword); });
-  OnClick(UIGroupName::Login, "register", [this] {
-    if (auto* t = GetToggle(UIGroupName::SignUp, "terms&Conditions")) t->SetIsOnWithoutNotify(false);
-    ActivatePanel(UIGroupName::SignUp);
-  });
-  OnClick(UIGroupName::Login, "back", [this] { ActivatePanel(UIGroupName::Welcome); });
-  OnClick(UIGroupName::GuestUserLogin, "proceed", [this] { GuestLogin(); });
-  OnClick(UIGroupName::GuestUserLogin, "back", [this] { ActivateLastPanel(); });
-  OnClick(UIGroupName::SignUp, "signUp", [this] { SignUp(); });
-  OnClick(UIGroupName::SignUp, "login", [this] { ActivatePanel(UIGroupName::Login); });
-  OnClick(UIGroupName::SignUp, "back", [this] { ActivatePanel(UIGroupName::Login); });
-  OnClick(UIGroupName::ForgotPassword, "restore", [this] { RequestOtp(); });
-  OnClick(UIGroupName::ForgotPassword, "back", [this] { ActivatePanel(UIGroupName::Login); });
   OnClick(UIGroupName::Other::OtpPanel, "verify", [this] { VerifyOtp(); });
   OnClick(UIGroupName::Other::OtpPanel, "back", [this] { ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false); });
-  OnClick(UIGroupName::ResetPassword, "update", [this] { UpdatePassword(); });
-  OnClick(UIGroupName::ResetPassword, "back", [this] { ActivatePanel(UIGroupName::Login); });
 
-  const std::pair<const char*, const char*> passwords[] = {{UIGroupName::Login, "password"},
-                                                           {UIGroupName::SignUp, "password"},
-                                                           {UIGroupName::SignUp, "confirmPassword"},
-                                                           {UIGroupName::ResetPassword, "newPassword"},
-                                                           {UIGroupName::ResetPassword, "confirmPassword"}};
-  for (auto [screen, key] : passwords)
-    if (auto* f = GetInputField(screen, key))
-      f->onValueChanged.Add(Owned([this, s = std::string(screen), k = std::string(key)](const std::string&) {
-        RemoveSpaces(s, k);
-      }));
   const char* otpKeys[] = {"InputField1", "InputField2", "InputField3", "InputField4"};
   for (int i = 0; i < 4; ++i)
     if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, otpKeys[i]))
@@ -174,86 +128,15 @@ void UIManager::AfterLogin(LoginType type) {
   SetUserProfile();
 }
 
-void UIManager::EmailLogin() {
-  ClearFieldError();
-  const std::string email = FieldText(Field(*this, UIGroupName::Login, "email"));
-  const std::string password = Field(*this, UIGroupName::Login, "password");
-  if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
-  if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
-  if (password.empty()) return ShowValidation(GameMessages::PleaseEnter("enterPassword"), true, "password");
-  if (menus::CharacterCount(password) > menus::kMaxPassword)
-    return ShowValidation(menus::TooLong("password", menus::kMaxPassword), true, "password");
-  if (menus::HasControlCharacters(password)) return ShowValidation("passwordFormat", false, "password");
-  if (!app.rest) return;
-  menus::Follow(app.rest->Login_Post(LoginType::email, email, password, "", "", "", ""), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::LoginResponse&) { AfterLogin(LoginType::email); })));
-}
-
-void UIManager::GuestLogin() {
-  ClearFieldError();
-  const std::string name = FieldText(Field(*this, UIGroupName::GuestUserLogin, "userName"));
-  if (name.empty()) return ShowValidation(GameMessages::PleaseEnter("enterGameUsername"), true, "userName");
-  if (menus::CharacterCount(name) <= 2)
-    return ShowValidation(GameMessages::FieldLength("gameUsername", "at least 3"), true, "userName");
-  if (menus::CharacterCount(name) > menus::kMaxUserName)
-    return ShowValidation(menus::TooLong("gameUsername", menus::kMaxUserName), true, "userName");
-  if (!menus::IsUserName(name)) return ShowValidation("userNameFormat", false, "userName");
-  if (!app.rest) return;
-  menus::Follow(app.rest->Login_Post(LoginType::guest, "", "", "", name, "", ""), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::LoginResponse&) { AfterLogin(LoginType::guest); })));
-}
-
-void UIManager::SignUp() {
-  ClearFieldError();
-  const std::string email = FieldText(Field(*this, UIGroupName::SignUp, "email"));
-  const std::string password = Field(*this, UIGroupName::SignUp, "password");
-  const std::string confirm = Field(*this, UIGroupName::SignUp, "confirmPassword");
-  const std::string referral = FieldText(Field(*this, UIGroupName::SignUp, "referralCode"));
-  if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
-  if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
-  if (!IsCorrectPassword(password, "enterPassword", "password")) return;
-  if (confirm.empty()) return ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true, "confirmPassword");
-  if (confirm != password) return ShowValidation("matchPassword", false, "confirmPassword");
-  auto* terms = GetToggle(UIGroupName::SignUp, "terms&Conditions");
-  if (!terms || !terms->IsOn()) return ShowValidation("acceptTerms", false, "termsText");
-  if (!referral.empty() && (menus::CharacterCount(referral) > menus::kMaxReferral || !menus::IsReferralCode(referral)))
-    return ShowValidation("invalidReferral", false, "referralCode");
-  if (!app.rest) return;
-  menus::Follow(app.rest->SignUp_Post(email, password, referral), menus::kWaitShown,
-                menus::OnSuccess(Owned([this, email](response::SignUpResponse& r) {
-    PlayerState::Id = r.data.userId;
-    // The login form opens on the address just signed up: only the password is left to type.
-    MessageActionData actions("continue", "cancel", Owned([this, email] {
-                                ActivatePanel(UIGroupName::Login);
-                                SetInputField(UIGroupName::Login, "email", email);
-                              }),
-                              nullptr);
-    HelperUtil::ShowMessage("verifyEmail", &actions, true);
-  })));
-}
-
 // ---- recovery -------------------------------------------------------------------------
 
-void UIManager::RequestOtp() {
-  ClearFieldError();
-  const std::string email = FieldText(Field(*this, UIGroupName::ForgotPassword, "email"));
-  if (email.empty()) return ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
-  if (!menus::IsEmailAddress(email)) return ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
-  if (!app.rest) return;
-  menus::Follow(app.rest->ForgotPassword_Post(email), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::ForgotPasswordResponse&) {
-    MessageActionData actions("continue", "cancel", Owned([this] {
-                                for (auto& d : otpInputFields)
-                                  if (auto* t = d.Get()) t->text.clear();
-                                tempOtp.clear();
-                                textIndex = 0;
-                                if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, "InputField1"))
-                                  f->SetTextWithoutNotify("");
-                                ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", true);
-                              }),
-                              nullptr);
-    HelperUtil::ShowMessage("otpSent", &actions, true);
-  })));
+void UIManager::OpenOtpPanel() {
+  for (auto& d : otpInputFields)
+    if (auto* t = d.Get()) t->text.clear();
+  tempOtp.clear();
+  textIndex = 0;
+  if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, "InputField1")) f->SetTextWithoutNotify("");
+  ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", true);
 }
 
 void UIManager::OnOtpFieldChanged(int index, const std::string& value) {
@@ -290,7 +173,7 @@ void UIManager::VerifyOtp() {
   std::string otp;
   for (auto& d : otpInputFields)
     if (auto* t = d.Get()) otp += t->text;
-  const std::string email = FieldText(Field(*this, UIGroupName::ForgotPassword, "email"));
+  const std::string email = FieldText(forgotPassword->email->GetText());
   if (otp.empty()) return ShowValidation(GameMessages::PleaseEnter("fillOtp"), true);
   if (otp.size() <= 3) return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
   if (!std::all_of(otp.begin(), otp.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
@@ -301,21 +184,6 @@ void UIManager::VerifyOtp() {
     ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false);
     PlayerState::Id = r.data.userId;
     ActivatePanel(UIGroupName::ResetPassword);
-  })));
-}
-
-void UIManager::UpdatePassword() {
-  ClearFieldError();
-  const std::string password = Field(*this, UIGroupName::ResetPassword, "newPassword");
-  const std::string confirm = Field(*this, UIGroupName::ResetPassword, "confirmPassword");
-  if (!IsCorrectPassword(password, "enterNewPassword", "newPassword")) return;
-  if (confirm.empty()) return ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true, "confirmPassword");
-  if (confirm != password) return ShowValidation(GameMessages::MatchField("newPassword", "confirmNewPassword"), true, "confirmPassword");
-  if (!app.rest) return;
-  menus::Follow(app.rest->ResetPassword_Post(password), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::ResetPasswordResponse&) {
-    MessageActionData actions("continue", "cancel", Owned([this] { ActivatePanel(UIGroupName::Login); }), nullptr);
-    HelperUtil::ShowMessage("resetPasswordSuccess", &actions, true);
   })));
 }
 
@@ -383,7 +251,7 @@ void UIManager::SetUserProfile() {
       if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(isFirstLogin);
     }
     if (isFirstLogin) {
-      HelperUtil::ShowSecondaryMessage(GameMessages::WelcomeCoins(data.coins), nullptr, true, false, false, true);
+      HelperUtil::ShowSecondaryMessage(GameMessages::WelcomeCoins(data.coins), PopupOptions::ServerNotice());
       isFirstLogin = false;
     }
     if (HelperUtil::screenToOpen == ScreenToOpen::history) {
@@ -481,14 +349,14 @@ void UIManager::SocialSignIn(const SocialSignIn_Exclusives::LocalPlayerData& pla
 }
 
 void UIManager::OnSocialSignInFailed(const std::string& error) {
-  HelperUtil::ShowMessage(error, nullptr, true);
+  HelperUtil::ShowMessage(error, PopupOptions::Notice());
   ActivatePanel(UIGroupName::Welcome);
   HelperUtil::HideSecondaryLoading();
 }
 
 void UIManager::GuestUserLoginPopUp() {
   MessageActionData actions("back", "login", nullptr, Owned([this] { LeaveToWelcome(); }));
-  HelperUtil::ShowSecondaryMessage("guestUserLogin", &actions, false, false, true);
+  HelperUtil::ShowSecondaryMessage("guestUserLogin", {.actions = actions, .reversed = true});
 }
 
 void UIManager::LeaveToWelcome() {
@@ -498,3 +366,167 @@ void UIManager::LeaveToWelcome() {
   if (AudioManager::instance) AudioManager::instance->Reset();
   PlayerState::Reset();
 }
+
+// ---- the screens of the way in ----------------------------------------------------------
+
+namespace {
+// A password keeps no space: each one typed is dropped at once.
+void KeepWithoutSpaces(UIManager& ui, const menus::Bound<engine::InputField>& field) {
+  auto* f = field.Get();
+  f->onValueChanged.Add(ui.Owned([h = f->GetHandle<engine::InputField>()](const std::string&) {
+    auto* input = h.Get();
+    if (!input) return;
+    std::string text = input->GetText();
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    if (text != input->GetText()) input->SetText(text);
+  }));
+}
+}  // namespace
+
+namespace menus {
+
+void WelcomeScreen::Wire() {
+  OnClick(english, [this] { ui.ChangeLanguage(Name(), true); });
+  OnClick(swahili, [this] { ui.ChangeLanguage(Name(), true); });
+  OnClick(loginWithGoogle, [this] {
+    HelperUtil::ShowSecondaryLoading("loading");
+    if (ui.app.socialLogin) ui.app.socialLogin->SignIn_Google();
+  });
+  // Bound to the Apple sign-in itself: the loading screen alone would stay up forever.
+  OnClick(loginWithApple, [this] {
+    HelperUtil::ShowSecondaryLoading("loading");
+    if (ui.app.socialLogin) ui.app.socialLogin->SignIn_Apple();
+  });
+  OnClick(loginAsGuest, [this] { ui.ActivatePanel(UIGroupName::GuestUserLogin); });
+  OnClick(loginWithEmail, [this] { ui.ActivatePanel(UIGroupName::Login); });
+}
+
+void GuestLoginScreen::Wire() {
+  OnClick(proceed, [this] { Proceed(); });
+  OnClick(back, [this] { ui.Back(UIGroupName::Welcome); });
+}
+
+void GuestLoginScreen::Proceed() {
+  ui.ClearFieldError();
+  const std::string name = FieldText(userName->GetText());
+  if (name.empty()) return ui.ShowValidation(GameMessages::PleaseEnter("enterGameUsername"), true, "userName");
+  if (menus::CharacterCount(name) <= 2)
+    return ui.ShowValidation(GameMessages::FieldLength("gameUsername", "at least 3"), true, "userName");
+  if (menus::CharacterCount(name) > menus::kMaxUserName)
+    return ui.ShowValidation(menus::TooLong("gameUsername", menus::kMaxUserName), true, "userName");
+  if (!menus::IsUserName(name)) return ui.ShowValidation("userNameFormat", false, "userName");
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->Login_Post(LoginType::guest, "", "", "", name, "", ""), kWaitShown,
+         OnSuccess(ui.Owned([this](response::LoginResponse&) { ui.AfterLogin(LoginType::guest); })));
+}
+
+void LoginScreen::Wire() {
+  OnClick(login, [this] { Login(); });
+  OnClick(forgotPassword, [this] { ui.ActivatePanel(UIGroupName::ForgotPassword); });
+  OnClick(registerButton, [this] { ui.ActivatePanel(UIGroupName::SignUp); });
+  OnClick(back, [this] { ui.Back(UIGroupName::Welcome); });
+  KeepWithoutSpaces(ui, password);
+}
+
+void LoginScreen::Login() {
+  ui.ClearFieldError();
+  const std::string address = FieldText(email->GetText());
+  const std::string typed = password->GetText();
+  if (address.empty()) return ui.ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
+  if (!menus::IsEmailAddress(address))
+    return ui.ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
+  if (typed.empty()) return ui.ShowValidation(GameMessages::PleaseEnter("enterPassword"), true, "password");
+  if (menus::CharacterCount(typed) > menus::kMaxPassword)
+    return ui.ShowValidation(menus::TooLong("password", menus::kMaxPassword), true, "password");
+  if (menus::HasControlCharacters(typed)) return ui.ShowValidation("passwordFormat", false, "password");
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->Login_Post(LoginType::email, address, typed, "", "", "", ""), kWaitShown,
+         OnSuccess(ui.Owned([this](response::LoginResponse&) { ui.AfterLogin(LoginType::email); })));
+}
+
+void SignUpScreen::Wire() {
+  OnClick(signUp, [this] { SignUp(); });
+  OnClick(login, [this] { ui.ActivatePanel(UIGroupName::Login); });
+  OnClick(back, [this] { ui.Back(UIGroupName::Login); });
+  KeepWithoutSpaces(ui, password);
+  KeepWithoutSpaces(ui, confirmPassword);
+}
+
+void SignUpScreen::OnEnter() { terms->SetIsOnWithoutNotify(false); }
+
+void SignUpScreen::SignUp() {
+  ui.ClearFieldError();
+  const std::string address = FieldText(email->GetText());
+  const std::string typed = password->GetText();
+  const std::string confirm = confirmPassword->GetText();
+  const std::string referral = FieldText(referralCode->GetText());
+  if (address.empty()) return ui.ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
+  if (!menus::IsEmailAddress(address))
+    return ui.ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
+  if (!ui.IsCorrectPassword(typed, "enterPassword", "password")) return;
+  if (confirm.empty())
+    return ui.ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true, "confirmPassword");
+  if (confirm != typed) return ui.ShowValidation("matchPassword", false, "confirmPassword");
+  if (!terms->IsOn()) return ui.ShowValidation("acceptTerms", false, "termsText");
+  if (!referral.empty() && (menus::CharacterCount(referral) > menus::kMaxReferral || !menus::IsReferralCode(referral)))
+    return ui.ShowValidation("invalidReferral", false, "referralCode");
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->SignUp_Post(address, typed, referral), kWaitShown,
+         OnSuccess(ui.Owned([this, address](response::SignUpResponse& r) {
+           PlayerState::Id = r.data.userId;
+           // The login form opens on the address just signed up: only the password is left to type.
+           MessageActionData actions("continue", "cancel", ui.Owned([this, address] {
+                                       ui.ActivatePanel(UIGroupName::Login);
+                                       if (ui.login) ui.login->email->SetText(address);
+                                     }),
+                                     nullptr);
+           HelperUtil::ShowMessage("verifyEmail", {.actions = actions, .buttons = PopupButtons::primaryOnly});
+         })));
+}
+
+void ForgotPasswordScreen::Wire() {
+  OnClick(restore, [this] { RequestOtp(); });
+  OnClick(back, [this] { ui.Back(UIGroupName::Login); });
+}
+
+void ForgotPasswordScreen::RequestOtp() {
+  ui.ClearFieldError();
+  const std::string address = FieldText(email->GetText());
+  if (address.empty()) return ui.ShowValidation(GameMessages::PleaseEnter("enterEmail"), true, "email");
+  if (!menus::IsEmailAddress(address))
+    return ui.ShowValidation(GameMessages::PleaseEnter("enterValidEmail"), true, "email");
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->ForgotPassword_Post(address), kWaitShown,
+         OnSuccess(ui.Owned([this](response::ForgotPasswordResponse&) {
+           MessageActionData actions("continue", "cancel", ui.Owned([this] { ui.OpenOtpPanel(); }), nullptr);
+           HelperUtil::ShowMessage("otpSent", {.actions = actions, .buttons = PopupButtons::primaryOnly});
+         })));
+}
+
+void ResetPasswordScreen::Wire() {
+  OnClick(update, [this] { UpdatePassword(); });
+  // The code was used: back goes to the login, not to ask for another.
+  OnClick(back, [this] { ui.ActivatePanel(UIGroupName::Login); });
+  KeepWithoutSpaces(ui, newPassword);
+  KeepWithoutSpaces(ui, confirmPassword);
+}
+
+void ResetPasswordScreen::UpdatePassword() {
+  ui.ClearFieldError();
+  const std::string typed = newPassword->GetText();
+  const std::string confirm = confirmPassword->GetText();
+  if (!ui.IsCorrectPassword(typed, "enterNewPassword", "newPassword")) return;
+  if (confirm.empty())
+    return ui.ShowValidation(GameMessages::PleaseEnter("enterConfirmPassword"), true, "confirmPassword");
+  if (confirm != typed)
+    return ui.ShowValidation(GameMessages::MatchField("newPassword", "confirmNewPassword"), true, "confirmPassword");
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->ResetPassword_Post(typed), kWaitShown,
+         OnSuccess(ui.Owned([this](response::ResetPasswordResponse&) {
+           MessageActionData actions("continue", "cancel", ui.Owned([this] { ui.ActivatePanel(UIGroupName::Login); }),
+                                     nullptr);
+           HelperUtil::ShowMessage("resetPasswordSuccess", {.actions = actions, .buttons = PopupButtons::primaryOnly});
+         })));
+}
+
+}  // namespace menus

@@ -39,7 +39,7 @@ void AskToBlock(const std::string& userName, std::function<void()> block) {
   const std::string name = HelperExtension::DisplayName(userName);
   if (auto at = question.find("{name}"); at != std::string::npos) question.replace(at, 6, name);
   MessageActionData actions("block", "cancel", std::move(block), nullptr);
-  HelperUtil::ShowSecondaryMessage(question, &actions, false, false, false, true);
+  HelperUtil::ShowSecondaryMessage(question, {.actions = actions, .text = PopupText::asGiven});
 }
 
 ListPlace PlaceOf(ListKind kind) {
@@ -264,7 +264,7 @@ void UIManager::AcceptRequest(const std::string& roomId, int coins) {
     SetText(m, "messageTxt", GameMessages::Localized("waitingForFriend"));
     if (auto* t = GetText(m, "timerTxt")) t->SetActive(false);
     AnswerRequest(roomId, true);
-    HelperUtil::ShowLoading(true, "loading", false);
+    HelperUtil::ShowLoading();
   }, nullptr);
 }
 

@@ -31,7 +31,7 @@ void UIManager::BindHome() {
     // Every way on from the overlay needs the game server: without a network the player
     // learns it here, not on a matchmaking screen that never fills.
     if (!RestAPIManager::IsConnectedToInternet()) {
-      HelperUtil::ShowMessage("checkInternetConnection", nullptr, true);
+      HelperUtil::ShowMessage("checkInternetConnection", PopupOptions::Notice());
       return;
     }
     if (auto* h = HeadToHead()) h->SetActive(true);
@@ -43,7 +43,6 @@ void UIManager::BindHome() {
   BindFriends();
   BindMatchmaking();
   BindTournaments();
-  BindNotifications();
   BindHistory();
   BindRemainingWaysBack();
 }

@@ -28,7 +28,9 @@ std::string Localized(const std::string& key) {
 // The menu's side of the matchmaking events, for the socket handlers.
 class Screens final : public online::MatchmakingScreens {
  public:
-  bool Ready() const override { return UIManager::instance != nullptr; }
+  // The client whose menus these are; its menus are there while their scene is.
+  AppContext* app = nullptr;
+  bool Ready() const override { return app && app->menus; }
   void StopWaitingTimer() override { Ui().StopWaitingTimer(); }
   void ShowQueued() override {
     auto& ui = Ui();
@@ -54,7 +56,7 @@ class Screens final : public online::MatchmakingScreens {
     auto& ui = Ui();
     HelperUtil::HideLoading();
     HelperUtil::HideSecondaryLoading();
-    if (!message.empty()) HelperUtil::ShowSecondaryMessage(message, nullptr, true, false, false, true);
+    if (!message.empty()) HelperUtil::ShowSecondaryMessage(message, PopupOptions::ServerNotice());
     ui.ActivatePanel(UIGroupName::Home);
     ui.SetUserProfile();
   }
@@ -77,12 +79,13 @@ class Screens final : public online::MatchmakingScreens {
   std::string CurrentScreen() const override { return Ui().currentPanel; }
 
  private:
-  static UIManager& Ui() { return *UIManager::instance; }
+  UIManager& Ui() const { return *app->menus; }
 };
 }  // namespace
 
 void UIManager::BindMatchmaking() {
   static Screens screens;
+  screens.app = &app;
   SocketController::menus = &screens;
   OnClick(UIGroupName::HeadToHead, "randomPlay", [this] {
     if (PlayerState::loginType() == LoginType::guest) return GuestUserLoginPopUp();
@@ -99,7 +102,7 @@ void UIManager::BindMatchmaking() {
     });
   OnClick(UIGroupName::SelectAmount, "back", [this] {
     coinsToPlay = 0;
-    ActivatePanel(lastPanel.empty() ? std::string(UIGroupName::Home) : lastPanel);
+    Back(UIGroupName::Home);
   });
   OnClick(UIGroupName::MatchMaking, "back", [this] {
     HelperUtil::screenToOpen = ScreenToOpen::home;
@@ -136,7 +139,7 @@ void UIManager::AddNextButtonFunctionality(std::function<void()> onClick) {
   next->onClick.Add(Owned([this, onClick = std::move(onClick)] {
     PlayClick();
     if (coinsToPlay <= 0) {
-      HelperUtil::ShowMessage("selectAmountMessage", nullptr, true);
+      HelperUtil::ShowMessage("selectAmountMessage", PopupOptions::Notice());
       return;
     }
     if (onClick) onClick();
@@ -179,7 +182,7 @@ void UIManager::ConfirmRandomMatch() {
   GameInfo::stake = coinsToPlay;
   if (app.socket)
     app.socket->Request(SocketSystem::RandomMatch_SE, rec::RandomMatchRequest{coinsToPlay}, SocketController::RefusedMatchmaking);
-  HelperUtil::ShowLoading(true, "loading", false);
+  HelperUtil::ShowLoading();
 }
 
 void UIManager::StartWaitingTimer(float startTime) {

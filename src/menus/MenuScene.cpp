@@ -40,7 +40,7 @@ void BuildMenuScene(engine::Node& root, AppContext& app) {
   for (const auto& file : MenuScreenFiles()) engine::Templates::InstantiateAssetFile(file, root);
   auto* node = root.AddChild<engine::Node>("UIManager");
   auto* ui = node->AddComponent<UIManager>(app);
-  UIManager::instance = ui;
+  app.menus = ui;
   ui->Start(root);
 }
 

@@ -1,10 +1,7 @@
-// The notifications screen: pages of ten by offset, rows over the five backgrounds, and
-// pushes that open or refresh it.
-//
-// Pages: the next one is asked only while its offset is below the backend's total (a
-// total that is a multiple of ten asks for no empty page), one page at a time, and the
-// offset moves on only when the page has arrived, so a page that failed is asked again at
-// the next pull instead of being skipped.
+#include "menus/NotificationsScreen.h"
+
+#include <algorithm>
+
 #include "backend/RestAPIManager.h"
 #include "backend/response/notification.h"
 #include "configuration/GameLibrary.h"
@@ -20,94 +17,88 @@ namespace api = halvorn::api::response;
 
 namespace {
 constexpr int kPage = 10;
-constexpr int kRowHeight = 250;  // every row the same
+constexpr float kRowHeight = 250;  // every row the same
 }  // namespace
 
-void UIManager::BindNotifications() {
-  OnClick(UIGroupName::Notifications, "refresh", [this] { SetNotificationData(); });
-  OnClick(UIGroupName::Notifications, "back", [this] {
+namespace menus {
+
+void NotificationsScreen::Wire() {
+  OnClick(refresh, [this] { Load(); });
+  OnClick(back, [this] {
     HelperUtil::screenToOpen = ScreenToOpen::home;
-    ActivatePanel(UIGroupName::Home);
+    ui.ActivatePanel(UIGroupName::Home);
   });
+  // The list lives in this screen's scene, so these die with it; they are set once,
+  // whatever the number of loads.
+  list->onFill = [this](int index, engine::Node& row) { Fill(index, row); };
+  list->onHeight = [](int) { return kRowHeight; };
+  list->onPull.Add(ui.Owned([this](engine::PullDirection) { Pull(); }));
   // The manager outlives the menu scene: a route left behind by an earlier scene does nothing.
-  if (app.push) app.push->routes.setNotificationData = [this, owner = GetNode()->GetHandle()] {
-    if (owner) SetNotificationData();
-  };
+  if (ui.app.push) ui.app.push->routes.setNotificationData = ui.Owned([this] { Load(); });
 }
 
-namespace {
-engine::RecyclingList* NotificationList(const UIManager& ui) {
-  return dynamic_cast<engine::RecyclingList*>(ui.GetScrollRect(UIGroupName::Notifications, "notificationScroll"));
+void NotificationsScreen::OnExit() {
+  if (HelperUtil::screenToOpen == ScreenToOpen::notification) HelperUtil::screenToOpen = ScreenToOpen::home;
 }
-}  // namespace
 
-void UIManager::SetNotificationData() {
-  // Fill, height and pull are bound exactly once, whatever the number of loads.
-  if (auto* list = NotificationList(*this)) {
-    // The list lives in this controller's scene, so these die with it.
-    list->onFill = [this](int index, engine::Node& row) { OnFillItem(index, row); };
-    list->onHeight = [this](int index) { return static_cast<float>(OnHeightItem(index)); };
-    if (notificationPullListener_) list->onPull.Remove(notificationPullListener_);
-    notificationPullListener_ = list->onPull.Add(Owned([this](engine::PullDirection d) {
-      OnPullItem(d == engine::PullDirection::Bottom ? -1 : 1);
-    }));
-  }
-  notificationEntries.clear();
+void NotificationsScreen::Load() {
+  entries.clear();
   offset = 0;
   pageInFlight_ = -1;
-  if (!app.rest) return;
-  menus::Follow(app.rest->Notifications_Post(0), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](const api::NotificationResponse& answer) {
-    auto* list = NotificationList(*this);
-    // The list's own nodes (its rows and its spacer) are recycled, not destroyed.
-    if (list) list->RecycleAll();
-    const auto& page = answer.data.data;
-    if (auto* empty = GetGameObject(UIGroupName::Notifications, "noNotifications")) empty->SetActive(page.empty());
-    totalNotifications = std::max(0, answer.data.paginationData.totalCount);
-    notificationEntries.assign(page.begin(), page.end());
-    offset = 0;
-    pageInFlight_ = -1;
-    ActivatePanel(UIGroupName::Notifications);
-    if (list && !page.empty()) list->Init(static_cast<int>(notificationEntries.size()));
-  })));
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->Notifications_Post(0), kWaitShown,
+         OnSuccess(ui.Owned([this](const api::NotificationResponse& answer) {
+           // The list's own nodes (its rows and its spacer) are recycled, not destroyed.
+           list->RecycleAll();
+           const auto& page = answer.data.data;
+           noNotifications->SetActive(page.empty());
+           total = std::max(0, answer.data.paginationData.totalCount);
+           entries.assign(page.begin(), page.end());
+           offset = 0;
+           pageInFlight_ = -1;
+           ui.ActivatePanel(Name());
+           if (!page.empty()) list->Init(static_cast<int>(entries.size()));
+         })));
 }
 
-void UIManager::OnFillItem(int index, engine::Node& item) {
-  if (index < 0 || static_cast<std::size_t>(index) >= notificationEntries.size()) return;
-  if (auto* text = item.FindByKeyAs<engine::Text>("notificationText"))
-    text->text = notificationEntries[static_cast<std::size_t>(index)].description;
-  if (auto* bg = item.FindByKeyAs<engine::Image>("notificationBackground"); bg && HelperUtil::HasGameLibrary())
+void NotificationsScreen::Fill(int index, engine::Node& row) {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return;
+  if (auto* text = row.FindByKeyAs<engine::Text>("notificationText"))
+    text->text = entries[static_cast<std::size_t>(index)].description;
+  if (auto* bg = row.FindByKeyAs<engine::Image>("notificationBackground"); bg && HelperUtil::HasGameLibrary())
     bg->sprite = HelperUtil::GameLibrary().GetSprite(std::to_string(index % 5 + 1) + "_Notification");
 }
 
-int UIManager::OnHeightItem(int) const { return kRowHeight; }
-
-void UIManager::OnPullItem(int direction) {
-  auto* rest = app.rest;
+void NotificationsScreen::Pull() {
+  auto* rest = ui.app.rest;
   if (!rest) return;
   // A page still on its way is not asked twice; one that failed can be pulled again.
   if (pageInFlight_ >= 0) return;
   const int next = offset + kPage;
-  if (next >= totalNotifications) return;
+  if (next >= total) return;
   pageInFlight_ = next;
-  menus::Follow(rest->Notifications_Post(next), menus::kWaitShown,
-                Owned([this, next, direction](RestResult<api::NotificationResponse>& result) {
-    // A reload since the request started owns the list now.
-    if (pageInFlight_ != next) return;
-    pageInFlight_ = -1;
-    if (!result) return;
-    const api::NotificationResponse& answer = *result;
-    offset = next;
-    const auto& page = answer.data.data;
-    notificationEntries.insert(notificationEntries.end(), page.begin(), page.end());
-    if (answer.data.paginationData.totalCount > 0) totalNotifications = answer.data.paginationData.totalCount;
-    // The page goes after the last entry whichever end was pulled: told as added at the
-    // top, the list would show every row under another entry's index.
-    (void)direction;
-    if (auto* list = NotificationList(*this))
-      list->AppendRows(static_cast<int>(notificationEntries.size()), static_cast<int>(page.size()),
-                       engine::PullDirection::Bottom);
-  }));
+  Follow(rest->Notifications_Post(next), kWaitShown,
+         ui.Owned([this, next](RestResult<api::NotificationResponse>& result) {
+           // A reload since the request started owns the list now.
+           if (pageInFlight_ != next) return;
+           pageInFlight_ = -1;
+           if (!result) return;
+           const api::NotificationResponse& answer = *result;
+           offset = next;
+           const auto& page = answer.data.data;
+           entries.insert(entries.end(), page.begin(), page.end());
+           if (answer.data.paginationData.totalCount > 0) total = answer.data.paginationData.totalCount;
+           // The page goes after the last entry whichever end was pulled: told as added at
+           // the top, the list would show every row under another entry's index.
+           list->AppendRows(static_cast<int>(entries.size()), static_cast<int>(page.size()),
+                            engine::PullDirection::Bottom);
+         }));
+}
+
+}  // namespace menus
+
+void UIManager::SetNotificationData() {
+  if (notifications) notifications->Load();
 }
 
 void UIManager::OnNotificationRecieved(const std::string& notification) {

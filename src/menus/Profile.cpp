@@ -153,7 +153,7 @@ void UIManager::SaveProfile() {
   menus::Follow(app.rest->EditProfile_Post(
       name, userName, month, day, year, country, userProfile, avatarId), menus::kWaitShown,
              menus::OnSuccess(Owned([this](response::ProfileResponse& r) {
-        if (currentPanel != UIGroupName::Welcome) HelperUtil::ShowMessage(r.message, nullptr, true, false, false, true);
+        if (currentPanel != UIGroupName::Welcome) HelperUtil::ShowMessage(r.message, PopupOptions::ServerNotice());
         const auto data = r.data;
         SetProfilePicture(UIGroupName::Profile, "profileImage", "", "");
         HelperUtil::CallAfterDelay(Owned([this, image = data.profileImage, avatar = data.avatar] {
@@ -215,7 +215,7 @@ void UIManager::Logout() {
   };
   if (PlayerState::loginType() == LoginType::guest) {
     MessageActionData actions("continue", "cancel", Owned(call), nullptr);
-    HelperUtil::ShowMessage("progressLost", &actions);
+    HelperUtil::ShowMessage("progressLost", {.actions = actions});
     return;
   }
   call();
@@ -231,13 +231,13 @@ void UIManager::DeleteAccount() {
                                               // Over Welcome: the player learns the account is gone,
                                               // not only that the session ended.
                                               if (r.message.empty())
-                                                HelperUtil::ShowMessage("accountDeleted", nullptr, true);
+                                                HelperUtil::ShowMessage("accountDeleted", PopupOptions::Notice());
                                               else
-                                                HelperUtil::ShowMessage(r.message, nullptr, true, false, false, true);
+                                                HelperUtil::ShowMessage(r.message, PopupOptions::ServerNotice());
                                             })));
                             }),
                             nullptr);
-  HelperUtil::ShowSecondaryMessage("deleteAccount", &actions);
+  HelperUtil::ShowSecondaryMessage("deleteAccount", {.actions = actions});
 }
 
 void UIManager::SubmitReferralCode() {
@@ -291,7 +291,7 @@ void UIManager::BindProfile() {
         app.socket->Request(SocketController::SetLanguage_SE, nlohmann::ordered_json{{"language", code}},
                             [self = GetNode()->GetHandle()](const SocketRefusal& refusal) {
                               if (!self) return false;
-                              HelperUtil::ShowSecondaryMessage(refusal.message, nullptr, true, false, false, true);
+                              HelperUtil::ShowSecondaryMessage(refusal.message, PopupOptions::ServerNotice());
                               return true;
                             });
     };

@@ -180,8 +180,7 @@ void UIManager::CompleteProfile() {
              menus::OnSuccess(Owned([this](response::ProfileResponse& r) {
                                                    avatarId.clear();
                                                    // The balance the answer carries, bonus included.
-                                                   HelperUtil::ShowMessage(GameMessages::WelcomeCoins(r.data.coins), nullptr,
-                                                                           true, false, false, true);
+                                                   HelperUtil::ShowMessage(GameMessages::WelcomeCoins(r.data.coins), PopupOptions::ServerNotice());
                                                    SetUserProfile();
                                                  })));
 }
@@ -215,21 +214,21 @@ void UIManager::OpenPictureFolder(const std::string& path) {
   auto* list = GetScrollRect(sp, "galleryList");
   if (!list) return;
   list->Content()->DestroyChildren();
-  if (path.empty() || menus::HasControlCharacters(path)) return HelperUtil::ShowMessage("pictureNotFound", nullptr, true);
+  if (path.empty() || menus::HasControlCharacters(path)) return HelperUtil::ShowMessage("pictureNotFound", PopupOptions::Notice());
   std::error_code ec;
   const fs::path where(path);
   if (fs::is_regular_file(where, ec)) return ChoosePicture(path);
-  if (!fs::is_directory(where, ec)) return HelperUtil::ShowMessage("pictureNotFound", nullptr, true);
+  if (!fs::is_directory(where, ec)) return HelperUtil::ShowMessage("pictureNotFound", PopupOptions::Notice());
   std::vector<fs::path> files;
   fs::directory_iterator it(where, fs::directory_options::skip_permission_denied, ec);
-  if (ec) return HelperUtil::ShowSecondaryMessage("mediaPermission", nullptr, true);
+  if (ec) return HelperUtil::ShowSecondaryMessage("mediaPermission", PopupOptions::Notice());
   for (; it != fs::directory_iterator() && files.size() < kMaxListedPictures; it.increment(ec)) {
     if (ec) break;
     std::error_code fe;
     if (it->is_regular_file(fe) && IsPictureFile(it->path())) files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
-  if (files.empty()) return HelperUtil::ShowMessage("noPictures", nullptr, true);
+  if (files.empty()) return HelperUtil::ShowMessage("noPictures", PopupOptions::Notice());
   float y = 0;
   for (const auto& f : files) {
     auto* row = engine::Templates::InstantiateAs<engine::Button>("UI/PictureRow", *list->Content());
@@ -248,14 +247,14 @@ void UIManager::OpenPictureFolder(const std::string& path) {
 void UIManager::ChoosePicture(const std::string& file) {
   std::error_code ec;
   const auto size = fs::file_size(file, ec);
-  if (ec) return HelperUtil::ShowSecondaryMessage("mediaPermission", nullptr, true);
-  if (size == 0 || size > kMaxPictureFile) return HelperUtil::ShowMessage("pictureNotLoaded", nullptr, true);
+  if (ec) return HelperUtil::ShowSecondaryMessage("mediaPermission", PopupOptions::Notice());
+  if (size == 0 || size > kMaxPictureFile) return HelperUtil::ShowMessage("pictureNotLoaded", PopupOptions::Notice());
   auto bytes = engine::ReadFile(file);
-  if (!bytes) return HelperUtil::ShowSecondaryMessage("mediaPermission", nullptr, true);
+  if (!bytes) return HelperUtil::ShowSecondaryMessage("mediaPermission", PopupOptions::Notice());
   auto picture = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
-  if (!picture) return HelperUtil::ShowMessage("pictureNotLoaded", nullptr, true);
+  if (!picture) return HelperUtil::ShowMessage("pictureNotLoaded", PopupOptions::Notice());
   std::vector<std::uint8_t> png = engine::EncodePng(*picture);
-  if (png.empty()) return HelperUtil::ShowMessage("pictureNotLoaded", nullptr, true);
+  if (png.empty()) return HelperUtil::ShowMessage("pictureNotLoaded", PopupOptions::Notice());
   if (auto* image = GetImage(currentPanel, "profilePicture")) {
     image->preserveAspect = true;
     image->sprite = std::make_shared<const engine::Picture>(std::move(*picture));

@@ -13,17 +13,17 @@ constexpr const char* kServerError = "serverError";
 // A text of the backend is shown as it stands; without one, the localized notice.
 void Primary(const std::string& message) {
   if (message.empty()) {
-    HelperUtil::ShowMessage(kServerError, nullptr, true, false, false, false);
+    HelperUtil::ShowMessage(kServerError, PopupOptions::Notice());
   } else {
-    HelperUtil::ShowMessage(message, nullptr, true, false, false, true);
+    HelperUtil::ShowMessage(message, PopupOptions::ServerNotice());
   }
 }
 
 void Secondary(const std::string& message) {
   if (message.empty()) {
-    HelperUtil::ShowSecondaryMessage(kServerError, nullptr, true, false, false, false);
+    HelperUtil::ShowSecondaryMessage(kServerError, PopupOptions::Notice());
   } else {
-    HelperUtil::ShowSecondaryMessage(message, nullptr, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(message, PopupOptions::ServerNotice());
   }
 }
 
@@ -32,7 +32,7 @@ void Secondary(const std::string& message) {
 void ShowFailure(const RestError& error) {
   switch (error.kind) {
     case RestFailure::Transport:
-      HelperUtil::ShowMessage("checkInternetConnection", nullptr, true, false, false, false);
+      HelperUtil::ShowMessage("checkInternetConnection", PopupOptions::Notice());
       return;
     case RestFailure::SessionEnded:
       Secondary(error.message);
@@ -51,7 +51,7 @@ void ShowFailure(const RestError& error) {
   }
 }
 
-void ShowWaiting() { HelperUtil::ShowLoading(false, "loading", false); }
+void ShowWaiting() { HelperUtil::ShowLoading({.background = false}); }
 
 void EndWaiting() {
   HelperUtil::CallAfterDelay([] { HelperUtil::HideLoading(); }, kHideLoaderDelay);

@@ -159,7 +159,7 @@ void UIManager::OnClickBuyButton(std::size_t index) {
   MessageActionData actions("cancel", "buy", nullptr, Owned([this, index, serial = shopSerial_] {
                               if (serial == shopSerial_ && index < shopEntries.size()) Purchase(index);
                             }));
-  HelperUtil::ShowMessage(GameMessages::BuyItem(entry.name, entry.cost), &actions, false, false, false, true);
+  HelperUtil::ShowMessage(GameMessages::BuyItem(entry.name, entry.cost), {.actions = actions, .text = PopupText::asGiven});
 }
 
 void UIManager::Purchase(std::size_t index) {
@@ -196,7 +196,7 @@ void UIManager::Purchase(std::size_t index) {
           SetEquippedKey(kind, imageUrl);
         }
         OnEquip(kind);
-        HelperUtil::ShowSecondaryMessage(r.message, nullptr, true, false, false, true);
+        HelperUtil::ShowSecondaryMessage(r.message, PopupOptions::ServerNotice());
         PlayerState::badge = r.data.badge;
         UpdateBadge(UIGroupName::Home, "badges", r.data.badge);
         CurrentWallet().Report(r.data.coins, CoinReason::purchase);

@@ -98,7 +98,7 @@ void UIManager::SaveStakeLimits() {
   change.dailyLossLimit = chosen("dailyLossLimit", lossLimitChoices);
   menus::Follow(app.rest->StakeControls_Post(change), menus::kWaitShown,
                 menus::OnSuccess(Owned([this](response::StakeControlsResponse& answer) {
-    HelperUtil::ShowSecondaryMessage(answer.message, nullptr, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(answer.message, PopupOptions::ServerNotice());
     ShowStakeControls(answer.data);
   })));
 }
@@ -115,5 +115,5 @@ void UIManager::StartCoolDown(const std::string& length) {
                                   })));
                             }),
                             nullptr);
-  HelperUtil::ShowSecondaryMessage(GameMessages::ConfirmCoolDown(length), &actions, false, false, false, true);
+  HelperUtil::ShowSecondaryMessage(GameMessages::ConfirmCoolDown(length), {.actions = actions, .text = PopupText::asGiven});
 }

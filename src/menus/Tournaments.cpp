@@ -44,10 +44,12 @@ void Show(const engine::Handle<T>& h, bool show) {
 void PlaceRow(engine::Node& row, std::size_t index) {
   row.localPosition = {0, -static_cast<float>(index) * row.size.y};
 }
-UIManager* Ui() { return UIManager::instance; }
+UIManager* Ui();
 
 class TournamentScreensImpl final : public online::TournamentScreens {
  public:
+  // The client whose menus these are; its menus are there while their scene is.
+  AppContext* app = nullptr;
   bool Ready() const override { return Ui() != nullptr; }
   void SetRegisteredPlayersCount(const std::string& id, int count) override { Ui()->SetRegisteredPlayersCount(id, count); }
   void ShowJoinButton(const std::vector<std::string>& ids) override { Ui()->ShowJoinButton(ids); }
@@ -70,6 +72,13 @@ class TournamentScreensImpl final : public online::TournamentScreens {
                   menus::OnSuccess([done = std::move(done)](rec::TournamentFixtureResponse& r) { done(r); }));
   }
 };
+
+// The tournament screens' port, which the rows of its lists also reach the menus by.
+TournamentScreensImpl& Port() {
+  static TournamentScreensImpl port;
+  return port;
+}
+UIManager* Ui() { return Port().app ? Port().app->menus : nullptr; }
 }  // namespace
 
 // ---- rows -----------------------------------------------------------------------------
@@ -179,7 +188,7 @@ void TournamentEntry::OnClickJoinButton() {
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
   SocketController* socket = Ui() ? Ui()->app.socket : nullptr;
   if (socket) socket->isTournamentMatchEnd = false;
-  HelperUtil::ShowLoading(true, "loading", false);
+  HelperUtil::ShowLoading();
   GameInfo::TournamentID = id;
   GameInfo::gameMode = GameMode::multiplayer;
   GameInfo::gameType = GameType::tournament;
@@ -295,8 +304,8 @@ void FillFixture(UIManager& ui, const char* screen, const std::string& name, int
 }  // namespace
 
 void UIManager::BindTournaments() {
-  static TournamentScreensImpl screens;
-  SocketController::tournaments = &screens;
+  Port().app = &app;
+  SocketController::tournaments = &Port();
   OnClick(UIGroupName::Tournament, "back", [this] { ActivatePanel(UIGroupName::Home); });
   OnClick(UIGroupName::TournamentFixture, "back", [this] {
     MessageActionData actions(
@@ -307,7 +316,7 @@ void UIManager::BindTournaments() {
           if (app->socket) app->socket->Emit(SocketSystem::SelfExit_SE);
         },
         nullptr);
-    HelperUtil::ShowSecondaryMessage("quitTournament", &actions);
+    HelperUtil::ShowSecondaryMessage("quitTournament", {.actions = actions});
   });
   if (auto* b = GetButton(UIGroupName::TournamentSpectate, "back"))
     b->onClick.Add(Owned([this] { SetTournaments(true); }));
@@ -349,7 +358,7 @@ void UIManager::SetTournamentConfirmation(std::function<void()> onProceed) {
   OnClick(s, "proceed", [this, onProceed = std::move(onProceed), overlay] {
     auto* terms = GetToggle(UIGroupName::EnterTournament, "terms");
     if (!terms || !terms->IsOn()) {
-      HelperUtil::ShowMessage("acceptTournamentRules", nullptr, true);
+      HelperUtil::ShowMessage("acceptTournamentRules", PopupOptions::Notice());
       return;
     }
     // Hidden first: the action may replace these very listeners.
@@ -399,7 +408,7 @@ void UIManager::SetTournamentSpectatorData(const api::TournamentSpectateResponse
   const auto& d = response.data;
   if (d.isEnd) {
     spectateRefresh.Stop();
-    HelperUtil::ShowMessage("tournamentEnded", nullptr, true);
+    HelperUtil::ShowMessage("tournamentEnded", PopupOptions::Notice());
     ActivatePanel(UIGroupName::Home);
     return;
   }

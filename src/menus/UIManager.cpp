@@ -8,6 +8,9 @@
 #include "configuration/DebugMessage.h"
 #include "configuration/GameLibrary.h"
 #include "configuration/GameMessages.h"
+#include "menus/AccountScreens.h"
+#include "menus/NotificationsScreen.h"
+#include "shell/AppContext.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "pictures/RemotePicture.h"
@@ -39,12 +42,22 @@ void StrictFailure(const std::string& what) {
 
 bool UIManager::loginAfterLogout() { return SessionHooks::loginAfterLogout; }
 
+UIManager::UIManager(AppContext& app) : app(app) {
+  welcome = AddScreen<menus::WelcomeScreen>();
+  guestLogin = AddScreen<menus::GuestLoginScreen>();
+  login = AddScreen<menus::LoginScreen>();
+  signUp = AddScreen<menus::SignUpScreen>();
+  forgotPassword = AddScreen<menus::ForgotPasswordScreen>();
+  resetPassword = AddScreen<menus::ResetPasswordScreen>();
+  notifications = AddScreen<menus::NotificationsScreen>();
+}
+
 UIManager::~UIManager() {
-  if (instance == this) instance = nullptr;
+  if (app.menus == this) app.menus = nullptr;
 }
 
 void UIManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.menus == this) app.menus = nullptr;
   walletWatch_.Reset();
   if (keyListener_) HelperUtil::onLanguageUpdate.Remove(keyListener_);
   keyListener_ = 0;
@@ -62,29 +75,12 @@ void UIManager::OnDestroy() {
 const std::vector<RequiredWidget>& UIManager::RequiredWidgets() {
   using K = WidgetKind;
   static const std::vector<RequiredWidget> table = {
-      {"Welcome", "english", K::Button},          {"Welcome", "swahili", K::Button},
-      {"Welcome", "english", K::Image},           {"Welcome", "swahili", K::Image},
-      {"Welcome", "loginWithGoogle", K::Button},  {"Welcome", "loginWithApple", K::Button},
-      {"Welcome", "loginAsGuest", K::Button},     {"Welcome", "loginWithEmail", K::Button},
-      {"LoginAsGuest", "userName", K::InputField}, {"LoginAsGuest", "proceed", K::Button},
-      {"LoginAsGuest", "back", K::Button},
-      {"Login", "email", K::InputField},          {"Login", "password", K::InputField},
-      {"Login", "login", K::Button},              {"Login", "forgotPassword", K::Button},
-      {"Login", "register", K::Button},           {"Login", "back", K::Button},
-      {"SignUp", "email", K::InputField},         {"SignUp", "password", K::InputField},
-      {"SignUp", "confirmPassword", K::InputField}, {"SignUp", "referralCode", K::InputField},
-      {"SignUp", "terms&Conditions", K::Toggle},  {"SignUp", "signUp", K::Button},
-      {"SignUp", "login", K::Button},             {"SignUp", "back", K::Button},
-      {"ForgotPassword", "email", K::InputField}, {"ForgotPassword", "restore", K::Button},
-      {"ForgotPassword", "back", K::Button},
       {"OtpPanel", "otpPopup", K::GameObject},    {"OtpPanel", "verify", K::Button},
       {"OtpPanel", "back", K::Button},
       {"OtpPanel", "InputField1", K::InputField}, {"OtpPanel", "InputField2", K::InputField},
       {"OtpPanel", "InputField3", K::InputField}, {"OtpPanel", "InputField4", K::InputField},
       {"OtpPanel", "digit1", K::Text},            {"OtpPanel", "digit2", K::Text},
       {"OtpPanel", "digit3", K::Text},            {"OtpPanel", "digit4", K::Text},
-      {"ResetPassword", "newPassword", K::InputField}, {"ResetPassword", "confirmPassword", K::InputField},
-      {"ResetPassword", "update", K::Button},     {"ResetPassword", "back", K::Button},
       {"CompleteProfile", "name", K::InputField}, {"CompleteProfile", "userName", K::InputField},
       {"CompleteProfile", "month", K::Dropdown},  {"CompleteProfile", "day", K::Dropdown},
       {"CompleteProfile", "year", K::Dropdown},   {"CompleteProfile", "country", K::Dropdown},
@@ -129,6 +125,8 @@ void UIManager::InitReferenceDictionaries(engine::Node& sceneRoot) {
     if (!registry.Has(r.screen, r.key, r.kind))
       registryProblems.push_back(std::string("screen \"") + r.screen + "\" lacks the " +
                                  engine::WidgetKindName(r.kind) + " \"" + r.key + "\"");
+  // The screens that are classes take their widgets now, once.
+  for (auto& screen : screens_) screen->Bind(registry, registryProblems);
   for (const auto& p : registryProblems) StrictFailure(p);
   registry.onMiss = [](const std::string& screen, const std::string& key, WidgetKind kind) {
     if (strictRegistry)
@@ -206,8 +204,26 @@ void UIManager::ActivatePanel(const std::string& requested) {
   ClearFieldError();
   if (panelName != UIGroupName::EditProfile) ClearInputFields(panelName);
   screen->SetActive(true);
-  lastPanel = currentPanel;
+  const std::string left = currentPanel;
   currentPanel = panelName;
+  navigator.Shown(panelName);
+  if (left == panelName) return;
+  if (auto* s = ScreenClass(left)) s->OnExit();
+  if (auto* s = ScreenClass(panelName)) s->OnEnter();
+}
+
+void UIManager::Back(const std::string& otherwise) {
+  const std::string below = navigator.Below();
+  if (!below.empty())
+    ActivatePanel(below);
+  else if (!otherwise.empty())
+    ActivatePanel(otherwise);
+}
+
+menus::Screen* UIManager::ScreenClass(const std::string& name) const {
+  for (auto& s : screens_)
+    if (s->Name() == name) return s.get();
+  return nullptr;
 }
 
 void UIManager::ShowOverlay(const std::string& screenName, const std::string& objectKey, bool show) {
@@ -302,9 +318,8 @@ void UIManager::AddCountries(const std::string& screenName, const std::string& d
 // ---- scene start ----------------------------------------------------------------------
 
 void UIManager::Start(engine::Node& sceneRoot) {
-  if (!instance) instance = this;
   InitReferenceDictionaries(sceneRoot);
-  BindWelcome();
+  for (auto& screen : screens_) screen->Wire();
   BindAccounts();
   BindProfileForm();
   BindHome();
@@ -312,11 +327,11 @@ void UIManager::Start(engine::Node& sceneRoot) {
   walletWatch_ = CurrentWallet().Observe([this](const Wallet& w) { ShowBalance(w); });
   // Back in the menus after an hour of play for coins: the time and the result, said once.
   if (const auto due = CurrentWallet().ReminderDue())
-    HelperUtil::ShowSecondaryMessage(GameMessages::PlayReminder(due->minutes, due->net), nullptr, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(GameMessages::PlayReminder(due->minutes, due->net), PopupOptions::ServerNotice());
   // This build stands in for the Android one (its version, ad units and store address):
   // no Apple button, and the account deletion that Android players have (and that a
   // store requires of a game with accounts) stays shown.
-  if (auto* apple = GetButton(UIGroupName::Welcome, "loginWithApple")) apple->SetActive(false);
+  welcome->loginWithApple->SetActive(false);
   AddCountries(UIGroupName::CompleteProfile, "country");
   // The edit form belongs to the profile screens, which may come later.
   if (registry.Has(UIGroupName::EditProfile, "country", WidgetKind::Dropdown))
@@ -329,10 +344,10 @@ void UIManager::Start(engine::Node& sceneRoot) {
     bar->Apply();
   }
   // Steps of the session's end that the REST client and the socket controller call.
-  SessionHooks::showWelcomeScreen = [] {
-    if (instance) {
-      instance->ChangeLanguage(UIGroupName::Welcome, false);
-      instance->ActivatePanel(UIGroupName::Welcome);
+  SessionHooks::showWelcomeScreen = [app = &app] {
+    if (auto* menus = app->menus) {
+      menus->ChangeLanguage(UIGroupName::Welcome, false);
+      menus->ActivatePanel(UIGroupName::Welcome);
     }
   };
   SessionHooks::resetAudio = [] {

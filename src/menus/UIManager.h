@@ -7,6 +7,7 @@
 // controller's node: once the menu scene is gone they do nothing.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
 #include "gameplay/MatchHistory.h"
+#include "menus/Screen.h"
 #include "menus/UIGroupName.h"
 #include "shell/Badges.h"
 #include "state/Wallet.h"
@@ -75,6 +77,15 @@ struct ListRow {
 namespace engine {
 class RecyclingList;
 }
+namespace menus {
+class WelcomeScreen;
+class GuestLoginScreen;
+class LoginScreen;
+class SignUpScreen;
+class ForgotPasswordScreen;
+class ResetPasswordScreen;
+class NotificationsScreen;
+}  // namespace menus
 namespace SocialSignIn_Exclusives {
 struct LocalPlayerData;
 }
@@ -92,10 +103,10 @@ class AppContext;
 
 class UIManager : public engine::Component {
  public:
-  // The menus of one client: what they reach beyond their own scene is in `app`.
-  explicit UIManager(AppContext& app) : app(app) {}
+  // The menus of one client: what they reach beyond their own scene is in `app`, which
+  // points at them (app.menus) while their scene is up.
+  explicit UIManager(AppContext& app);
   AppContext& app;
-  static inline UIManager* instance = nullptr;
   // Test builds set this: a registry problem, a missing widget of the contract or a lookup
   // that finds nothing stops the program at once instead of leaving a silent gap.
   static inline bool strictRegistry = false;
@@ -110,7 +121,20 @@ class UIManager : public engine::Component {
   std::vector<std::string> registryProblems;
 
   std::string currentPanel;
-  std::string lastPanel;
+  // The way back: every screen shown, Home and Welcome where a way starts.
+  menus::Navigator navigator{{UIGroupName::Home, UIGroupName::Welcome}};
+
+  // The screens that are classes of their own, bound when the scene loads; the others are
+  // still reached through the registry by their names and keys.
+  menus::WelcomeScreen* welcome = nullptr;
+  menus::GuestLoginScreen* guestLogin = nullptr;
+  menus::LoginScreen* login = nullptr;
+  menus::SignUpScreen* signUp = nullptr;
+  menus::ForgotPasswordScreen* forgotPassword = nullptr;
+  menus::ResetPasswordScreen* resetPassword = nullptr;
+  menus::NotificationsScreen* notifications = nullptr;
+  // The class of a screen, or null.
+  menus::Screen* ScreenClass(const std::string& name) const;
 
   // OTP entry.
   std::vector<engine::Handle<engine::Text>> otpInputFields;
@@ -160,7 +184,10 @@ class UIManager : public engine::Component {
 
   // ---- navigation -----------------------------------------------------------------------
   void ActivatePanel(const std::string& panelName);
-  void ActivateLastPanel() { ActivatePanel(lastPanel); }
+  // Back to the screen below the current one on the navigator's stack; at its bottom, to
+  // `otherwise` (nothing when empty).
+  void Back(const std::string& otherwise = {});
+  void ActivateLastPanel() { Back(UIGroupName::Home); }
   // An overlay (its screen root and its object) over the current screen.
   void ShowOverlay(const std::string& screenName, const std::string& objectKey, bool show);
 
@@ -192,12 +219,16 @@ class UIManager : public engine::Component {
   bool IsCorrectPassword(const std::string& password, const std::string& fieldName, const char* field = nullptr);
   void EnterOtp(const std::string& value, int index);
   void OnOtpFieldChanged(int index, const std::string& value);
-  void EmailLogin();
-  void GuestLogin();
-  void SignUp();
-  void RequestOtp();
+  // The code overlay of the password recovery, emptied.
+  void OpenOtpPanel();
   void VerifyOtp();
-  void UpdatePassword();
+  // A form's complaint: with a field of the screen in front, a line under that field (the
+  // rows below move down to make room), else a popup. Cleared by the next submit and by
+  // leaving the screen.
+  void ShowValidation(const std::string& keyOrText, bool composed, const char* field = nullptr);
+  void ClearFieldError();
+  // A login the backend accepted, of the given kind: the socket, the profile, Home.
+  void AfterLogin(LoginType type);
   // Fills Home from a profile answer (online or the saved copy).
   void FillHome(const halvorn::api::response::ProfileResponse& profile);
   // Leaves guest mode (or a rejected session) for the Welcome screen.
@@ -295,14 +326,8 @@ class UIManager : public engine::Component {
   void RefreshTournamentData();
   engine::TaskHandle spectateRefresh;
 
-  // ---- notifications --------------------------------------------------------------------
-  std::vector<halvorn::api::response::NotificationData> notificationEntries;
-  int offset = 0;
-  int totalNotifications = 0;
+  // ---- notifications (menus/NotificationsScreen.h) ------------------------------------
   void SetNotificationData();
-  void OnFillItem(int index, engine::Node& item);
-  int OnHeightItem(int index) const;
-  void OnPullItem(int direction);
   void OnNotificationRecieved(const std::string& notification);
 
   // ---- match history ----------------------------------------------------------------------
@@ -329,7 +354,13 @@ class UIManager : public engine::Component {
   void ShowProfileData(const halvorn::api::response::UserData& data, bool shortenName);
 
  private:
-  void BindWelcome();
+  std::vector<std::unique_ptr<menus::Screen>> screens_;
+  template <class S>
+  S* AddScreen() {
+    auto* screen = new S(*this);
+    screens_.emplace_back(screen);
+    return screen;
+  }
   void BindAccounts();
   void BindProfileForm();
   void BindHome();
@@ -358,26 +389,16 @@ class UIManager : public engine::Component {
   // The end of a logout or an account deletion the backend confirmed.
   void FinishLogout();
   void BindTournaments();
-  void BindNotifications();
   void BindHistory();
   void FillHistoryRow(int index, engine::Node& row);
   int historyReviewRow_ = -1;  // the row whose review is open, or -1
   void StartSpectateRefresh();
-  engine::ListenerId notificationPullListener_ = 0;
-  // The page on its way (its offset), or -1.
-  int pageInFlight_ = -1;
   // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a
   // group inside Home), so that no screen is a dead end.
   void BindRemainingWaysBack();
   void RebuildDayList(engine::Dropdown& day, int days);
-  // A form's complaint: with a field of the screen in front, a line under that field (the
-  // rows below move down to make room), else a popup. Cleared by the next submit and by
-  // leaving the screen.
-  void ShowValidation(const std::string& keyOrText, bool composed, const char* field = nullptr);
-  void ClearFieldError();
   engine::Handle<engine::Node> fieldError_;
   std::vector<std::pair<engine::Handle<engine::Node>, float>> fieldErrorMoved_;  // node, its y before
-  void AfterLogin(LoginType type);
   void LoadOfflineProfile();
   // Home, the shop and the stake selection show the wallet's balance.
   Wallet::Subscription walletWatch_;

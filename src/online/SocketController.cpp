@@ -145,14 +145,8 @@ void SocketController::Disable() {
 
 void SocketController::Start() {
   auto& eng = app_->Engine();
-  // Automatic opening: once a token is stored, connect with it. Never cancelled. The
-  // node's handle says whether this controller is still there when the condition holds.
   engine::Handle<engine::Node> self = GetNode()->GetHandle();
-  HelperUtil::CallAfterCondition(
-      [self, this] {
-        if (self) ConnectWithStoredToken();
-      },
-      [] { return !session::GetAuthToken().empty(); });
+  eng.Tasks().Start(GetNode(), ConnectOnceATokenIsStored());
   SetupEvents();
   pause_ = eng.applicationPause.Add([self, this](bool paused) {
     if (self) OnApplicationPause(paused);
@@ -160,6 +154,16 @@ void SocketController::Start() {
   pump_ = eng.AddPump([self, this] {
     if (self && client_) client_->Poll();
   });
+}
+
+// Automatic opening: once a token is stored, connect with it, once; later logins open the
+// channel through OnLoginSucceeded. The task goes with this controller's node.
+engine::Task SocketController::ConnectOnceATokenIsStored() {
+  while (session::GetAuthToken().empty()) {
+    auto next = session::TokenStored().Next();
+    if (co_await next != engine::Outcome::Completed) co_return;
+  }
+  ConnectWithStoredToken();
 }
 
 void SocketController::SetSocketLogIn(bool value) {
@@ -202,7 +206,7 @@ void SocketController::OnError(const std::string& data) {
     // log-out's answer says what happened.
     if (!session::IsSignOutRequested()) {
       HelperUtil::HideLoading();
-      HelperUtil::ShowSecondaryMessage(error.message, nullptr, true, false, false, true);
+      HelperUtil::ShowSecondaryMessage(error.message, PopupOptions::ServerNotice());
     }
     session::EndSession(session::kSocketUnauthorized);
     return;
@@ -210,5 +214,5 @@ void SocketController::OnError(const std::string& data) {
   // No screen is waiting on it (a warning, or the sender is gone): told, and nothing else
   // is changed on a guess.
   HelperUtil::HideLoading();
-  HelperUtil::ShowSecondaryMessage(error.message, nullptr, true, false, false, true);
+  HelperUtil::ShowSecondaryMessage(error.message, PopupOptions::ServerNotice());
 }

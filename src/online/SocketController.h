@@ -132,10 +132,10 @@ class SocketController : public SocketSystem {
   static inline online::MatchMirror* mirror = nullptr;
   static inline online::MatchmakingScreens* menus = nullptr;
   static inline online::TournamentScreens* tournaments = nullptr;
-  // The deferred screen steps of findMatchStatus and fixtureScreen: whichever runs first
-  // stops the other, which would otherwise poll until the player is Home.
-  static inline engine::TaskHandle pendingMatchmakingStep;
-  static inline engine::TaskHandle pendingFixtureStep;
+  // The screen steps of findMatchStatus and fixtureScreen, waiting for the menus: the later
+  // one stops the earlier, which would otherwise still run once the menus are up.
+  engine::TaskHandle pendingMatchmakingStep;
+  engine::TaskHandle pendingFixtureStep;
   // The player is matching (queued, waiting for a friend, or between tournament matches).
   static inline bool isMatchMaking = false;
   // The interstitial advertisement is up (the boot code installs these for the
@@ -146,6 +146,14 @@ class SocketController : public SocketSystem {
  private:
   void ShowFixtureOnceInMenu(const halvorn::socket::responses::TournamentFixtureResponse& body);
   void FollowTournamentAfterReturn();
+  // Steps that wait for a scene's controllers (the menus, the match) awaiting each scene
+  // load; each runs at once when its scene is up already, and goes with this node.
+  engine::Task ShowMatchmakingOnceInMenu(halvorn::socket::responses::FindMatchStatusResponse body);
+  engine::Task OfferGameRequestOnceInMenu(halvorn::socket::responses::GameRequestResponse body);
+  engine::Task RestoreOnceInMatch(halvorn::socket::responses::SelfMatchDetailsResponse body);
+  engine::Task ShowFixtureStep(halvorn::socket::responses::TournamentFixtureResponse body);
+  engine::Task CheckTournamentOnceInMatch();
+  engine::Task ConnectOnceATokenIsStored();
   bool tournamentStateAfterExit_ = false;
   void Enable();
   void Disable();

@@ -91,25 +91,29 @@ void SocketController::OnFindMatchStatus(const std::string& data) {
   }
   HelperUtil::screenToOpen = ScreenToOpen::tournamentMatchmaking;
   if (InMatch()) HelperUtil::LoadScene(SceneName::UI);
+  // The later of the two steps wins: the screen it names is the one to show.
+  pendingFixtureStep.Stop();
   pendingMatchmakingStep.Stop();
-  pendingMatchmakingStep = HelperUtil::CallAfterCondition(
-      [body] {
-        auto* m = Menus();
-        if (!m) return;
-        pendingFixtureStep.Stop();
-        m->StopWaitingTimer();
-        if (body.status) {
-          isMatchMaking = true;
-          HelperUtil::HideSecondaryMessage();
-          m->ShowOpponent(body);
-          HelperUtil::HideLoading();
-        } else {
-          EndMatchmakingHome(body.message);
-        }
-      },
-      [] { return Menus() != nullptr && HelperUtil::screenToOpen == ScreenToOpen::tournamentMatchmaking; },
-      // Home, or a later fixture that took the screen over.
-      [] { return HelperUtil::screenToOpen != ScreenToOpen::tournamentMatchmaking; });
+  pendingMatchmakingStep = app_->Engine().Tasks().Start(GetNode(), ShowMatchmakingOnceInMenu(body));
+}
+
+engine::Task SocketController::ShowMatchmakingOnceInMenu(rec::FindMatchStatusResponse body) {
+  while (!Menus()) {
+    auto next = app_->Engine().Scenes().loaded.Next();
+    if (co_await next != engine::Outcome::Completed) co_return;
+  }
+  // Home, or a later fixture that took the screen over.
+  if (HelperUtil::screenToOpen != ScreenToOpen::tournamentMatchmaking) co_return;
+  auto* m = Menus();
+  m->StopWaitingTimer();
+  if (body.status) {
+    isMatchMaking = true;
+    HelperUtil::HideSecondaryMessage();
+    m->ShowOpponent(body);
+    HelperUtil::HideLoading();
+  } else {
+    EndMatchmakingHome(body.message);
+  }
 }
 
 void SocketController::OnGameRequest(const std::string& data) {
@@ -121,28 +125,32 @@ void SocketController::OnGameRequest(const std::string& data) {
   }
   if (InMenu() && isMatchMaking) return;  // already matching: dropped without an answer
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
-  HelperUtil::CallAfterCondition(
-      [body, app = app_] {
-        // Matchmaking that began while this waited wins: the popup would lead nowhere.
-        if (isMatchMaking) return;
-        MessageActionData actions(
-            "reject", "accept",
-            [roomId = body.roomId, app] {
-              if (app->socket) app->socket->Request(RequestStatus_SE, rec::RequestStatusRequest{roomId, false}, RefusedMatchmaking);
-              isMatchMaking = false;
-            },
-            [roomId = body.roomId, app] {
-              isMatchMaking = true;
-              HelperUtil::ShowLoading(true, "loading", false, 3);
-              GameInfo::gameMode = GameMode::multiplayer;
-              GameInfo::gameType = GameType::playWithFriends;
-              CurrentWallet().SetStake(0);  // read from the balance when the match starts
-              if (auto* m = Menus()) m->ShowWaitingForFriend();
-              if (app->socket) app->socket->Request(RequestStatus_SE, rec::RequestStatusRequest{roomId, true}, RefusedMatchmaking);
-            });
-        HelperUtil::ShowSecondaryMessage(body.message, &actions, false, false, true, true);
+  app_->Engine().Tasks().Start(GetNode(), OfferGameRequestOnceInMenu(std::move(body)));
+}
+
+engine::Task SocketController::OfferGameRequestOnceInMenu(rec::GameRequestResponse body) {
+  while (!Menus()) {
+    auto next = app_->Engine().Scenes().loaded.Next();
+    if (co_await next != engine::Outcome::Completed) co_return;
+  }
+  // Matchmaking that began while this waited wins: the popup would lead nowhere.
+  if (isMatchMaking) co_return;
+  MessageActionData actions(
+      "reject", "accept",
+      [roomId = body.roomId, app = app_] {
+        if (app->socket) app->socket->Request(RequestStatus_SE, rec::RequestStatusRequest{roomId, false}, RefusedMatchmaking);
+        isMatchMaking = false;
       },
-      [] { return Menus() != nullptr; });
+      [roomId = body.roomId, app = app_] {
+        isMatchMaking = true;
+        HelperUtil::ShowLoading();
+        GameInfo::gameMode = GameMode::multiplayer;
+        GameInfo::gameType = GameType::playWithFriends;
+        CurrentWallet().SetStake(0);  // read from the balance when the match starts
+        if (auto* m = Menus()) m->ShowWaitingForFriend();
+        if (app->socket) app->socket->Request(RequestStatus_SE, rec::RequestStatusRequest{roomId, true}, RefusedMatchmaking);
+      });
+  HelperUtil::ShowSecondaryMessage(body.message, {.actions = std::move(actions), .reversed = true, .text = PopupText::asGiven});
 }
 
 void SocketController::OnLastGameStatus(const std::string& data) {
@@ -153,14 +161,14 @@ void SocketController::OnLastGameStatus(const std::string& data) {
     return;
   }
   if (InMatch()) {
-    HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(body.message, PopupOptions::ServerNotice());
     HelperUtil::screenToOpen = ScreenToOpen::home;
     HelperUtil::LoadScene(SceneName::UI);
     return;
   }
   if (auto* m = Menus()) {
     MessageActionData actions("continue", "", [] { EndMatchmakingHome(""); }, nullptr);
-    HelperUtil::ShowSecondaryMessage(body.message, &actions, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(body.message, {.actions = actions, .buttons = PopupButtons::primaryOnly, .text = PopupText::asGiven});
     if (m->CurrentScreen() == "TournamentFixture") EndMatchmakingHome("");
   }
 }
@@ -174,19 +182,22 @@ void SocketController::OnRejoinGame(const std::string& data) {
     mirror->RequestState("rejoin offered inside the match");
     return;
   }
-  HelperUtil::ShowRejoinPopUp(
-      static_cast<float>(std::max(0, body.joinLeftTime)),
-      [body, app = app_] {
-        GameInfo::matchID = body.matchId;
-        GameInfo::TournamentID = body.tournamentId;
-        GameInfo::gameMode = GameMode::multiplayer;
-        GameInfo::gameType = body.isTournament ? GameType::tournament : GameType::random;
-        CurrentWallet().SetStake(0);  // not known again after a restart
-        if (app->socket) app->socket->Emit(GameState_SE);
-      },
-      [app = app_] {
-        if (app->socket) app->socket->Emit(SelfExit_SE);
-      });
+  HelperUtil::ShowRejoinPopUp({
+      .seconds = static_cast<float>(std::max(0, body.joinLeftTime)),
+      .onYes =
+          [body, app = app_] {
+            GameInfo::matchID = body.matchId;
+            GameInfo::TournamentID = body.tournamentId;
+            GameInfo::gameMode = GameMode::multiplayer;
+            GameInfo::gameType = body.isTournament ? GameType::tournament : GameType::random;
+            CurrentWallet().SetStake(0);  // not known again after a restart
+            if (app->socket) app->socket->Emit(GameState_SE);
+          },
+      .onNo =
+          [app = app_] {
+            if (app->socket) app->socket->Emit(SelfExit_SE);
+          },
+  });
 }
 
 // ---- the match ------------------------------------------------------------------------
@@ -336,7 +347,7 @@ void SocketController::OnGameWin(const std::string& data) {
       m->RequestState("an end that could not be read");
   } else if (InMenu()) {
     EndMatchmakingHome("");
-    HelperUtil::ShowSecondaryMessage("otherPlayerLeftWon", nullptr, true, false, false, false);
+    HelperUtil::ShowSecondaryMessage("otherPlayerLeftWon", PopupOptions::Notice());
   }
   Emit(GameWinSuccess_SE);  // once per gameWin, whatever the scene
 }
@@ -386,11 +397,15 @@ void SocketController::OnSelfMatchDetails(const std::string& data) {
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = true;
   GameInfo::gameMode = GameMode::multiplayer;
   HelperUtil::LoadScene(SceneName::Game);
-  HelperUtil::CallAfterCondition(
-      [body] {
-        if (auto* m = Mirror()) m->Restore(body);
-      },
-      [] { return Mirror() != nullptr; });
+  app_->Engine().Tasks().Start(GetNode(), RestoreOnceInMatch(std::move(body)));
+}
+
+engine::Task SocketController::RestoreOnceInMatch(rec::SelfMatchDetailsResponse body) {
+  while (!Mirror()) {
+    auto next = app_->Engine().Scenes().loaded.Next();
+    if (co_await next != engine::Outcome::Completed) co_return;
+  }
+  Mirror()->Restore(body);
 }
 
 void SocketController::OnLanguageChange(const std::string& data) {
@@ -450,18 +465,20 @@ void SocketController::OnTournamentFixture(const std::string& data) {
 }
 
 void SocketController::ShowFixtureOnceInMenu(const rec::TournamentFixtureResponse& body) {
+  pendingMatchmakingStep.Stop();
   pendingFixtureStep.Stop();
-  pendingFixtureStep = HelperUtil::CallAfterCondition(
-      [body] {
-        auto* t = Tournaments();
-        if (!t) return;
-        pendingMatchmakingStep.Stop();
-        t->SetTournamentFixture(body);
-        HelperUtil::HideLoading();
-      },
-      [] { return Tournaments() != nullptr && HelperUtil::screenToOpen == ScreenToOpen::tournamentFixture; },
-      // Home, or a later matchmaking step that took the screen over.
-      [] { return HelperUtil::screenToOpen != ScreenToOpen::tournamentFixture; });
+  pendingFixtureStep = app_->Engine().Tasks().Start(GetNode(), ShowFixtureStep(body));
+}
+
+engine::Task SocketController::ShowFixtureStep(rec::TournamentFixtureResponse body) {
+  while (!Tournaments()) {
+    auto next = app_->Engine().Scenes().loaded.Next();
+    if (co_await next != engine::Outcome::Completed) co_return;
+  }
+  // Home, or a later matchmaking step that took the screen over.
+  if (HelperUtil::screenToOpen != ScreenToOpen::tournamentFixture) co_return;
+  Tournaments()->SetTournamentFixture(body);
+  HelperUtil::HideLoading();
 }
 
 void SocketController::OnTournamentResult(const std::string& data) {
@@ -470,7 +487,7 @@ void SocketController::OnTournamentResult(const std::string& data) {
   const bool read = Read(data, body, TournamentResult_RE);
   const bool resultUp = tournaments && tournaments->MatchShowsTournamentEnd();
   if (read && InMatch() && !resultUp) {
-    HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(body.message, PopupOptions::ServerNotice());
     HelperUtil::screenToOpen = ScreenToOpen::home;
     HelperUtil::LoadScene(SceneName::UI);
   } else if (read && InMatch()) {
@@ -485,7 +502,7 @@ void SocketController::OnTournamentResult(const std::string& data) {
           if (InMatch()) HelperUtil::LoadScene(SceneName::UI);
         },
         nullptr);
-    HelperUtil::ShowSecondaryMessage(body.message, &actions, true, false, false, true);
+    HelperUtil::ShowSecondaryMessage(body.message, {.actions = actions, .buttons = PopupButtons::primaryOnly, .text = PopupText::asGiven});
   } else if (auto* t = read ? Tournaments() : nullptr) {
     isMatchMaking = false;
     const std::string screen = t->CurrentScreen();
@@ -498,9 +515,9 @@ void SocketController::OnTournamentResult(const std::string& data) {
             if (auto* t = Tournaments()) t->ShowHome();
           },
           nullptr);
-      HelperUtil::ShowSecondaryMessage(body.message, &actions, true, false, false, true);
+      HelperUtil::ShowSecondaryMessage(body.message, {.actions = actions, .buttons = PopupButtons::primaryOnly, .text = PopupText::asGiven});
     } else {
-      HelperUtil::ShowSecondaryMessage(body.message, nullptr, true, false, false, true);
+      HelperUtil::ShowSecondaryMessage(body.message, PopupOptions::ServerNotice());
     }
     if (const auto coins = Balance(body.winCoins); body.isWinner && coins) t->SetHomeCoins(*coins);
     t->ShowHome();
@@ -526,7 +543,7 @@ void SocketController::ShowTournamentState(const rec::TournamentFixtureResponse&
     t->ShowHome();
   }
   HelperUtil::HideLoading();
-  HelperUtil::ShowMessage(body.winner == PlayerState::Id ? "wonMessage" : "loseMessage", nullptr, true);
+  HelperUtil::ShowMessage(body.winner == PlayerState::Id ? "wonMessage" : "loseMessage", PopupOptions::Notice());
 }
 
 void SocketController::FollowTournamentAfterReturn() {
@@ -534,20 +551,24 @@ void SocketController::FollowTournamentAfterReturn() {
   // Whatever the match did meanwhile, the backend's fixture says where the player stands
   // once the match has nothing left to play. Stuck twice, ten seconds apart: the pause
   // between two tricks has no turn running either, and must not end a live match.
-  HelperUtil::CallAfterCondition(
-      [app = app_] {
-        if (!tournaments) return;
-        tournaments->CheckStuck([app](bool stuck) {
-          if (!stuck || !InMatch() || !tournaments) return;
-          tournaments->CheckStuck([app](bool still) {
-            if (!still || !InMatch() || !tournaments) return;
-            tournaments->FetchFixture(*app, [app](const rec::TournamentFixtureResponse& body) {
-              if (app->socket && InMatch()) app->socket->ShowTournamentState(body);
-            });
-          });
-        });
-      },
-      [] { return InMatch(); });
+  app_->Engine().Tasks().Start(GetNode(), CheckTournamentOnceInMatch());
+}
+
+engine::Task SocketController::CheckTournamentOnceInMatch() {
+  while (!InMatch()) {
+    auto next = app_->Engine().Scenes().loaded.Next();
+    if (co_await next != engine::Outcome::Completed) co_return;
+  }
+  if (!tournaments) co_return;
+  tournaments->CheckStuck([app = app_](bool stuck) {
+    if (!stuck || !InMatch() || !tournaments) return;
+    tournaments->CheckStuck([app](bool still) {
+      if (!still || !InMatch() || !tournaments) return;
+      tournaments->FetchFixture(*app, [app](const rec::TournamentFixtureResponse& body) {
+        if (app->socket && InMatch()) app->socket->ShowTournamentState(body);
+      });
+    });
+  });
 }
 
 void SocketController::OnApplicationPause(bool pause) {
@@ -564,14 +585,14 @@ void SocketController::OnApplicationPause(bool pause) {
     if (helper) helper->maximizeDateTime = now;
     if (helper && now - helper->minimizeDateTime > 60.0) {
       Emit(SelfExit_SE);
-      HelperUtil::ShowSecondaryMessage("loseMessage", nullptr, true, false, false, false);
+      HelperUtil::ShowSecondaryMessage("loseMessage", PopupOptions::Notice());
       if (auto* m = Mirror()) m->ApplicationPause(false);
       // A tournament goes on without the player: its answer to the exit leads to where
       // the tournament stands, not to Home.
       tournamentStateAfterExit_ = GameInfo::gameType == GameType::tournament;
       return;
     }
-    HelperUtil::ShowLoading(true, "loading", false);
+    HelperUtil::ShowLoading();
     if (auto* m = Mirror()) m->ApplicationPause(false);
     Emit(GameState_SE);
     FollowTournamentAfterReturn();

@@ -106,7 +106,7 @@ void WebViewManager::OpenBrowser(const std::string& Url, const std::string& page
     if (!std::isspace(ch)) blank = false;
   if (blank) return;
   PendingClosed() = std::move(onClosed);
-  HelperUtil::ShowLoading(true, "loading", false);
+  HelperUtil::ShowLoading();
   auto& browser = Browser();
   if (!browser || !browser->Open(Url, pageTitle)) {
     DebugMessage::Log("Browser could not be opened::: " + Url);

@@ -21,6 +21,12 @@ void SetAuthToken(const std::string& token) {
   eng->Credentials().Set(kAccessTokenKey, token);
   if (HelperUtil::HasGameLibrary())
     HalvornExtensions::AddIfNotAvailable(HelperUtil::GameLibrary().keysToBeDeleted, std::string(kAccessTokenKey));
+  TokenStored().Raise();
+}
+
+engine::Signal& TokenStored() {
+  static engine::Signal stored;
+  return stored;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // told the token is no longer accepted.
 #include <string>
 
+#include "engine/Tasks.h"
+
 namespace session {
 
 // The stored access token ("Bearer " + the login answer's token), kept in credential
@@ -12,6 +14,9 @@ inline constexpr const char* kAccessTokenKey = "access-token";
 std::string GetAuthToken();
 // Stores the token and registers its key as a session key erased at sign-out.
 void SetAuthToken(const std::string& token);
+// Raised by every SetAuthToken, for a task that waits until a session begins (see
+// engine::Signal for the form of the wait).
+engine::Signal& TokenStored();
 
 // How the two channels end a session differently; everything else is shared.
 struct EndOfSession {

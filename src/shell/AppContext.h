@@ -18,6 +18,7 @@ class FirebaseNotificationManager;
 }
 
 class AdManager;
+class UIManager;
 class DeveloperHelper;
 class RemotePicture;
 class RestAPIManager;
@@ -52,6 +53,8 @@ class AppContext {
   ToastManager* toasts = nullptr;
   // Pictures named by an address, with their disk cache (created on first use).
   RemotePicture* pictures = nullptr;
+  // The menus, while the menu scene is up.
+  UIManager* menus = nullptr;
 
  private:
   engine::Engine& engine_;

@@ -38,8 +38,9 @@ DeveloperHelper::~DeveloperHelper() { Leave(); }
 void DeveloperHelper::OnDestroy() { Leave(); }
 
 void DeveloperHelper::Test_3() {
-  HelperUtil::ShowRejoinPopUp(
-      30, [] { DebugMessage::Log("Primary button clicked:::"); }, [] { DebugMessage::Log("Secondary button clicked:::"); });
+  HelperUtil::ShowRejoinPopUp({.seconds = 30,
+                               .onYes = [] { DebugMessage::Log("Primary button clicked:::"); },
+                               .onNo = [] { DebugMessage::Log("Secondary button clicked:::"); }});
 }
 
 void DeveloperHelper::Test_4() {

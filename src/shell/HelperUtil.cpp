@@ -24,18 +24,6 @@ engine::Task DelayTask(std::function<void()> action, double start, double delay,
   }
 }
 
-engine::Task ConditionTask(std::function<void()> action, std::function<bool()> condition,
-                           std::function<bool()> cancel) {
-  while (true) {
-    if (condition && condition()) {
-      if (action) action();
-      co_return;
-    }
-    if (cancel && cancel()) co_return;
-    co_await engine::WaitSeconds(0.5);
-  }
-}
-
 engine::Node* Host() {
   if (HelperUtil::instance) return HelperUtil::instance->GetNode();
   return nullptr;
@@ -127,13 +115,6 @@ engine::TaskHandle HelperUtil::CallAfterDelay(std::function<void()> action, floa
                                               std::function<bool()> cancelCondition) {
   auto& eng = engine::Engine::Get();
   return Track(eng.Tasks().Start(Host(), DelayTask(std::move(action), GameNow(), delay, std::move(cancelCondition))));
-}
-
-engine::TaskHandle HelperUtil::CallAfterCondition(std::function<void()> action, std::function<bool()> condition,
-                                                  std::function<bool()> cancelCondition) {
-  auto& eng = engine::Engine::Get();
-  return Track(eng.Tasks().Start(Host(), ConditionTask(std::move(action), std::move(condition),
-                                                       std::move(cancelCondition))));
 }
 
 std::size_t HelperUtil::PendingDeferredCalls() {

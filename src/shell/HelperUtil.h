@@ -12,9 +12,9 @@
 #include "engine/Event.h"
 #include "engine/Node.h"
 #include "engine/Tasks.h"
+#include "shell/PopupOptions.h"
 
 class GameLibrary;
-struct MessageActionData;
 
 class HelperUtil : public engine::Component {
  public:
@@ -48,11 +48,6 @@ class HelperUtil : public engine::Component {
   // cancel condition is tested first at every step. The first step runs at once.
   static engine::TaskHandle CallAfterDelay(std::function<void()> action, float delay,
                                            std::function<bool()> cancelCondition = nullptr);
-  // Runs `action` once `condition` holds, polling every 0.5 s; the condition is tested
-  // before the cancel condition. Runs inside the caller when the condition already holds.
-  static engine::TaskHandle CallAfterCondition(std::function<void()> action, std::function<bool()> condition,
-                                               std::function<bool()> cancelCondition = nullptr);
-
   // Builds the template at `path`; placed at `position` (world) when given, attached to
   // `parent` keeping its world position, scale reset to one unless `overrideScale`.
   static engine::Node* Instantiate(const std::string& path, engine::Node* parent,
@@ -68,19 +63,13 @@ class HelperUtil : public engine::Component {
   }
 
   // Popups, loading overlays (implemented with the popups).
-  static void ShowMessage(const std::string& messageKey, const MessageActionData* actionData = nullptr,
-                          bool hideSecondaryButton = false, bool hidePrimaryButton = false,
-                          bool reverseButtonArrangment = false, bool showBackendMessage = false);
-  static void ShowSecondaryMessage(const std::string& messageKey, const MessageActionData* actionData = nullptr,
-                                   bool hideSecondaryButton = false, bool hidePrimaryButton = false,
-                                   bool reverseButtonArrangment = false, bool showBackendMessage = false);
+  static void ShowMessage(const std::string& messageKey, PopupOptions options = {});
+  static void ShowSecondaryMessage(const std::string& messageKey, PopupOptions options = {});
   static void HideMessage();
   static void HideSecondaryMessage();
-  static void ShowRejoinPopUp(float time, std::function<void()> primaryAction,
-                              std::function<void()> secondaryAction);
+  static void ShowRejoinPopUp(RejoinOptions options);
   static void HideRejoinPopUp();
-  static void ShowLoading(bool showBackground = true, const std::string& loadingTextKey = "loading",
-                          bool hideAfteDelay = false, float hideDelay = 3);
+  static void ShowLoading(LoadingOptions options = {});
   static void HideLoading();
   static void ShowSecondaryLoading(const std::string& loadingTextKey = "loading");
   static void HideSecondaryLoading();

@@ -54,12 +54,11 @@ void SetText(const engine::Handle<engine::Text>& t, const std::string& s) {
 }
 
 void ShowPopup(engine::Handle<engine::Node>& slot, const char* path, const std::string& messageKey,
-               const MessageActionData* actionData, bool hideSecondaryButton, bool hidePrimaryButton,
-               bool reverseButtonArrangment, bool showBackendMessage) {
+               const PopupOptions& options) {
   engine::Node* node = CreateOnce<MessagePopUP>(slot, path);
   if (!node) return;
   auto* popup = node->GetComponent<MessagePopUP>();
-  if (auto* row = popup->horizontalLayoutGroup.Get()) row->reverseArrangement = reverseButtonArrangment;
+  if (auto* row = popup->horizontalLayoutGroup.Get()) row->reverseArrangement = options.reversed;
   auto handle = node->GetHandle();
   auto close = [handle] {
     PlayClick();
@@ -73,7 +72,7 @@ void ShowPopup(engine::Handle<engine::Node>& slot, const char* path, const std::
       b->onClick.Add(close);
     }
   const bool localize = Localizing();
-  if (actionData) {
+  if (const auto& actionData = options.actions) {
     if (primary && actionData->primaryAction) primary->onClick.Add(actionData->primaryAction);
     if (secondary && actionData->secondaryAction) secondary->onClick.Add(actionData->secondaryAction);
     auto label = [&](const engine::Handle<engine::Text>& t, const std::string& name) {
@@ -86,9 +85,9 @@ void ShowPopup(engine::Handle<engine::Node>& slot, const char* path, const std::
     SetText(popup->primaryButtonText, localize ? L("continue") : "Continue");
     SetText(popup->secondaryButtonText, localize ? L("cancel") : "Cancel");
   }
-  if (secondary) secondary->SetActive(!hideSecondaryButton);
-  if (primary) primary->SetActive(!hidePrimaryButton);
-  SetText(popup->messageTextmesh, localize && !showBackendMessage ? L(messageKey) : messageKey);
+  if (secondary) secondary->SetActive(options.buttons == PopupButtons::both);
+  if (primary) primary->SetActive(options.buttons != PopupButtons::none);
+  SetText(popup->messageTextmesh, localize && options.text == PopupText::key ? L(messageKey) : messageKey);
   node->SetActive(true);
   node->SetAsLastSibling();
 }
@@ -210,26 +209,19 @@ void ToastManager::ShowToast(const std::string& message, float timeToHide) {
 
 // ---- shell operations --------------------------------------------------------------
 
-void HelperUtil::ShowMessage(const std::string& messageKey, const MessageActionData* actionData,
-                             bool hideSecondaryButton, bool hidePrimaryButton, bool reverseButtonArrangment,
-                             bool showBackendMessage) {
-  ShowPopup(Objects().messagePopup, ResourcesPath::UI::UniversalPopup, messageKey, actionData, hideSecondaryButton,
-            hidePrimaryButton, reverseButtonArrangment, showBackendMessage);
+void HelperUtil::ShowMessage(const std::string& messageKey, PopupOptions options) {
+  ShowPopup(Objects().messagePopup, ResourcesPath::UI::UniversalPopup, messageKey, options);
 }
 
-void HelperUtil::ShowSecondaryMessage(const std::string& messageKey, const MessageActionData* actionData,
-                                      bool hideSecondaryButton, bool hidePrimaryButton,
-                                      bool reverseButtonArrangment, bool showBackendMessage) {
-  ShowPopup(Objects().secondaryMessagePopup, ResourcesPath::UI::SecondaryUniversalPopup, messageKey, actionData,
-            hideSecondaryButton, hidePrimaryButton, reverseButtonArrangment, showBackendMessage);
+void HelperUtil::ShowSecondaryMessage(const std::string& messageKey, PopupOptions options) {
+  ShowPopup(Objects().secondaryMessagePopup, ResourcesPath::UI::SecondaryUniversalPopup, messageKey, options);
 }
 
 void HelperUtil::HideMessage() { Hide(Objects().messagePopup); }
 void HelperUtil::HideSecondaryMessage() { Hide(Objects().secondaryMessagePopup); }
 void HelperUtil::HideRejoinPopUp() { Hide(Objects().rejoinPopup); }
 
-void HelperUtil::ShowRejoinPopUp(float time, std::function<void()> primaryAction,
-                                 std::function<void()> secondaryAction) {
+void HelperUtil::ShowRejoinPopUp(RejoinOptions options) {
   auto& o = Objects();
   engine::Node* node = CreateOnce<MessagePopUP>(o.rejoinPopup, ResourcesPath::UI::RejoinPopUp);
   if (!node) return;
@@ -242,16 +234,16 @@ void HelperUtil::ShowRejoinPopUp(float time, std::function<void()> primaryAction
   // The buttons are crossed: the primary one says "no" and runs the secondary action.
   if (auto* b = popup->primaryButton.Get()) {
     b->onClick.RemoveAll();
-    b->onClick.Add([closeAndStop, secondaryAction] {
+    b->onClick.Add([closeAndStop, onNo = options.onNo] {
       closeAndStop();
-      if (secondaryAction) secondaryAction();
+      if (onNo) onNo();
     });
   }
   if (auto* b = popup->secondaryButton.Get()) {
     b->onClick.RemoveAll();
-    b->onClick.Add([closeAndStop, primaryAction] {
+    b->onClick.Add([closeAndStop, onYes = options.onYes] {
       closeAndStop();
-      if (primaryAction) primaryAction();
+      if (onYes) onYes();
     });
   }
   SetText(popup->primaryButtonText, L("no"));
@@ -260,19 +252,18 @@ void HelperUtil::ShowRejoinPopUp(float time, std::function<void()> primaryAction
   node->SetAsLastSibling();
   o.rejoinTimerCoroutine.Stop();
   engine::Node* host = instance ? instance->GetNode() : node;
-  o.rejoinTimerCoroutine = engine::Engine::Get().Tasks().Start(host, RejoinCountdown(handle, time));
+  o.rejoinTimerCoroutine = engine::Engine::Get().Tasks().Start(host, RejoinCountdown(handle, options.seconds));
 }
 
-void HelperUtil::ShowLoading(bool showBackground, const std::string& loadingTextKey, bool hideAfteDelay,
-                             float hideDelay) {
+void HelperUtil::ShowLoading(LoadingOptions options) {
   engine::Node* node = CreateOnce<Loading>(Objects().loadingScreen, ResourcesPath::UI::LoadingScreen);
   if (!node) return;
   auto* l = node->GetComponent<Loading>();
-  if (Localizing()) SetText(l->loadingText, L(loadingTextKey));
-  if (auto* bg = l->backgroundImage.Get()) bg->color = engine::Color::White(showBackground ? 1.0f : 0.0f);
-  if (auto* anim = l->animationParent.Get()) anim->SetActive(showBackground);
+  if (Localizing()) SetText(l->loadingText, L(options.textKey));
+  if (auto* bg = l->backgroundImage.Get()) bg->color = engine::Color::White(options.background ? 1.0f : 0.0f);
+  if (auto* anim = l->animationParent.Get()) anim->SetActive(options.background);
   node->SetActive(true);
-  if (hideAfteDelay) CallAfterDelay([] { HideLoading(); }, hideDelay);
+  if (options.hideAfter) CallAfterDelay([] { HideLoading(); }, *options.hideAfter);
 }
 
 void HelperUtil::HideLoading() { Hide(Objects().loadingScreen); }

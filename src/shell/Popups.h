@@ -7,6 +7,7 @@
 #include "engine/Node.h"
 #include "engine/Tasks.h"
 #include "engine/Widgets.h"
+#include "shell/PopupOptions.h"
 
 namespace ResourcesPath::UI {
 inline constexpr const char* UniversalPopup = "UI/UniversalPopup";
@@ -16,20 +17,6 @@ inline constexpr const char* LoadingScreen = "UI/LoadingScreen";
 inline constexpr const char* SecondaryLoadingScreen = "UI/SecondaryLoadingScreen";
 inline constexpr const char* UniversalToast = "UI/UniversalToast";
 }  // namespace ResourcesPath::UI
-
-struct MessageActionData {
-  MessageActionData() = default;
-  MessageActionData(std::string primaryName, std::string secondaryName, std::function<void()> primary,
-                    std::function<void()> secondary)
-      : primaryButtonName(std::move(primaryName)),
-        secondaryButtonName(std::move(secondaryName)),
-        primaryAction(std::move(primary)),
-        secondaryAction(std::move(secondary)) {}
-  std::string primaryButtonName;
-  std::string secondaryButtonName;
-  std::function<void()> primaryAction;
-  std::function<void()> secondaryAction;
-};
 
 // Widgets of a popup template, found by key when the popup is created.
 class MessagePopUP : public engine::Component {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,74 @@ TEST(Tasks, EndOfFrameRunsAfterUpdatesAndNextFrameNextTick) {
   m.eng.Tasks().Start(&m.Root(), Recorder(&log, WaitNextFrame(), "next"));
   m.Frame();
   EXPECT_EQ(log, (std::vector<std::string>{"eof:start", "next:start", "next:resumed", "update", "eof:resumed"}));
+}
+
+namespace {
+// Waits until *ready holds, checking again after each raise of the signal.
+Task UntilReady(std::vector<std::string>* log, Signal* signal, const bool* ready, std::string name) {
+  while (!*ready) {
+    auto next = signal->Next();
+    if (co_await next == Outcome::Cancelled) {
+      log->push_back(name + ":cancelled");
+      co_return;
+    }
+  }
+  log->push_back(name + ":ready");
+}
+}  // namespace
+
+TEST(Tasks, ASignalResumesItsWaitersInTheTickAfterEachRaiseAndCancelsThemWhenItGoes) {
+  ManualEngine m;
+  std::vector<std::string> log;
+  bool ready = true;
+  auto signal = std::make_unique<Signal>();
+  // A state that holds already awaits nothing: the task ends inside Start.
+  m.eng.Tasks().Start(&m.Root(), UntilReady(&log, signal.get(), &ready, "at once"));
+  EXPECT_EQ(log, (std::vector<std::string>{"at once:ready"}));
+
+  ready = false;
+  log.clear();
+  auto a = m.eng.Tasks().Start(&m.Root(), UntilReady(&log, signal.get(), &ready, "a"));
+  m.Run(5.0);  // nothing polls: no raise, no resumption
+  signal->Raise();
+  EXPECT_TRUE(log.empty()) << "never resumed inside Raise";
+  m.Frame();
+  EXPECT_TRUE(log.empty()) << "resumed, found the state still missing, waits again";
+  EXPECT_TRUE(a.Running());
+  ready = true;
+  signal->Raise();
+  m.Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"a:ready"}));
+
+  // A raise with nobody waiting is not kept for a later waiter.
+  ready = false;
+  log.clear();
+  signal->Raise();
+  Node* owner = m.Root().AddChild<Node>("owner");
+  m.eng.Tasks().Start(owner, UntilReady(&log, signal.get(), &ready, "owned"));
+  auto b = m.eng.Tasks().Start(&m.Root(), UntilReady(&log, signal.get(), &ready, "b"));
+  m.Frame();
+  EXPECT_TRUE(log.empty());
+  owner->Destroy();
+  m.Frame();
+  signal.reset();
+  m.Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"b:cancelled"})) << "the owned task went with its owner, unresumed";
+  EXPECT_FALSE(b.Running());
+}
+
+TEST(Scenes, TheLoadedSignalComesOnceTheNewScenesBuilderHasRun) {
+  ManualEngine m;
+  std::vector<std::string> log;
+  bool built = false;
+  m.eng.Scenes().Register("Other", [&](Node&) { built = true; });
+  m.eng.Tasks().Start(m.eng.Scenes().PersistentRoot(), UntilReady(&log, &m.eng.Scenes().loaded, &built, "menus"));
+  m.eng.Scenes().LoadScene("Other");
+  m.Frame();  // the load happens at the end of this frame
+  EXPECT_TRUE(built);
+  EXPECT_TRUE(log.empty());
+  m.Frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"menus:ready"}));
 }
 
 TEST(Random, SameSeedSameSequence) {

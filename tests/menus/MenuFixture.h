@@ -33,7 +33,7 @@ struct MenuSceneFixture : ::testing::Test {
     menus::RegisterMenuScene(eng->Scenes(), *app);
     eng->Scenes().LoadScene(SceneName::UI);
     eng->Step();
-    ui = UIManager::instance;
+    ui = app->menus;
     ASSERT_NE(ui, nullptr);
   }
   void TearDown() override { eng.reset(); }

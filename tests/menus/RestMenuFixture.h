@@ -132,7 +132,7 @@ struct RestMenuFixture : ::testing::Test {
     eng->Scenes().Register(SceneName::Game, nullptr);
     eng->Scenes().LoadScene(SceneName::UI);
     eng->Step();
-    ui = UIManager::instance;
+    ui = app->menus;
     ASSERT_NE(ui, nullptr);
     Settle();
     Quiet();

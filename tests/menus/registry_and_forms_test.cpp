@@ -2,7 +2,9 @@
 // built headless on the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,10 +14,12 @@
 #include "engine/ScreenRegistry.h"
 #include "engine/Templates.h"
 #include "engine/http/ImageCodec.h"
+#include "menus/AccountScreens.h"
 #include "menus/FormRules.h"
 #include "menus/MenuFixture.h"
 #include "menus/MenuScene.h"
 #include "menus/UIManager.h"
+#include "shell/AppContext.h"
 #include "shell/Badges.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
@@ -115,29 +119,105 @@ TEST_F(MenuFixture, TheMenuSceneHoldsEveryWidgetTheCodeNamesAndStartsOnWelcome) 
   EXPECT_EQ(ui->currentPanel, "Welcome");
 }
 
-TEST_F(MenuFixture, ActivatePanelClearsFieldsClosesHomeOverlaysAndBackAlternates) {
+TEST_F(MenuFixture, ActivatePanelClearsFieldsClosesHomeOverlaysAndBackWalksTheWayItCame) {
+  using Stack = std::vector<std::string>;
   ui->ActivatePanel("Login");
   ui->GetInputField("Login", "email")->SetText("a@b.c");
   ui->ActivatePanel("SignUp");
-  ui->ActivateLastPanel();
-  EXPECT_TRUE(Shown("Login"));
-  EXPECT_EQ(ui->GetInputField("Login", "email")->GetText(), "");
-  ui->ActivateLastPanel();
-  EXPECT_TRUE(Shown("SignUp"));
-  ui->ActivateLastPanel();
+  EXPECT_EQ(ui->navigator.Stack(), (Stack{"Welcome", "Login", "SignUp"}));
+  // Back returns one screen a press, the way it came, and stops where the way started
+  // (with a back key in between, the old single "last screen" went to and fro).
+  ui->Back();
   EXPECT_TRUE(Shown("Login"));
   EXPECT_FALSE(Shown("SignUp"));
+  EXPECT_EQ(ui->GetInputField("Login", "email")->GetText(), "");
+  ui->Back();
+  EXPECT_TRUE(Shown("Welcome"));
+  ui->Back();
+  EXPECT_TRUE(Shown("Welcome"));
+  EXPECT_EQ(ui->navigator.Stack(), (Stack{"Welcome"}));
+  // At the bottom, the screen's own fallback.
+  ui->Back("Login");
+  EXPECT_TRUE(Shown("Login"));
 
+  // The screens' back buttons (what the phone's back key taps) go the same way; a screen
+  // shown again that is on the stack takes it back down to it, so no round trip grows it.
+  ui->ActivatePanel("ForgotPassword");
+  ui->GetButton("ForgotPassword", "back")->onClick.Invoke();
+  EXPECT_TRUE(Shown("Login"));
+  ui->ActivatePanel("SignUp");
+  ui->GetButton("SignUp", "login")->onClick.Invoke();
+  EXPECT_EQ(ui->navigator.Stack(), (Stack{"Welcome", "Login"}));
+  ui->ActivatePanel("LoginAsGuest");
+  ui->GetButton("LoginAsGuest", "back")->onClick.Invoke();
+  EXPECT_TRUE(Shown("Login"));
+  ui->GetButton("Login", "back")->onClick.Invoke();
+  EXPECT_TRUE(Shown("Welcome"));
+
+  // Home is where a way starts: what was below it is gone.
+  ui->ActivatePanel("Login");
   ui->ActivatePanel("Home");
+  EXPECT_EQ(ui->navigator.Stack(), (Stack{"Home"}));
   ui->HeadToHead()->SetActive(true);
   ui->ActivatePanel("Home");
   EXPECT_FALSE(ui->HeadToHead()->ActiveSelf());
-  EXPECT_EQ(ui->lastPanel, "Home");
+  EXPECT_EQ(ui->navigator.Stack(), (Stack{"Home"}));
 
   // An unknown screen hides everything and changes nothing else.
   ui->ActivatePanel("NoSuchScreen");
   EXPECT_FALSE(Shown("Home"));
   EXPECT_EQ(ui->currentPanel, "Home");
+  EXPECT_EQ(ui->navigator.Stack(), (Stack{"Home"}));
+}
+
+namespace {
+// The menu scene as shipped, but with the widget keyed `key` on `screen` renamed away.
+void BuildMenusLacking(engine::Node& root, AppContext& app, const std::string& screen, const std::string& key) {
+  menus::RegisterMenuComponents();
+  for (const auto& file : menus::MenuScreenFiles()) engine::Templates::InstantiateAssetFile(file, root);
+  std::function<engine::Node*(engine::Node&)> find = [&](engine::Node& n) -> engine::Node* {
+    if (n.screen == screen) return &n;
+    for (auto& c : n.Children())
+      if (auto* found = find(*c)) return found;
+    return nullptr;
+  };
+  engine::Node* holder = find(root);
+  ASSERT_NE(holder, nullptr);
+  engine::Node* widget = holder->FindByKey(key);
+  ASSERT_NE(widget, nullptr);
+  widget->key = "renamedAway";
+  auto* ui = root.AddChild<engine::Node>("UIManager")->AddComponent<UIManager>(app);
+  app.menus = ui;
+  ui->Start(root);
+}
+}  // namespace
+
+// A widget that a screen's class binds, missing from the scene: under the strict setting
+// (test runs) the load stops the program naming the screen, the kind and the key; without
+// it the problem is listed and the screen goes on with a spare that nobody sees.
+TEST_F(MenuFixture, AMissingBindingStopsTheProgramUnderTheStrictSettingAndIsListedOtherwise) {
+  eng->Scenes().Register("Lacking", [this](engine::Node& root) { BuildMenusLacking(root, *app, "Login", "email"); });
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        UIManager::strictRegistry = true;
+        eng->Scenes().LoadScene("Lacking");
+        eng->Step();
+      },
+      "screen \"Login\" lacks the input field \"email\"");
+
+  UIManager::strictRegistry = false;
+  eng->Scenes().LoadScene("Lacking");
+  eng->Step();
+  ui = app->menus;
+  ASSERT_NE(ui, nullptr);
+  const std::string problem = "screen \"Login\" lacks the input field \"email\"";
+  EXPECT_NE(std::find(ui->registryProblems.begin(), ui->registryProblems.end(), problem), ui->registryProblems.end());
+  ui->ActivatePanel("Login");
+  ui->login->email->SetText("a@b.c");  // on the spare: seen by no one
+  ui->login->Login();
+  EXPECT_EQ(ui->login->email->GetText(), "a@b.c");
+  EXPECT_TRUE(Shown("Login"));
 }
 
 TEST_F(MenuFixture, LanguageSwitchBadgesAndDisplayNames) {
@@ -276,7 +356,7 @@ TEST_F(MenuFixture, FormRulesBeforeAnythingIsSent) {
   ui->ActivatePanel("ResetPassword");
   ui->GetInputField("ResetPassword", "newPassword")->SetText("Sunrise#2025");
   ui->GetInputField("ResetPassword", "confirmPassword")->SetText("Sunrise#2026");
-  ui->UpdatePassword();
+  ui->resetPassword->UpdatePassword();
   ASSERT_NE(errorLine("ResetPassword"), nullptr);
   EXPECT_EQ(errorLine("ResetPassword")->text, "New password and confirm new password should be the same.");
   ui->GetInputField("ResetPassword", "newPassword")->SetText("Sun rise#2025");

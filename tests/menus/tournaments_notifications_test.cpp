@@ -21,6 +21,7 @@
 #include "engine/socketio_peer.h"
 #include "menus/MenuScene.h"
 #include "menus/TournamentRows.h"
+#include "menus/NotificationsScreen.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "session/Session.h"
@@ -101,7 +102,7 @@ struct MenuBackend : ::testing::Test {
     eng->Scenes().Register(SceneName::Game, nullptr);
     eng->Scenes().LoadScene(SceneName::UI);
     eng->Step();
-    ui = UIManager::instance;
+    ui = app->menus;
     ASSERT_NE(ui, nullptr);
     Settle();
     HelperUtil::HideMessage();
@@ -423,39 +424,51 @@ TEST_F(MenuBackend, TheLaterOfFixtureAndMatchmakingWinsAndTheOtherStepIsDropped)
   const char* found = R"({"status":true,"userName":"x","profileImage":"","avatar":"","badge":""})";
   const char* fixture =
       R"({"tournament":{"_id":"a","name":"Cup","totalPlayers":2,"winningAmount":1,"joinedPlayers":2},"fixture":[]})";
-  // The menu not up yet (as after leaving the match scene): the opponent's step waits,
-  // then the fixture takes the screen; the waiting step must not poll on or run later.
-  auto* menus = SocketController::menus;
-  SocketController::menus = nullptr;
+  // The menus not up (another scene shows): each step waits for the menu scene's load,
+  // and the later one stops the earlier, which must not run once the menus are back.
+  eng->Scenes().Register("Elsewhere", nullptr);
+  auto away = [&] {
+    eng->Scenes().LoadScene("Elsewhere");
+    Frame();
+  };
+  auto back = [&] {
+    eng->Scenes().LoadScene(SceneName::UI);
+    Frame();
+    ui = app->menus;
+    ASSERT_NE(ui, nullptr);
+    for (int i = 0; i < 8; ++i) Frame();
+  };
+  away();
   socket->OnFindMatchStatus(found);
-  ASSERT_TRUE(SocketController::pendingMatchmakingStep.Running());
+  ASSERT_TRUE(socket->pendingMatchmakingStep.Running());
   socket->OnTournamentFixture(fixture);
-  EXPECT_FALSE(SocketController::pendingMatchmakingStep.Running());
-  SocketController::menus = menus;
+  EXPECT_FALSE(socket->pendingMatchmakingStep.Running());
+  ASSERT_TRUE(socket->pendingFixtureStep.Running());
   for (int i = 0; i < 80; ++i) Frame();
+  EXPECT_TRUE(socket->pendingFixtureStep.Running()) << "it waits for the menus without running";
+  back();
+  EXPECT_FALSE(socket->pendingFixtureStep.Running());
   EXPECT_TRUE(Shown(UIGroupName::TournamentFixture));
   EXPECT_FALSE(Shown(UIGroupName::MatchMaking));
 
   // The other way round: a waiting fixture step gives way to the next opponent.
-  auto* tournaments = SocketController::tournaments;
-  SocketController::tournaments = nullptr;
+  away();
   socket->OnTournamentFixture(fixture);
-  ASSERT_TRUE(SocketController::pendingFixtureStep.Running());
+  ASSERT_TRUE(socket->pendingFixtureStep.Running());
   socket->OnFindMatchStatus(found);
-  EXPECT_FALSE(SocketController::pendingFixtureStep.Running());
-  SocketController::tournaments = tournaments;
-  for (int i = 0; i < 80; ++i) Frame();
+  EXPECT_FALSE(socket->pendingFixtureStep.Running());
+  back();
   EXPECT_TRUE(Shown(UIGroupName::MatchMaking));
+  EXPECT_FALSE(Shown(UIGroupName::TournamentFixture));
 
-  // A Home press before the fixture step ran cancels it.
+  // Home chosen before the fixture step ran: once the menus are up it ends without showing.
   ui->ActivatePanel(UIGroupName::Home);
-  SocketController::tournaments = nullptr;
+  away();
   socket->OnTournamentFixture(fixture);
   HelperUtil::screenToOpen = ScreenToOpen::home;
-  SocketController::tournaments = tournaments;
-  for (int i = 0; i < 80; ++i) Frame();
-  EXPECT_FALSE(SocketController::pendingFixtureStep.Running());
-  EXPECT_TRUE(Shown(UIGroupName::Home));
+  back();
+  EXPECT_FALSE(socket->pendingFixtureStep.Running());
+  EXPECT_FALSE(Shown(UIGroupName::TournamentFixture));
 }
 
 TEST_F(MenuBackend, TheSpectatorViewRefreshesEveryPeriodWhileShownAndStopsWhenLeft) {
@@ -568,7 +581,7 @@ TEST_F(MenuBackend, NotificationPagesAskOnlyBelowTheTotalAndAFailedPageIsAskedAg
       EXPECT_EQ(Field(r, "limit"), "10");
     }
     EXPECT_EQ(offsets, c.offsets);
-    EXPECT_EQ(ui->notificationEntries.size(), static_cast<std::size_t>(c.total));
+    EXPECT_EQ(ui->notifications->entries.size(), static_cast<std::size_t>(c.total));
     EXPECT_EQ(list->Count(), c.total);
     // Every row shows its own entry as it comes into view; only rows near the view exist.
     for (int i = 0; i < c.total; ++i) {

@@ -684,7 +684,7 @@ TEST_F(OnlineDealCheck, LeavingTheResultBeforeTheRevealStillKeepsTheCheckInTheHi
     ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance && GameplayUIManager::instance->ResultPanel()->ActiveSelf(); }));
     ASSERT_TRUE(GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue"));
     GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue")->onClick.Invoke();
-    ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance == nullptr && UIManager::instance; }));
+    ASSERT_TRUE(StepUntil([&] { return GameplayUIManager::instance == nullptr && app->menus; }));
 
     const auto row = [&] {
       const auto rows = gameplay::MatchHistory(eng->Prefs()).Rows();
@@ -949,7 +949,7 @@ struct OnlineBadInput : OnlineMatch {
     std::filesystem::remove_all(folder, ec);
   }
   bool InMatchScene() const { return GameState::CurrentScene() == GameScene::GamePlay && GameManager::instance; }
-  bool InMenuScene() const { return GameState::CurrentScene() == GameScene::UI_Scene && UIManager::instance; }
+  bool InMenuScene() const { return GameState::CurrentScene() == GameScene::UI_Scene && app->menus; }
   static bool Shown(engine::Node* n) { return n && n->ActiveInHierarchy(); }
   static std::string PopupText(engine::Node* popup) {
     if (!Shown(popup)) return {};
@@ -966,8 +966,8 @@ struct OnlineBadInput : OnlineMatch {
   }
   void ResetFlags() {
     SocketController::isMatchMaking = false;
-    SocketController::pendingMatchmakingStep.Stop();
-    SocketController::pendingFixtureStep.Stop();
+    socket->pendingMatchmakingStep.Stop();
+    socket->pendingFixtureStep.Stop();
     socket->isTournamentMatchEnd = false;
     HelperUtil::screenToOpen = ScreenToOpen::home;
     GameInfo::gameType = GameType::random;
@@ -985,7 +985,7 @@ struct OnlineBadInput : OnlineMatch {
     Settle(0.6);  // a request held back during the match comes up now
     ResetFlags();
     HideOverlays();
-    UIManager::instance->ActivatePanel(UIGroupName::Home);
+    app->menus->ActivatePanel(UIGroupName::Home);
   }
   // A running match in the state of `setup`, started from the menu when there is none.
   void EnterMatch(Start setup) {
@@ -1058,7 +1058,7 @@ struct OnlineBadInput : OnlineMatch {
   // The menu shows a screen with a way out: no overlay left up, any popup answerable.
   std::string MenuIsSound() {
     if (!InMenuScene()) return "not in the menu";
-    auto* ui = UIManager::instance;
+    auto* ui = app->menus;
     auto* screen = ui->registry.Screen(ui->currentPanel);
     if (!Shown(screen)) return "no screen shown (" + ui->currentPanel + ")";
     if (Shown(Popups::LoadingScreen()) || Shown(Popups::SecondaryLoadingScreen())) return "a loading screen stays up";
@@ -1150,11 +1150,11 @@ TEST_F(OnlineBadInput, EveryEventInTheMenuTakesBadBodiesAndLeavesAScreenWithAWay
   // And after all that, sound bodies still do what they say.
   EnterMenu();
   ASSERT_TRUE(SendFrame("coinsUpdate", R"({"coins":321,"badge":""})", 0.2));
-  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::Home, "coins")->text, "321");
+  EXPECT_EQ(app->menus->GetText(UIGroupName::Home, "coins")->text, "321");
   ASSERT_TRUE(SendFrame("coinsUpdate", R"({"coins":"7","badge":5})", 0.2));
-  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::Home, "coins")->text, "321") << "a coin figure that is not one is not shown";
+  EXPECT_EQ(app->menus->GetText(UIGroupName::Home, "coins")->text, "321") << "a coin figure that is not one is not shown";
   ASSERT_TRUE(SendFrame("tournamentResult", R"({"message":"Out","isWinner":true})", 0.2));
-  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::Home, "coins")->text, "321") << "a prize that is not given is not shown";
+  EXPECT_EQ(app->menus->GetText(UIGroupName::Home, "coins")->text, "321") << "a prize that is not given is not shown";
   EnterMenu();
   ASSERT_TRUE(SendFrame("setLanguageSuccess", R"({"language":"sw"})", 0.2));
   EXPECT_EQ(PlayerState::gameLanguage(), GameLanguage::Swahili);
@@ -1163,23 +1163,23 @@ TEST_F(OnlineBadInput, EveryEventInTheMenuTakesBadBodiesAndLeavesAScreenWithAWay
   EXPECT_EQ(PopupText(Popups::SecondaryMessagePopup()), "Baraka challenges you");
   EnterMenu();
   ASSERT_TRUE(SendFrame("fixtureScreen", Fixture().dump(), 1.0));
-  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::TournamentFixture);
+  EXPECT_EQ(app->menus->currentPanel, UIGroupName::TournamentFixture);
   EnterMenu();
   ASSERT_TRUE(SendFrame("rejoin", R"({"matchId":"m1","joinLeftTime":30})", 0.2));
   EXPECT_TRUE(Shown(Popups::RejoinPopup()));
   EnterMenu();
   SocketController::isMatchMaking = true;
   ASSERT_TRUE(SendFrame("findMatchStatus", R"({"status":true,"userName":"Baraka"})", 1.0));
-  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::MatchMaking);
-  EXPECT_EQ(UIManager::instance->GetText(UIGroupName::MatchMaking, "opponentUsername")->text, "Baraka");
+  EXPECT_EQ(app->menus->currentPanel, UIGroupName::MatchMaking);
+  EXPECT_EQ(app->menus->GetText(UIGroupName::MatchMaking, "opponentUsername")->text, "Baraka");
 }
 
 TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAfterAFinishedMatch) {
   CountReceived();
   PlayerState::userName = "Amani";
-  auto* ui = UIManager::instance;
-  auto text = [&](const char* key) { return UIManager::instance->GetText(UIGroupName::MatchMaking, key)->text; };
-  auto shownKey = [&](const char* key) { return Shown(UIManager::instance->GetText(UIGroupName::MatchMaking, key)); };
+  auto* ui = app->menus;
+  auto text = [&](const char* key) { return app->menus->GetText(UIGroupName::MatchMaking, key)->text; };
+  auto shownKey = [&](const char* key) { return Shown(app->menus->GetText(UIGroupName::MatchMaking, key)); };
   const std::string found = R"({"status":true,"userName":"Baraka","profileImage":"","avatar":"avatar5","badge":"gold"})";
 
   // In the menu, between rounds: the tournament's heading, both players, no way back.
@@ -1188,7 +1188,7 @@ TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAf
   HelperUtil::ShowSecondaryMessage("quitTournament");
   HelperUtil::ShowLoading();
   ASSERT_TRUE(SendFrame("findMatchStatus", found, 1.0));
-  ui = UIManager::instance;
+  ui = app->menus;
   EXPECT_EQ(ui->currentPanel, UIGroupName::MatchMaking);
   EXPECT_TRUE(SocketController::isMatchMaking);
   EXPECT_EQ(text("heading"), L("tournament"));
@@ -1203,7 +1203,7 @@ TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAf
 
   // No pairing: the server's message, Home, matchmaking over.
   ASSERT_TRUE(SendFrame("findMatchStatus", R"({"status":false,"message":"The tournament is full"})", 1.0));
-  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::Home);
+  EXPECT_EQ(app->menus->currentPanel, UIGroupName::Home);
   EXPECT_FALSE(SocketController::isMatchMaking);
   EXPECT_EQ(PopupText(Popups::SecondaryMessagePopup()), "The tournament is full");
 
@@ -1213,7 +1213,7 @@ TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAf
   ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":70,"gameComplete":true,"gameWinner":"me","tournamentEnd":false})", 1.0));
   ASSERT_TRUE(Shown(GameplayUIManager::instance->ResultPanel()));
   ASSERT_TRUE(SendFrame("findMatchStatus", found, 0.1));
-  ASSERT_TRUE(StepUntil([&] { return InMenuScene() && UIManager::instance->currentPanel == UIGroupName::MatchMaking; }, 5s));
+  ASSERT_TRUE(StepUntil([&] { return InMenuScene() && app->menus->currentPanel == UIGroupName::MatchMaking; }, 5s));
   EXPECT_EQ(text("heading"), L("tournament"));
   EXPECT_EQ(text("opponentUsername"), "Baraka");
   EXPECT_TRUE(SocketController::isMatchMaking);
@@ -1226,7 +1226,7 @@ TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAf
   socket->onFindMatchStatus.Remove(home);
   ASSERT_TRUE(StepUntil([&] { return InMenuScene(); }, 5s));
   Settle(2.0);
-  EXPECT_EQ(UIManager::instance->currentPanel, UIGroupName::Home);
+  EXPECT_EQ(app->menus->currentPanel, UIGroupName::Home);
   EXPECT_FALSE(SocketController::isMatchMaking);
 }
 

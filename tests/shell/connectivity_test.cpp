@@ -195,7 +195,7 @@ TEST_F(ConnectivityTest, ReturningAsksForTheStateOnlyWhereAGameIsGoingOn) {
     Enter(k.scene);
     GameInfo::gameMode = k.mode;
     InternetConnection::HandleDisconnected();
-    HelperUtil::ShowLoading(true, "loading", false, 3);
+    HelperUtil::ShowLoading();
     InternetConnection::HandleConnected();
     EXPECT_FALSE(NoticeShown()) << "the notice goes with the network's return";
     EXPECT_EQ(sent, k.sent ? 1 : 0);

@@ -45,32 +45,6 @@ TEST_F(Deferred, DelayFreezesWithTimeScaleZero) {
   EXPECT_EQ(runs, 1);
 }
 
-TEST_F(Deferred, ConditionAlreadyTrueRunsInsideTheCaller) {
-  int runs = 0;
-  HelperUtil::CallAfterCondition([&] { ++runs; }, [] { return true; });
-  EXPECT_EQ(runs, 1);
-}
-
-TEST_F(Deferred, ConditionPolledEveryHalfSecondAndTestedBeforeCancel) {
-  int runs = 0;
-  bool cond = false, cancel = false;
-  HelperUtil::CallAfterCondition([&] { ++runs; }, [&] { return cond; }, [&] { return cancel; });
-  Run(0.25);
-  cond = cancel = true;  // both hold at the next poll: the action runs
-  Run(0.2);
-  EXPECT_EQ(runs, 0);    // the next poll is at 0.5 s
-  Run(0.1);
-  EXPECT_EQ(runs, 1);
-
-  int other = 0;
-  bool cancel2 = false;
-  HelperUtil::CallAfterCondition([&] { ++other; }, [] { return false; }, [&] { return cancel2; });
-  cancel2 = true;
-  Run(1.0);
-  EXPECT_EQ(other, 0);
-  EXPECT_EQ(HelperUtil::PendingDeferredCalls(), 0u);
-}
-
 TEST_F(Deferred, SurviveSceneLoadsBecauseTheShellHostsThem) {
   int runs = 0;
   HelperUtil::CallAfterDelay([&] { ++runs; }, 0.2f);

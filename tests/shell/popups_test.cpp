@@ -18,7 +18,7 @@ std::string L(const std::string& key) {
 using PopupTest = ShellFixture;
 
 TEST_F(PopupTest, DefaultLabelsAndLocalizedMessage) {
-  HelperUtil::ShowMessage(GameMessagesKey::QuitGame, nullptr, false, false, false, false);
+  HelperUtil::ShowMessage(GameMessagesKey::QuitGame);
   engine::Node* p = Popups::MessagePopup();
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->ActiveInHierarchy());
@@ -26,7 +26,7 @@ TEST_F(PopupTest, DefaultLabelsAndLocalizedMessage) {
   // Sentence case, as every other button of the game.
   EXPECT_EQ(Key(p, "primaryButtonText")->text, L("continue"));
   EXPECT_EQ(Key(p, "secondaryButtonText")->text, L("cancel"));
-  HelperUtil::ShowMessage("Composed by the server", nullptr, true, false, false, true);
+  HelperUtil::ShowMessage("Composed by the server", PopupOptions::ServerNotice());
   EXPECT_EQ(Key(p, "messageTextmesh")->text, "Composed by the server");
   EXPECT_FALSE(ButtonOf(p, "secondaryButton")->ActiveSelf());
 }
@@ -34,12 +34,12 @@ TEST_F(PopupTest, DefaultLabelsAndLocalizedMessage) {
 TEST_F(PopupTest, EmptyLabelKeepsTheEarlierTextAndOnlyLatestActionsRun) {
   int first = 0, second = 0;
   MessageActionData a("yes", "no", [&] { ++first; }, nullptr);
-  HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, &a, false, false, false, false);
+  HelperUtil::ShowSecondaryMessage(GameMessagesKey::QuitGame, {.actions = a});
   engine::Node* p = Popups::SecondaryMessagePopup();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Key(p, "secondaryButtonText")->text, L("no"));
   MessageActionData b("accept", "", [&] { ++second; }, nullptr);
-  HelperUtil::ShowSecondaryMessage(GameMessagesKey::AcceptRequest, &b, false, false, true, false);
+  HelperUtil::ShowSecondaryMessage(GameMessagesKey::AcceptRequest, {.actions = b, .reversed = true});
   EXPECT_EQ(Key(p, "primaryButtonText")->text, L("accept"));
   EXPECT_EQ(Key(p, "secondaryButtonText")->text, L("no"));  // kept from the earlier show
   ButtonOf(p, "primaryButton")->Tap();
@@ -51,8 +51,8 @@ TEST_F(PopupTest, EmptyLabelKeepsTheEarlierTextAndOnlyLatestActionsRun) {
 
 TEST_F(PopupTest, ClickClosesBeforeTheActionSoAnActionCanReopen) {
   engine::Node* p = nullptr;
-  MessageActionData a("", "", [&] { HelperUtil::ShowMessage("again", nullptr, true, false, false, true); }, nullptr);
-  HelperUtil::ShowMessage("first", &a, true, false, false, true);
+  MessageActionData a("", "", [&] { HelperUtil::ShowMessage("again", PopupOptions::ServerNotice()); }, nullptr);
+  HelperUtil::ShowMessage("first", {.actions = a, .buttons = PopupButtons::primaryOnly, .text = PopupText::asGiven});
   p = Popups::MessagePopup();
   ButtonOf(p, "primaryButton")->Tap();
   EXPECT_TRUE(p->ActiveSelf());
@@ -62,17 +62,17 @@ TEST_F(PopupTest, ClickClosesBeforeTheActionSoAnActionCanReopen) {
 TEST_F(PopupTest, LabelsAsGivenWhenLocalizationIsOff) {
   library->setLocalization = false;
   MessageActionData a("Sure", "", nullptr, nullptr);
-  HelperUtil::ShowMessage("literal", &a, false, false, false, false);
+  HelperUtil::ShowMessage("literal", {.actions = a});
   engine::Node* p = Popups::MessagePopup();
   EXPECT_EQ(Key(p, "primaryButtonText")->text, "Sure");
   EXPECT_EQ(Key(p, "messageTextmesh")->text, "literal");
-  HelperUtil::ShowMessage("literal", nullptr, false, false, false, false);
+  HelperUtil::ShowMessage("literal");
   EXPECT_EQ(Key(p, "primaryButtonText")->text, "Continue");
 }
 
 TEST_F(PopupTest, RejoinCountdownFromThirty) {
   int yes = 0, no = 0;
-  HelperUtil::ShowRejoinPopUp(30, [&] { ++yes; }, [&] { ++no; });
+  HelperUtil::ShowRejoinPopUp({.seconds = 30, .onYes = [&] { ++yes; }, .onNo = [&] { ++no; }});
   engine::Node* p = Popups::RejoinPopup();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(Key(p, "messageTextmesh")->text, GameMessages::RejoinTimer(30));
@@ -91,7 +91,7 @@ TEST_F(PopupTest, RejoinCountdownFromThirty) {
 
 TEST_F(PopupTest, RejoinZeroClosesAfterOneSecondAndButtonsAreCrossed) {
   int yes = 0, no = 0;
-  HelperUtil::ShowRejoinPopUp(0, [&] { ++yes; }, [&] { ++no; });
+  HelperUtil::ShowRejoinPopUp({.seconds = 0, .onYes = [&] { ++yes; }, .onNo = [&] { ++no; }});
   engine::Node* p = Popups::RejoinPopup();
   EXPECT_EQ(Key(p, "messageTextmesh")->text, GameMessages::RejoinTimer(0));
   Run(63.0 / 64);
@@ -100,7 +100,7 @@ TEST_F(PopupTest, RejoinZeroClosesAfterOneSecondAndButtonsAreCrossed) {
   EXPECT_FALSE(p->ActiveSelf());
   EXPECT_EQ(yes + no, 0);
 
-  HelperUtil::ShowRejoinPopUp(30, [&] { ++yes; }, [&] { ++no; });
+  HelperUtil::ShowRejoinPopUp({.seconds = 30, .onYes = [&] { ++yes; }, .onNo = [&] { ++no; }});
   ButtonOf(p, "secondaryButton")->Tap();  // labelled "yes"
   EXPECT_EQ(yes, 1);
   EXPECT_FALSE(p->ActiveSelf());
@@ -116,7 +116,7 @@ TEST_F(PopupTest, LoadingScreens) {
   HelperUtil::HideSecondaryLoading();
   EXPECT_FALSE(HelperUtil::IsSecondaryLoadingActive());
 
-  HelperUtil::ShowLoading(false, "loading", true, 0.5f);
+  HelperUtil::ShowLoading({.background = false, .hideAfter = 0.5f});
   engine::Node* l = Popups::LoadingScreen();
   ASSERT_NE(l, nullptr);
   EXPECT_FLOAT_EQ(l->FindByKeyAs<engine::Image>("backgroundImage")->color.a, 0);
