@@ -735,10 +735,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     if (b.dropped > closeAfterDropped) {
       log(`game server: a socket of ${socket.data.userId} sent events far too fast and was closed`);
       socket.data.closed = true;
-      // In a cluster the events taken before are still on their way to the holder (or
-      // wait for the holder to be known): they are answered first.
+      // In a cluster the events taken before are still on their way to the holder: they
+      // are answered first.
       if (!link) socket.disconnect(true);
-      else if (socket.data.early) socket.data.whenPlaced = () => globalThis.setTimeout(() => socket.disconnect(true), 100);
       else globalThis.setTimeout(() => socket.disconnect(true), 100);
     } else if (now - b.warnedAt >= 5000) {
       b.warnedAt = now;
@@ -983,7 +982,9 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   }
   // In a cluster "newer" is the connection's number: one of a lower number is refused, and
   // one not yet numbered learns the number it must exceed.
+  const placing = new Map(); // userId -> sockets of the user being placed (cluster)
   function replaceBelow(userId, seq) {
+    for (const old of placing.get(userId) || []) if (!(old.data.seq > seq)) old.data.above = Math.max(old.data.above || 0, seq);
     for (const old of everySocket.get(userId) || []) {
       if (old.data.closed) continue;
       if (old.data.seq === undefined) old.data.above = Math.max(old.data.above || 0, seq);
@@ -994,7 +995,11 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
   io.on('connection', (socket) => {
     const token = socket.handshake.headers['x-access-token'];
     const user = typeof token === 'string' ? store.userByToken(token) : null;
-    if (!user) return refuse(socket);
+    if (!user || (socket.data.userId && socket.data.userId !== user.id)) {
+      // Ended between its placement and now: the presence it wrote goes.
+      if (link && socket.data.tag) link.clearPresence(socket.data.userId, socket.data.tag);
+      return refuse(socket);
+    }
     const userId = user.id;
     socket.data.userId = userId;
     socket.data.token = token;
@@ -1009,44 +1014,65 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
     socket.on('disconnect', () => onSocketGone(socket));
     if (!link) return arrive(userId, socket);
 
-    // Events that come before the holder is known wait for it, in order.
-    socket.data.early = [];
+    // Placed before it was accepted (below): its holder is known and its room heard.
     socket.join(userRoom(userId));
-    let tag = '';
-    (async () => {
-      const seq = Number(await link.nextSeq(userId));
-      socket.data.seq = seq;
-      tag = `${seq}:${here}:${socket.id}`;
-      replaceBelow(userId, seq);
-      link.broadcast({ op: 'replaced', userId, seq });
-      // A newer connection was numbered first: this one is over before it began.
-      if (socket.data.above > seq) return null;
-      await link.subscribed(userRoom(userId));
-      if (!(await link.setPresence(userId, seq, tag))) return null;
-      return link.claimHolder(userId);
-    })().then((holder) => {
-      const early = socket.data.early;
-      socket.data.early = null;
-      if (closed) return;
-      if (holder === null) {
-        if (!socket.data.closed) refuse(socket, 'replaced');
-        return;
-      }
-      if (socket.data.gone || socket.data.closed) {
-        link.clearPresence(userId, tag);
-        if (socket.data.gone) return;
-      }
-      socket.data.tag = tag;
-      routes.set(userId, String(holder));
-      toHolder(userId, { op: 'arrive', userId, socketId: socket.id, seq: socket.data.seq, edge: here, language: socket.data.language });
-      for (const [event, raw] of early) toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
-      if (socket.data.whenPlaced) socket.data.whenPlaced();
-    }).catch((err) => {
-      log(`game server: a connection of ${userId} could not be placed: ${err.message}`);
-      socket.disconnect(true);
-    });
+    if (closed) return undefined;
+    if (!socket.data.holder || socket.data.above > socket.data.seq) {
+      if (socket.data.above > socket.data.seq) return refuse(socket, 'replaced');
+      log(`game server: a connection of ${userId} could not be placed`);
+      return socket.disconnect(true);
+    }
+    routes.set(userId, socket.data.holder);
+    toHolder(userId, { op: 'arrive', userId, socketId: socket.id, seq: socket.data.seq, edge: here, language: socket.data.language });
     return undefined;
   });
+
+  // In a cluster a connection is placed before it is accepted: numbered, its room's
+  // channel heard, its presence written and its holder known. Only then is the client
+  // told that it is connected, so that nothing sent to it from that moment on is lost,
+  // and no event of it comes before its holder is known.
+  if (link) {
+    io.use((socket, next) => {
+      const token = socket.handshake.headers['x-access-token'];
+      let user = null;
+      try {
+        user = typeof token === 'string' ? store.userByToken(token) : null;
+      } catch {
+        user = null;
+      }
+      if (!user) return next(); // refused once connected
+      const userId = user.id;
+      socket.data.userId = userId;
+      const mine = placing.get(userId) || new Set();
+      mine.add(socket);
+      placing.set(userId, mine);
+      (async () => {
+        const seq = Number(await link.nextSeq(userId));
+        socket.data.seq = seq;
+        replaceBelow(userId, seq);
+        link.broadcast({ op: 'replaced', userId, seq });
+        // A newer connection was numbered first: this one is over before it began.
+        if (socket.data.above > seq) return;
+        await link.subscribed(userRoom(userId));
+        const tag = `${seq}:${here}:${socket.id}`;
+        if (!(await link.setPresence(userId, seq, tag))) return;
+        socket.data.holder = String(await link.claimHolder(userId));
+        socket.data.tag = tag;
+      })().catch((err) => {
+        log(`game server: placing a connection of ${userId} failed: ${err.message}`);
+      }).finally(() => {
+        mine.delete(socket);
+        if (mine.size === 0 && placing.get(userId) === mine) placing.delete(userId);
+        // A client gone meanwhile is never connected: its presence goes with it.
+        if (socket.conn.readyState !== 'open' && socket.data.tag) {
+          link.clearPresence(userId, socket.data.tag);
+          socket.data.tag = '';
+        }
+        next();
+      });
+      return undefined;
+    });
+  }
 
   function onSocketEvent(socket, event, raw) {
     const { userId } = socket.data;
@@ -1066,8 +1092,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       const language = readBody(raw).language;
       if (LANGUAGES.has(language)) socket.data.language = language;
     }
-    if (socket.data.early) socket.data.early.push([event, raw]);
-    else toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
+    toHolder(userId, { op: 'event', userId, socketId: socket.id, event, body: raw });
   }
 
   function onSocketGone(socket) {
@@ -1081,8 +1106,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
       depart(userId, socket.id);
       return;
     }
-    socket.data.gone = true;
-    if (socket.data.early || !socket.data.tag) return; // never placed: its holder never heard of it
+    if (!socket.data.tag) return; // never placed: its holder never heard of it
     link.clearPresence(userId, socket.data.tag);
     toHolder(userId, { op: 'leave', userId, socketId: socket.id });
     if (!everySocket.has(userId)) routes.delete(userId);
