@@ -166,6 +166,7 @@ RestAPIManager* RestAPIManager::Create(AppContext& app, RestAPISettings settings
     if (owner.Get()) {
       self->profile.Clear();
       self->shop.Clear();
+      self->friends.Clear();
     }
   };
   return self;
@@ -351,10 +352,10 @@ RestCall<Record> RestAPIManager::Standard(const char* url, bool withToken, std::
                                           std::function<void(const Record&)> keep) {
   return Send<Record>(
       url, withToken ? std::optional<std::string>(AuthToken()) : std::nullopt, std::move(form),
-      [logLabel, keep = std::move(keep)](const Answer& answer) -> RestResult<Record> {
+      [logLabel, keep = std::move(keep), session = session::Serial()](const Answer& answer) -> RestResult<Record> {
         if (DebugMessage::IsDebuggable()) DebugMessage::Log(std::string(logLabel) + Loggable(answer.body));
         auto result = ReadRecord<Record>(answer.root, answer.status);
-        if (result && keep) keep(*result);
+        if (result && keep && session == session::Serial()) keep(*result);
         return result;
       },
       std::move(callback), std::move(after));
@@ -516,31 +517,39 @@ RestCall<response::LeaderBoardResponse> RestAPIManager::LeaderBoard_Post(
 
 RestCall<response::AddFriendResponse> RestAPIManager::AddFriend_Post(const std::string& userId,
                                                                      Callback<response::AddFriendResponse> callback) {
-  return Standard(Root_URL_AddFriend, true, ToForm(request::FriendRequest{userId}), "Add friend response::: ",
-                  std::move(callback));
+  return Standard<response::AddFriendResponse>(
+      Root_URL_AddFriend, true, ToForm(request::FriendRequest{userId}), "Add friend response::: ", std::move(callback),
+      nullptr, [this, userId](const response::AddFriendResponse&) { friends.FriendAdded(userId); });
 }
 
 RestCall<response::BlockUnBlockResponse> RestAPIManager::BlockUser_Post(
     const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
-  return Standard(Root_URL_BlockUser, true, ToForm(request::BlockRequest{userId}), "Block user response::: ",
-                  std::move(callback));
+  return Standard<response::BlockUnBlockResponse>(
+      Root_URL_BlockUser, true, ToForm(request::BlockRequest{userId}), "Block user response::: ", std::move(callback),
+      nullptr, [this, userId](const response::BlockUnBlockResponse&) { friends.BlockConfirmed(userId); });
 }
 
 RestCall<response::BlockUnBlockResponse> RestAPIManager::UnBlockUser_Post(
     const std::string& userId, Callback<response::BlockUnBlockResponse> callback) {
-  return Standard(Root_URL_UnBlockUser, true, ToForm(request::BlockRequest{userId}), "UnBlock user response::: ",
-                  std::move(callback));
+  return Standard<response::BlockUnBlockResponse>(
+      Root_URL_UnBlockUser, true, ToForm(request::BlockRequest{userId}), "UnBlock user response::: ",
+      std::move(callback), nullptr,
+      [this, userId](const response::BlockUnBlockResponse&) { friends.UnblockConfirmed(userId); });
 }
 
 RestCall<response::FriendsListResponse> RestAPIManager::FriendsList_Post(
     const std::string& searchKey, Callback<response::FriendsListResponse> callback) {
-  return Standard(Root_URL_Friends, true, ToForm(request::FriendsListRequest{searchKey}), "Friends response::: ",
-                  std::move(callback));
+  return Standard<response::FriendsListResponse>(
+      Root_URL_Friends, true, ToForm(request::FriendsListRequest{searchKey}), "Friends response::: ",
+      std::move(callback), nullptr,
+      [this, searchKey](const response::FriendsListResponse& r) { friends.SetFriends(searchKey, r.data); });
 }
 
 RestCall<response::BlockedUsersResponse> RestAPIManager::BlockedUsers_Get(
     Callback<response::BlockedUsersResponse> callback) {
-  return Standard(Root_URL_BlockedUsers, true, std::nullopt, "Blocked users response::: ", std::move(callback));
+  return Standard<response::BlockedUsersResponse>(
+      Root_URL_BlockedUsers, true, std::nullopt, "Blocked users response::: ", std::move(callback), nullptr,
+      [this](const response::BlockedUsersResponse& r) { friends.SetBlocked({}, r.data); });
 }
 
 RestCall<response::SendRequestResponse> RestAPIManager::SendGameRequest_Post(
@@ -551,8 +560,10 @@ RestCall<response::SendRequestResponse> RestAPIManager::SendGameRequest_Post(
 
 RestCall<response::GameRequestsResponse> RestAPIManager::GameRequests_Post(
     const std::string& searchKey, Callback<response::GameRequestsResponse> callback) {
-  return Standard(Root_URL_GameRequests, true, ToForm(request::GameRequestsRequest{searchKey}),
-                  "Game requests response::: ", std::move(callback));
+  return Standard<response::GameRequestsResponse>(
+      Root_URL_GameRequests, true, ToForm(request::GameRequestsRequest{searchKey}), "Game requests response::: ",
+      std::move(callback), nullptr,
+      [this, searchKey](const response::GameRequestsResponse& r) { friends.SetRequests(searchKey, r.data); });
 }
 
 RestCall<response::ShopResponse> RestAPIManager::ShopData_Get(Callback<response::ShopResponse> callback) {
@@ -564,11 +575,7 @@ RestCall<response::ItemPurchaseResponse> RestAPIManager::PurchaseItem_Post(
     const std::string& itemId, Callback<response::ItemPurchaseResponse> callback) {
   return Standard<response::ItemPurchaseResponse>(
       Root_URL_PurchaseItem, true, ToForm(request::PurchaseItemRequest{itemId}), "Item purchase response::: ",
-      std::move(callback), nullptr,
-      [this, itemId, session = session::Serial()](const response::ItemPurchaseResponse&) {
-        // Bought by the account that asked: a list shown since to another one is not its.
-        if (session == session::Serial()) shop.MarkOwned(itemId);
-      });
+      std::move(callback), nullptr, [this, itemId](const response::ItemPurchaseResponse&) { shop.MarkOwned(itemId); });
 }
 
 RestCall<response::NotificationResponse> RestAPIManager::Notifications_Post(

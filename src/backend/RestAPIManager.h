@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backend/Form.h"
+#include "backend/FriendsStore.h"
 #include "backend/ProfileStore.h"
 #include "backend/RestResult.h"
 #include "backend/ShopCatalogue.h"
@@ -106,6 +107,9 @@ class RestAPIManager : public engine::Component {
   ProfileStore profile;
   // The shop's items from the last list answer, with the purchases confirmed since.
   ShopCatalogue shop;
+  // The friends, game requests and blocked players from the last list answers, with the
+  // blocks, unblocks and friends added confirmed since.
+  FriendsStore friends;
 
   // Requests sent whose results have not been handed to their callers yet.
   std::size_t PendingRequests() const;
@@ -180,8 +184,9 @@ class RestAPIManager : public engine::Component {
                         Reader<Record> read, Callback<Record> callback,
                         std::function<void(const std::string& body)> after = nullptr);
   // The record of an answer, or Refused with the backend's message when it is not a
-  // success. On a success `keep` runs before the caller has the record, `after` once it
-  // has.
+  // success. On a success `keep` runs before the caller has the record (and only when no
+  // session has ended since the request went out: the stores hold the signed-in player's
+  // own), `after` once it has.
   template <class Record>
   RestCall<Record> Standard(const char* url, bool withToken, std::optional<APIForm> form, const char* logLabel,
                             Callback<Record> callback, std::function<void(const std::string& body)> after = nullptr,

@@ -96,23 +96,18 @@ engine::RecyclingList* UIManager::ListOf(ListKind kind) {
   return container ? dynamic_cast<engine::RecyclingList*>(container->Parent()) : nullptr;
 }
 
-void UIManager::ShowList(ListKind kind, std::vector<ListRow> rows) {
+void UIManager::ShowList(ListKind kind, std::vector<ListRow> rows, bool fromTop) {
   auto& stored = listRows[static_cast<int>(kind)];
   stored = std::move(rows);
   const auto place = PlaceOf(kind);
   if (auto* empty = GetGameObject(place.screen, place.empty)) empty->SetActive(stored.empty());
-  if (auto* list = ListOf(kind)) list->Init(static_cast<int>(stored.size()));
-}
-
-void UIManager::RemoveListRow(ListKind kind, const std::string& id) {
-  auto& rows = listRows[static_cast<int>(kind)];
-  const bool byRoom = kind == ListKind::gameRequests;
-  rows.erase(std::remove_if(rows.begin(), rows.end(),
-                            [&](const ListRow& r) { return (byRoom ? r.roomId : r.userId) == id; }),
-             rows.end());
-  const auto place = PlaceOf(kind);
-  if (auto* empty = GetGameObject(place.screen, place.empty)) empty->SetActive(rows.empty());
-  if (auto* list = ListOf(kind)) list->SetCount(static_cast<int>(rows.size()));
+  if (auto* list = ListOf(kind)) {
+    if (fromTop) {
+      list->Init(static_cast<int>(stored.size()));
+    } else {
+      list->SetCount(static_cast<int>(stored.size()));
+    }
+  }
 }
 
 ListRow* UIManager::FindListRow(ListKind kind, const std::string& userId) {
@@ -156,19 +151,14 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
       Show(row, "blockBtn", kind != ListKind::blocked);
       Show(row, "unBlockBtn", kind == ListKind::blocked);
       Bind(row, "sendRequestBtn", Owned([this, id] { SendRequest(id); }));
-      Bind(row, "blockBtn", Owned([this, kind, id, who = r.userName] {
-             AskToBlock(who, Owned([this, kind, id] {
-               if (!app.rest) return;
-               menus::Follow(app.rest->BlockUser_Post(id), menus::kWaitShown,
-                             menus::OnSuccess(Owned(
-                                 [this, kind, id](response::BlockUnBlockResponse&) { RemoveListRow(kind, id); })));
+      // The lists follow the store once the backend has confirmed.
+      Bind(row, "blockBtn", Owned([this, id, who = r.userName] {
+             AskToBlock(who, Owned([this, id] {
+               if (app.rest) menus::Follow(app.rest->BlockUser_Post(id), menus::kWaitShown);
              }));
            }));
-      Bind(row, "unBlockBtn", Owned([this, kind, id] {
-             if (!app.rest) return;
-             menus::Follow(app.rest->UnBlockUser_Post(id), menus::kWaitShown,
-                           menus::OnSuccess(Owned(
-                               [this, kind, id](response::BlockUnBlockResponse&) { RemoveListRow(kind, id); })));
+      Bind(row, "unBlockBtn", Owned([this, id] {
+             if (app.rest) menus::Follow(app.rest->UnBlockUser_Post(id), menus::kWaitShown);
            }));
       break;
     }
@@ -177,19 +167,14 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
       const std::string room = r.roomId;
       const int coins = r.coins;
       Bind(row, "acceptBtn", Owned([this, room, coins] { AcceptRequest(room, coins); }));
-      Bind(row, "rejectBtn", Owned([this, room] {
-             AnswerRequest(room, false);
-             RemoveListRow(ListKind::gameRequests, room);
-           }));
+      Bind(row, "rejectBtn", Owned([this, room] { AnswerRequest(room, false); }));
       // Blocking the sender also answers the request: otherwise it would wait unanswered.
       Bind(row, "blockBtn", Owned([this, id, room, who = r.userName] {
              AskToBlock(who, Owned([this, id, room] {
                if (!app.rest) return;
                menus::Follow(app.rest->BlockUser_Post(id), menus::kWaitShown,
-                             menus::OnSuccess(Owned([this, room](response::BlockUnBlockResponse&) {
-                               AnswerRequest(room, false);
-                               RemoveListRow(ListKind::gameRequests, room);
-                             })));
+                             menus::OnSuccess(Owned(
+                                 [this, room](response::BlockUnBlockResponse&) { AnswerRequest(room, false); })));
              }));
            }));
       break;
@@ -197,33 +182,25 @@ void UIManager::FillListRow(ListKind kind, int index, engine::Node& row) {
   }
 }
 
+// The leaderboard's marks follow what the store is told the backend confirmed.
 void UIManager::LeaderBoardAction(const std::string& userId, LeaderBoardStep step) {
   if (!app.rest) return;
-  auto done = [this, userId, step] {
-    auto* r = FindListRow(ListKind::leaderboard, userId);
-    if (!r) return;
-    if (step == LeaderBoardStep::addFriend) r->isFriend = true;
-    if (step == LeaderBoardStep::block) r->isBlock = true;
-    if (step == LeaderBoardStep::unblock) r->isBlock = false;
-    if (auto* list = ListOf(ListKind::leaderboard)) list->SetCount(list->Count());
-  };
   switch (step) {
     case LeaderBoardStep::addFriend:
-      menus::Follow(app.rest->AddFriend_Post(userId), menus::kWaitShown,
-                    menus::OnSuccess(Owned([done](response::AddFriendResponse&) { done(); })));
+      menus::Follow(app.rest->AddFriend_Post(userId), menus::kWaitShown);
       break;
     case LeaderBoardStep::block:
-      menus::Follow(app.rest->BlockUser_Post(userId), menus::kWaitShown,
-                    menus::OnSuccess(Owned([done](response::BlockUnBlockResponse&) { done(); })));
+      menus::Follow(app.rest->BlockUser_Post(userId), menus::kWaitShown);
       break;
     case LeaderBoardStep::unblock:
-      menus::Follow(app.rest->UnBlockUser_Post(userId), menus::kWaitShown,
-                    menus::OnSuccess(Owned([done](response::BlockUnBlockResponse&) { done(); })));
+      menus::Follow(app.rest->UnBlockUser_Post(userId), menus::kWaitShown);
       break;
   }
 }
 
 void UIManager::AnswerRequest(const std::string& roomId, bool accept) {
+  // Turned down, it waits for nothing: gone from the list at once.
+  if (!accept && app.rest) app.rest->friends.RequestAnswered(roomId);
   if (app.socket)
     app.socket->Request(SocketController::RequestStatus_SE, halvorn::socket::responses::RequestStatusRequest{roomId, accept},
                         SocketController::RefusedMatchmaking);
@@ -307,13 +284,11 @@ void UIManager::SetLeaderBoardData(const std::string& status, const std::string&
 void UIManager::SetFriendsData(const std::string& searchKey, bool canOpenScreen) {
   if (!app.rest) return;
   menus::Follow(app.rest->FriendsList_Post(searchKey), menus::kWaitShown,
-                menus::OnSuccess(Owned([this, canOpenScreen](response::FriendsListResponse& r) {
-    std::vector<ListRow> rows;
-    for (const auto& u : r.data) rows.push_back(RowOf(u));
+                menus::OnSuccess(Owned([this, canOpenScreen](response::FriendsListResponse&) {
+    // The rows are the store's, which this answer has just filled.
     if (canOpenScreen) ActivatePanel(UIGroupName::LeaderboardAndFriends);
     if (auto* o = GetGameObject(UIGroupName::LeaderboardAndFriends, "friends")) o->SetActive(true);
     if (auto* o = GetGameObject(UIGroupName::LeaderboardAndFriends, "leaderboard")) o->SetActive(false);
-    ShowList(ListKind::friends, std::move(rows));
     UpdateLeaderBoardAndFriendsButtons(UIGroupName::LeaderboardAndFriends, true);
   })));
 }
@@ -321,13 +296,10 @@ void UIManager::SetFriendsData(const std::string& searchKey, bool canOpenScreen)
 void UIManager::SetFriendsListData(const std::string& searchKey, bool canOpenScreen) {
   if (!app.rest) return;
   menus::Follow(app.rest->FriendsList_Post(searchKey), menus::kWaitShown,
-                menus::OnSuccess(Owned([this, canOpenScreen](response::FriendsListResponse& r) {
-    std::vector<ListRow> rows;
-    for (const auto& u : r.data) rows.push_back(RowOf(u));
+                menus::OnSuccess(Owned([this, canOpenScreen](response::FriendsListResponse&) {
     if (canOpenScreen) ActivatePanel(UIGroupName::PlayWithFriends);
     if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "friendsList")) o->SetActive(true);
     if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "gameRequests")) o->SetActive(false);
-    ShowList(ListKind::challenge, std::move(rows));
     UpdatePlayWithFriendsButtons(UIGroupName::PlayWithFriends, true);
   })));
 }
@@ -335,19 +307,10 @@ void UIManager::SetFriendsListData(const std::string& searchKey, bool canOpenScr
 void UIManager::SetGameRequestsData(const std::string& searchKey, bool canOpenScreen) {
   if (!app.rest) return;
   menus::Follow(app.rest->GameRequests_Post(searchKey), menus::kWaitShown,
-                menus::OnSuccess(Owned([this, canOpenScreen](response::GameRequestsResponse& r) {
-    std::vector<ListRow> rows;
-    for (const auto& u : r.data) {
-      ListRow row = RowOf(u);
-      row.userId = u.userId;
-      row.roomId = u._id;
-      row.coins = u.coins;
-      rows.push_back(std::move(row));
-    }
+                menus::OnSuccess(Owned([this, canOpenScreen](response::GameRequestsResponse&) {
     if (canOpenScreen) ActivatePanel(UIGroupName::PlayWithFriends);
     if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "gameRequests")) o->SetActive(true);
     if (auto* o = GetGameObject(UIGroupName::PlayWithFriends, "friendsList")) o->SetActive(false);
-    ShowList(ListKind::gameRequests, std::move(rows));
     UpdatePlayWithFriendsButtons(UIGroupName::PlayWithFriends, false);
   })));
 }
@@ -355,12 +318,51 @@ void UIManager::SetGameRequestsData(const std::string& searchKey, bool canOpenSc
 void UIManager::SetBlockedUsersData() {
   if (!app.rest) return;
   menus::Follow(app.rest->BlockedUsers_Get(), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::BlockedUsersResponse& r) {
+                menus::OnSuccess(Owned([this](response::BlockedUsersResponse&) { ActivatePanel(UIGroupName::BlockedUsers); })));
+}
+
+void UIManager::ShowFriends(const FriendsStore& store, const FriendsChange& change) {
+  using Kind = FriendsChange::Kind;
+  auto players = [](const FriendsList<FriendsStore::User>& list) {
     std::vector<ListRow> rows;
-    for (const auto& u : r.data) rows.push_back(RowOf(u));
-    ActivatePanel(UIGroupName::BlockedUsers);
-    ShowList(ListKind::blocked, std::move(rows));
-  })));
+    rows.reserve(list.rows.size());
+    for (const auto& u : list.rows) rows.push_back(RowOf(u));
+    return rows;
+  };
+  auto requests = [&] {
+    std::vector<ListRow> rows;
+    rows.reserve(store.Requests().rows.size());
+    for (const auto& u : store.Requests().rows) {
+      ListRow row = RowOf(u);
+      row.userId = u.userId;
+      row.roomId = u._id;
+      row.coins = u.coins;
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  };
+  // A new list starts at its top; a list that lost or gained a row keeps its place.
+  const bool listed = change.kind == Kind::FriendsListed || change.kind == Kind::RequestsListed ||
+                      change.kind == Kind::BlockedListed || change.kind == Kind::Cleared;
+  if (change.kind == Kind::FriendsListed || !listed) {
+    ShowList(ListKind::friends, players(store.Friends()), listed);
+    ShowList(ListKind::challenge, players(store.Friends()), listed);
+  }
+  if (change.kind == Kind::RequestsListed || !listed) ShowList(ListKind::gameRequests, requests(), listed);
+  if (change.kind == Kind::BlockedListed || !listed) ShowList(ListKind::blocked, players(store.Blocked()), listed);
+  if (change.kind == Kind::Cleared) {
+    ShowList(ListKind::friends, {});
+    ShowList(ListKind::challenge, {});
+    ShowList(ListKind::gameRequests, {});
+    ShowList(ListKind::blocked, {});
+    return;
+  }
+  if (auto* r = change.id.empty() ? nullptr : FindListRow(ListKind::leaderboard, change.id)) {
+    if (change.kind == Kind::Befriended) r->isFriend = true;
+    if (change.kind == Kind::Blocked) r->isBlock = true, r->isFriend = false;
+    if (change.kind == Kind::Unblocked) r->isBlock = false;
+    if (auto* list = ListOf(ListKind::leaderboard)) list->SetCount(list->Count());
+  }
 }
 
 void UIManager::UpdateLeaderBoardAndFriendsButtons(const std::string& screenName, bool changeTo) {
@@ -403,6 +405,9 @@ void UIManager::BindFriends() {
       list->onFill = Owned([this, kind](int index, engine::Node& row) { FillListRow(kind, index, row); });
     }
   }
+  if (app.rest)
+    friendsListener_ = app.rest->friends.onChange.Add(
+        Owned([this](const FriendsStore& store, const FriendsChange& change) { ShowFriends(store, change); }));
   HomeButton("leaderboard", true, [this] {
     ClearInputFields(UIGroupName::LeaderboardAndFriends);
     SetLeaderBoardData("all", "", true);

@@ -68,6 +68,8 @@ void UIManager::OnDestroy() {
   socialListener_ = socialFailureListener_ = 0;
   if (shopListener_ && app.rest) app.rest->shop.onChange.Remove(shopListener_);
   shopListener_ = 0;
+  if (friendsListener_ && app.rest) app.rest->friends.onChange.Remove(friendsListener_);
+  friendsListener_ = 0;
 }
 
 // ---- registry -------------------------------------------------------------------------

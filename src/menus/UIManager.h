@@ -36,6 +36,8 @@ namespace halvorn::socket::responses {
 struct TournamentFixtureResponse;
 }
 class ShopCatalogue;
+class FriendsStore;
+struct FriendsChange;
 
 namespace menus {
 enum class ShopItemKind { theme, deck, emoji };
@@ -290,8 +292,12 @@ class UIManager : public engine::Component {
   void UpdateLeaderBoardTimePeriodButtons(const std::string& buttonName);
   // The recycling list that shows a list, or null.
   engine::RecyclingList* ListOf(menus::ListKind kind);
-  // Replaces a list's rows and shows its empty state exactly when there are none.
-  void ShowList(menus::ListKind kind, std::vector<menus::ListRow> rows);
+  // Replaces a list's rows and shows its empty state exactly when there are none; from its
+  // top, or (a row went or came) keeping the place in view.
+  void ShowList(menus::ListKind kind, std::vector<menus::ListRow> rows, bool fromTop = true);
+  // The friends' lists and the leaderboard's marks follow the store.
+  void ShowFriends(const FriendsStore& store, const FriendsChange& change);
+  engine::ListenerId friendsListener_ = 0;
 
   // ---- head to head and matchmaking -----------------------------------------------------
   int coinsToPlay = 0;
@@ -370,7 +376,6 @@ class UIManager : public engine::Component {
   void BindFriends();
   enum class LeaderBoardStep { addFriend, block, unblock };
   void FillListRow(menus::ListKind kind, int index, engine::Node& row);
-  void RemoveListRow(menus::ListKind kind, const std::string& id);
   menus::ListRow* FindListRow(menus::ListKind kind, const std::string& userId);
   void LeaderBoardAction(const std::string& userId, LeaderBoardStep step);
   void AnswerRequest(const std::string& roomId, bool accept);

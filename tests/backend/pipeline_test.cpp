@@ -2,10 +2,13 @@
 // every answer shape the backend should not send, each ending in the result its caller
 // gets. Nothing here may show a popup or the loading screen: that is the caller's.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "BackendFixture.h"
 #include "engine/json/Json.h"
+#include "session/Session.h"
 
 using namespace backend_test;
 using namespace std::chrono_literals;
@@ -307,6 +310,46 @@ TEST_F(PipelineTest, EachAnswerIsReadIntoAFreshRecordAndTheProfileStoreFollowsTh
   api->GetProfile_Get(nullptr);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(api->profile.Data().coins, 300);
+}
+
+// The stores hold the signed-in player's own: an answer to a request sent before the
+// session ended is the caller's to see, and fills no store for whoever signs in next.
+TEST_F(PipelineTest, AnAnswerAskedForInAnEndedSessionFillsNoStore) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::function<void()> send;
+    std::function<bool()> known;
+  };
+  const std::vector<Case> cases = {
+      {"profile", R"({"success":true,"message":"","data":{"userId":"u1","userName":"Ann"}})",
+       [&] { api->GetProfile_Get(); }, [&] { return api->profile.Known(); }},
+      {"shop list", R"({"success":true,"message":"","data":{"emojis":[{"_id":"e1"}]}})",
+       [&] { api->ShopData_Get(); }, [&] { return api->shop.Known(); }},
+      {"friends", R"({"success":true,"message":"","data":[{"_id":"u2","userName":"Bo"}]})",
+       [&] { api->FriendsList_Post(""); }, [&] { return api->friends.Friends().known; }},
+      {"game requests", R"({"success":true,"message":"","data":[{"_id":"r1","userId":"u2"}]})",
+       [&] { api->GameRequests_Post(""); }, [&] { return api->friends.Requests().known; }},
+      {"blocked", R"({"success":true,"message":"","data":[{"_id":"u3"}]})",
+       [&] { api->BlockedUsers_Get(); }, [&] { return api->friends.Blocked().known; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignIn(LoginType::email);
+    server->Script(Reply(200, c.body));
+    c.send();
+    // Answers are handed over in the frame's network step, so this comes first.
+    session::EndSession(session::kRestUnauthorized);
+    SignIn(LoginType::email);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(c.known());
+    // Asked for in this session, the same answer fills it.
+    server->Script(Reply(200, c.body));
+    c.send();
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(c.known());
+    session::EndSession(session::kRestUnauthorized);
+  }
 }
 
 TEST_F(PipelineTest, TheProfileCopyHoldsTheLastGoodAnswerByteForByte) {
