@@ -82,9 +82,10 @@ void BM_ApplyServerEvent(benchmark::State& state) {
     std::vector<std::string> deck(ids.begin() + 10, ids.end());
     GameInfo::gameMode = GameMode::multiplayer;
     GameInfo::gameType = GameType::random;
-    socket->gameStartResponse.ReadOver(json{{"matchId", "m"}, {"deck", Hidden(deck.size())}, {"turn", "me"}, {"bidRound", false},
-                                            {"cards", Cards(mine)}, {"opponentCards", Hidden(5)}}
-                                           .dump());
+    socket->gameStartResponse = halvorn::socket::responses::GameStartResponse::FromText(
+        json{{"matchId", "m"}, {"deck", Hidden(deck.size())}, {"turn", "me"}, {"bidRound", false},
+             {"cards", Cards(mine)}, {"opponentCards", Hidden(5)}}
+            .dump());
     eng.Scenes().LoadScene(SceneName::Game);
     step(3.0);
     state.ResumeTiming();

@@ -133,7 +133,13 @@ void GameManager::DealOnline(const records::GameStartResponse& start) {
   const gameplay::MatchEvents hands = match_.DealFrom(mine, theirs, start.bidRound);
   Amend([this](gameplay::MatchSnapshot& s) { ReconcilePool(s); });
   serverDeckCount_ = static_cast<int>(start.deck.size());
-  if (unknown) RequestState("a dealt card is not in the catalogue");
+  if (unknown) {
+    RequestState("a dealt card is not in the catalogue");
+  } else if (mine.empty()) {
+    // Every start deals the player a hand; the start is read afresh, so a body without one
+    // leaves the hand empty rather than the last match's.
+    RequestState("a start without the player's hand");
+  }
 
   Present(hands);
 }

@@ -115,6 +115,8 @@ class SocketController : public SocketSystem {
 #undef TQ_DECLARE_HANDLER
 
   bool isSocketLogIn = false;
+  // The start of the match being played, as its own "gameStart" body gave it (read afresh
+  // for every match; nothing of an earlier match's start is left in it).
   halvorn::socket::responses::GameStartResponse gameStartResponse;
   bool isTournamentMatchEnd = false;
 

@@ -203,10 +203,12 @@ void SocketController::OnRejoinGame(const std::string& data) {
 // ---- the match ------------------------------------------------------------------------
 
 void SocketController::OnGameStart(const std::string& data) {
-  if (!gameStartResponse.ReadOver(data)) {
+  rec::GameStartResponse start;
+  if (!engine::json::ReadOverText(data, start)) {
     DebugMessage::LogError("ignored, the body is not a JSON object: gameStart");
     return;
   }
+  gameStartResponse = std::move(start);
   GameInfo::matchID = gameStartResponse.matchId;
   GameInfo::gameMode = GameMode::multiplayer;
   {

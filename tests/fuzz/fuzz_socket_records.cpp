@@ -47,9 +47,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   kReaders[data[0] % kReaderCount](text);
-  // The kept start record is read over again and again in a session.
-  GameStartResponse kept;
-  kept.ReadOver(text);
-  kept.ReadOver(text);
   return 0;
 }

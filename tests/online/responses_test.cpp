@@ -144,36 +144,26 @@ TEST(SocketRecords, SnapshotReadsEveryFieldAndNullTableCardsAsEmpty) {
   EXPECT_TRUE(empty.matchDetails.cards.empty());
 }
 
-TEST(SocketRecords, EachGameStartIsReadOverTheKeptRecord) {
-  GameStartResponse kept;
-  kept.ReadOver(std::string_view(R"({
+TEST(SocketRecords, AGameStartIsReadFromItsOwnBodyAlone) {
+  const auto first = GameStartResponse::FromText(R"({
     "matchId":"m1","turn":"u1","bidRound":true,
     "cards":[{"value":"h1"},{"value":"d7"}],
     "opponentCards":[{"value":"s2"}],
     "deck":[{"value":"c9"}],
     "opponentInfo":{"_id":"u2","userName":"Baraka","profileImage":"uploads/b.png","avatar":"a1","badge":"silver"}
-  })"));
-  EXPECT_EQ(kept.matchId, "m1");
-  ASSERT_EQ(kept.cards.size(), 2u);
-  EXPECT_EQ(kept.cards[1].value, "d7");
-  EXPECT_EQ(kept.opponentInfo.userName, "Baraka");
-  EXPECT_EQ(kept.opponentInfo.profileImage, "uploads/b.png");
-
-  // The next match's body lacks the opponent and the opponent's hand: read over the kept
-  // record, they keep the previous match's values; what the body holds is replaced.
-  kept.ReadOver(std::string_view(R"({"matchId":"m2","cards":[{"value":"c5"}],"opponentInfo":null})"));
-  EXPECT_EQ(kept.opponentInfo.userName, "");  // present but null: a record of defaults
-  kept.ReadOver(std::string_view(
-      R"({"matchId":"m1","opponentInfo":{"_id":"u2","userName":"Baraka"},"opponentCards":[{"value":"s2"}]})"));
-  kept.ReadOver(std::string_view(R"({"matchId":"m2","cards":[{"value":"c5"}]})"));
-  EXPECT_EQ(kept.matchId, "m2");
-  ASSERT_EQ(kept.cards.size(), 1u);
-  EXPECT_EQ(kept.cards[0].value, "c5");
-  EXPECT_EQ(kept.opponentCards.size(), 1u);
-  EXPECT_EQ(kept.opponentInfo.userName, "Baraka");
-  EXPECT_EQ(kept.opponentInfo._id, "u2");
-  // A fresh read of the same body has the defaults.
-  EXPECT_EQ(GameStartResponse::FromText(R"({"matchId":"m2"})").opponentInfo.userName, "");
+  })");
+  EXPECT_EQ(first.matchId, "m1");
+  ASSERT_EQ(first.cards.size(), 2u);
+  EXPECT_EQ(first.cards[1].value, "d7");
+  EXPECT_EQ(first.opponentInfo.userName, "Baraka");
+  EXPECT_EQ(first.opponentInfo.profileImage, "uploads/b.png");
+  // Present but null: a record of defaults; left out: the same.
+  EXPECT_EQ(GameStartResponse::FromText(R"({"matchId":"m2","opponentInfo":null})").opponentInfo.userName, "");
+  const auto next = GameStartResponse::FromText(R"({"matchId":"m2","cards":[{"value":"c5"}]})");
+  EXPECT_EQ(next.matchId, "m2");
+  ASSERT_EQ(next.cards.size(), 1u);
+  EXPECT_TRUE(next.opponentCards.empty());
+  EXPECT_EQ(next.opponentInfo._id, "");
 }
 
 TEST(SocketRecords, TournamentBodiesReadNestedRecordsAndStringLists) {

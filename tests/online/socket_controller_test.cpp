@@ -108,6 +108,38 @@ TEST_F(ControllerFixture, DispatchesEventsToTheirSlotsAndIgnoresUnknownOnes) {
   EXPECT_EQ((*sent)["args"], nlohmann::json::parse(R"([{"roomId":"room-1","status":true}])"));
 }
 
+// The start record used to be read over the previous match's: a start that left out the
+// opponent showed the last match's opponent, with the last match's cards.
+TEST_F(ControllerFixture, EachMatchStartIsReadAfreshAndKeepsNothingOfTheLastMatch) {
+  session::SetAuthToken("Bearer t");
+  auto* c = MakeController();
+  ASSERT_TRUE(StepUntil([&] { return c->SocketLogIn(); }));
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"},
+                             {"event", "gameStart"},
+                             {"body",
+                              {{"matchId", "m1"},
+                               {"turn", "me"},
+                               {"bidRound", true},
+                               {"cards", {{{"value", "H10"}}}},
+                               {"opponentInfo", {{"_id", "o1"}, {"userName", "Ann"}}}}}}));
+  ASSERT_TRUE(StepUntil([&] { return c->gameStartResponse.matchId == "m1"; }));
+  ASSERT_EQ(c->gameStartResponse.opponentInfo.userName, "Ann");
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "gameStart"}, {"body", {{"matchId", "m2"}}}}));
+  ASSERT_TRUE(StepUntil([&] { return c->gameStartResponse.matchId == "m2"; }));
+  EXPECT_EQ(c->gameStartResponse.opponentInfo.userName, "");
+  EXPECT_EQ(c->gameStartResponse.opponentInfo._id, "");
+  EXPECT_TRUE(c->gameStartResponse.cards.empty());
+  EXPECT_TRUE(c->gameStartResponse.turn.empty());
+  EXPECT_FALSE(c->gameStartResponse.bidRound);
+  // A body that is no object leaves the match's start as it was.
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "gameStart"}, {"body", nlohmann::json::array({1})}}));
+  ASSERT_TRUE(peer->Command({{"cmd", "emit"}, {"event", "gameTurn"}, {"body", {{"turn", "u1"}}}}));
+  bool turned = false;
+  c->onGameTurn.Add([&](const std::string&) { turned = true; });
+  ASSERT_TRUE(StepUntil([&] { return turned; }));
+  EXPECT_EQ(c->gameStartResponse.matchId, "m2");
+}
+
 TEST_F(ControllerFixture, Error401InAMatchEndsTheSession) {
   session::SetAuthToken("Bearer old");
   PlayerState::SetLoginType(LoginType::email);

@@ -43,8 +43,6 @@ TQ_JSON_FROM_TEXT(ErrorResponse)
 TQ_JSON_FROM_TEXT(CoinsUpdateResponse)
 TQ_JSON_FROM_TEXT(LanguageResponse)
 
-bool GameStartResponse::ReadOver(std::string_view text) { return engine::json::ReadOverText(text, *this); }
-
 TQ_JSON_WRITERS(BidRoundRequest)
 TQ_JSON_WRITERS(BidCardRequest)
 TQ_JSON_WRITERS(PlayCardRequest)

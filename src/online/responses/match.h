@@ -78,8 +78,8 @@ BOOST_DESCRIBE_STRUCT(Opponent, (PlayerInfo), ())
 
 // ---- received
 
-// "gameStart". The socket controller keeps one and reads every start over it (ReadOver),
-// so a key a later body leaves out keeps the previous match's value.
+// "gameStart". The socket controller keeps the last match's, each read afresh from its own
+// body: a key the body leaves out has its default, never the previous match's value.
 struct GameStartResponse {
   std::string matchId;
   std::vector<Deck> deck;
@@ -90,8 +90,6 @@ struct GameStartResponse {
   OpponentInfo opponentInfo;
 
   static GameStartResponse FromText(std::string_view text);
-  // Reads a new match's body over this record; false when the text is not an object.
-  bool ReadOver(std::string_view text);
 };
 BOOST_DESCRIBE_STRUCT(GameStartResponse, (), (matchId, deck, turn, bidRound, cards, opponentCards, opponentInfo))
 
