@@ -20,6 +20,7 @@
 #include "configuration/GameLibrary.h"
 #include "engine/Assets.h"
 #include "engine/Engine.h"
+#include "engine/RecyclingList.h"
 #include "menus/MenuScene.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
@@ -199,12 +200,26 @@ struct RestMenuFixture : ::testing::Test {
     auto* s = ui->registry.Screen(screen);
     return s && s->ActiveInHierarchy();
   }
-  std::size_t Sent(const std::string& path) {
+  // Requests whose path ends so; with a method, only those of that method.
+  std::size_t Sent(const std::string& path, const std::string& method = {}) {
     std::size_t n = 0;
     for (auto& r : server->Requests())
-      if (r.path.ends_with(path)) ++n;
+      if (r.path.ends_with(path) && (method.empty() || r.method == method)) ++n;
     return n;
   }
+  // The bound row of that player (or request) on a list, or null.
+  engine::Node* ListRow(menus::ListKind kind, const std::string& id) {
+    auto* list = ui->ListOf(kind);
+    if (!list) return nullptr;
+    for (int i = 0; i < list->Count(); ++i)
+      if (auto* row = list->RowNode(i); row && row->name == id) return row;
+    return nullptr;
+  }
+  static bool Shows(engine::Node* row, const char* key) {
+    auto* n = row ? row->FindByKey(key) : nullptr;
+    return n && n->ActiveSelf();
+  }
+  static json Answer(json data) { return {{"success", true}, {"message", ""}, {"data", std::move(data)}}; }
   static std::string Popup(engine::Node* popup) {
     if (!popup || !popup->ActiveInHierarchy()) return {};
     auto* t = popup->FindByKeyAs<engine::Text>("messageTextmesh");

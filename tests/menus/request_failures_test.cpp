@@ -14,7 +14,9 @@ using namespace menus_test;
 
 namespace {
 
-struct RequestFailures : RestMenuFixture {};
+struct RequestFailures : RestMenuFixture {
+  std::string status;  // a screen's text before its call, where it must stay
+};
 
 // One screen's call: how the player gets there and sends it, and what must be as it was.
 struct Screen {
@@ -139,6 +141,84 @@ std::vector<Screen> Screens() {
          ASSERT_NE(button, nullptr);
          EXPECT_TRUE(button->ActiveInHierarchy());
        }},
+      {"forgot password", UIGroupName::ForgotPassword, "user/forgot",
+       [](RequestFailures& t) {
+         t.ui->ActivatePanel(UIGroupName::Login);
+         t.Tap(t.ui->GetButton(UIGroupName::Login, "forgotPassword"));
+         t.Type(UIGroupName::ForgotPassword, "email", "ann@example.test");
+       },
+       [](RequestFailures& t) { t.Tap(t.ui->GetButton(UIGroupName::ForgotPassword, "restore")); },
+       [](RequestFailures& t) {
+         EXPECT_EQ(t.Typed(UIGroupName::ForgotPassword, "email"), "ann@example.test");
+         // No code was sent: the code's entry is not offered.
+         EXPECT_FALSE(t.Shown(UIGroupName::Other::OtpPanel) &&
+                      t.ui->GetGameObject(UIGroupName::Other::OtpPanel, "otpPopup")->ActiveInHierarchy());
+       }},
+      // The limits open over Settings, which opens over Home.
+      {"stake limits", UIGroupName::Home, "user/stake-controls",
+       [](RequestFailures& t) {
+         t.SignedIn();
+         t.answers["stake-controls"] = RequestFailures::Answer(
+             {{"dailyStakeLimit", 0}, {"dailyLossLimit", 500}, {"stakedToday", 50}, {"lostToday", 0}});
+         t.ui->ActivatePanel(UIGroupName::Home);
+         t.Tap(t.ui->GetButton(UIGroupName::Home, "settings"));
+         ASSERT_TRUE(t.Settle());
+         t.Tap(t.ui->GetButton(UIGroupName::Settings, "stakeLimits"));
+         ASSERT_TRUE(t.Settle());
+         t.Quiet();
+         t.status = t.ui->GetText(UIGroupName::StakeLimits, "limitsStatus")->text;
+         // The player chooses a stake limit of 200 coins.
+         auto* d = t.ui->GetDropDown(UIGroupName::StakeLimits, "dailyStakeLimit");
+         ASSERT_NE(d, nullptr);
+         ASSERT_GT(d->options.size(), 2u);
+         d->SetValue(2);
+       },
+       [](RequestFailures& t) { t.Tap(t.ui->GetButton(UIGroupName::StakeLimits, "save")); },
+       [](RequestFailures& t) {
+         EXPECT_TRUE(t.ui->GetGameObject(UIGroupName::StakeLimits, "stakeLimitsObject")->ActiveInHierarchy());
+         EXPECT_EQ(t.ui->GetDropDown(UIGroupName::StakeLimits, "dailyStakeLimit")->Value(), 2);
+         // What the backend last said stands: nothing was saved.
+         EXPECT_EQ(t.ui->GetText(UIGroupName::StakeLimits, "limitsStatus")->text, t.status);
+       }},
+      {"add friend", UIGroupName::LeaderboardAndFriends, "friend/addFriend",
+       [](RequestFailures& t) {
+         t.SignedIn();
+         t.answers["leaderBoard"] = RequestFailures::Answer(json::array({{{"_id", "u-bo"}, {"userName", "bo"}}}));
+         t.Tap(t.ui->GetButton(UIGroupName::Home, "leaderboard"));
+         ASSERT_TRUE(t.Settle());
+         t.Quiet();
+         ASSERT_TRUE(RequestFailures::Shows(t.ListRow(menus::ListKind::leaderboard, "u-bo"), "addAsFriend"));
+       },
+       [](RequestFailures& t) {
+         auto* row = t.ListRow(menus::ListKind::leaderboard, "u-bo");
+         ASSERT_NE(row, nullptr);
+         t.Tap(row->FindByKeyAs<engine::Button>("addAsFriend"));
+       },
+       [](RequestFailures& t) {
+         EXPECT_TRUE(RequestFailures::Shows(t.ListRow(menus::ListKind::leaderboard, "u-bo"), "addAsFriend"));
+         EXPECT_FALSE(t.ui->listRows[static_cast<int>(menus::ListKind::leaderboard)][0].isFriend);
+       }},
+      {"friend challenge", UIGroupName::PlayWithFriends, "friend/game-request",
+       [](RequestFailures& t) {
+         t.SignedIn();
+         t.answers["friend/list"] = RequestFailures::Answer(json::array({{{"_id", "u-ann"}, {"userName", "ann"}}}));
+         t.ui->coinsToPlay = 100;
+         t.ui->SetFriendsListData("", true);
+         ASSERT_TRUE(t.Settle());
+         t.Quiet();
+       },
+       [](RequestFailures& t) {
+         auto* row = t.ListRow(menus::ListKind::challenge, "u-ann");
+         ASSERT_NE(row, nullptr);
+         t.Tap(row->FindByKeyAs<engine::Button>("sendRequestBtn"));
+         t.Tap(t.ui->GetButton(UIGroupName::Other::ConfirmationPopUp, "okay"));
+       },
+       [](RequestFailures& t) {
+         // Not waiting for a friend who was never asked.
+         EXPECT_FALSE(t.Shown(UIGroupName::MatchMaking));
+         EXPECT_FALSE(SocketController::isMatchMaking);
+         EXPECT_TRUE(RequestFailures::Shows(t.ListRow(menus::ListKind::challenge, "u-ann"), "sendRequestBtn"));
+       }},
   };
 }
 
@@ -163,7 +243,7 @@ TEST_F(RequestFailures, EachScreenIsLeftUsableWithTheRightMessageForEveryKindOfF
       ASSERT_TRUE(Settle());
       if (f == Failure::Transport) library->_fetchedRestAPIURL = server->BaseUrl();
       if (f != Failure::Transport) {
-        EXPECT_EQ(Sent(s.path), 1u);
+        EXPECT_EQ(Sent(s.path, "POST"), 1u);
       }
 
       switch (f) {
@@ -196,11 +276,11 @@ TEST_F(RequestFailures, EachScreenIsLeftUsableWithTheRightMessageForEveryKindOfF
       // The button is usable again: a second try goes out and, answered, succeeds.
       Quiet();
       failingPath.clear();
-      const std::size_t before = Sent(s.path);
+      const std::size_t before = Sent(s.path, "POST");
       s.send(*this);
       if (HasFatalFailure()) return;
       ASSERT_TRUE(Settle());
-      EXPECT_EQ(Sent(s.path), before + 1);
+      EXPECT_EQ(Sent(s.path, "POST"), before + 1);
     }
   }
 }

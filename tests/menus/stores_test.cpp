@@ -8,7 +8,6 @@
 #include <string>
 
 #include "RestMenuFixture.h"
-#include "engine/RecyclingList.h"
 
 using namespace menus_test;
 
@@ -46,23 +45,10 @@ struct Stores : RestMenuFixture {
     for (const char* n : names) rows.push_back({{"_id", std::string("u-") + n}, {"userName", n}, {"wins", 1}});
     return rows;
   }
-  static json Answer(json data) { return {{"success", true}, {"message", ""}, {"data", std::move(data)}}; }
   std::vector<std::string> Listed(menus::ListKind kind) {
     std::vector<std::string> ids;
     for (const auto& r : ui->listRows[static_cast<int>(kind)]) ids.push_back(r.roomId.empty() ? r.userId : r.roomId);
     return ids;
-  }
-  // The bound row of that player (or request) on a list, or null.
-  engine::Node* ListRow(menus::ListKind kind, const std::string& id) {
-    auto* list = ui->ListOf(kind);
-    if (!list) return nullptr;
-    for (int i = 0; i < list->Count(); ++i)
-      if (auto* row = list->RowNode(i); row && row->name == id) return row;
-    return nullptr;
-  }
-  bool Shows(engine::Node* row, const char* key) {
-    auto* n = row ? row->FindByKey(key) : nullptr;
-    return n && n->ActiveSelf();
   }
   // Taps the item's Buy and confirms; its answer is held.
   void BuyHeld(const std::string& id) {
