@@ -393,3 +393,31 @@ TEST(FriendChallenge, ARequestDuringAMatchIsShownBackInTheMenu) {
   EXPECT_TRUE(a.WaitFor([&] { return a.Scene() == "Game"; }));
   EXPECT_TRUE(b.WaitFor([&] { return b.Scene() == "Game"; }));
 }
+
+// A refusal of the game server reaches the screen whose request it refuses: B accepts,
+// from the list of game requests, a challenge that A gave up after B's list was drawn; the
+// server refuses the answer, and B's wait for the friend ends on Home with the server's
+// reason, nothing left loading, no coins moved, free to play.
+TEST(FriendChallenge, AcceptingFromTheListAChallengeItsSenderGaveUpEndsOnHomeWithTheServersReason) {
+  StandIn server(QuickMatch());
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server.Url(), FreshDir(), {"--debug"});
+  ASSERT_TRUE(SignIn(a, "amani@tarquell.local"));
+  ASSERT_TRUE(SignIn(b, "baraka@tarquell.local"));
+  const int coinsA = a.HomeCoins(), coinsB = b.HomeCoins();
+  const std::string row = DroppedWhileQueuedThenListed(a, b, "Baraka", "Amani", 100);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_FALSE(row.empty());
+
+  a.Tap("MatchMaking/back");
+  ASSERT_TRUE(a.WaitFor([&] { return a.Visible("Home") && !a.Visible("MatchMaking") && !a.Loading(); }));
+  // B's list was drawn before A gave up: the row is still there to tap.
+  ASSERT_TRUE(b.Tap(std::string(kRequestList) + "/" + row + "/Accept"));
+  ASSERT_TRUE(b.Active("ConfirmationPopUp/okay"));
+  b.Tap("ConfirmationPopUp/okay");
+  ASSERT_NO_FATAL_FAILURE(TellsAndReturnsHome(b, "This game request is no longer available."));
+  EXPECT_EQ(a.SecondaryPopup(), "") << "A is told nothing of it";
+  EXPECT_EQ(a.HomeCoins(), coinsA);
+  EXPECT_EQ(b.HomeCoins(), coinsB);
+}
