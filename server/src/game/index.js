@@ -518,6 +518,7 @@ function attach(httpServer, { store, bus, config, options = {}, log = console.lo
 
   const tournaments = createTournaments({
     store, queries, settings, hub, io, log, random, state, runningMatch, startMatch, text, langOf, fail, leaveWaiting, sendCoins,
+    handedOn: (userId) => movedTo.has(userId),
   });
 
   // One seat per player at a time: a running match, or a place in a tournament that

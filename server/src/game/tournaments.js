@@ -21,6 +21,8 @@ const ALIVE = new Set(['winner', 'playing', 'waiting', 'registered']);
 
 function createTournaments(ctx) {
   const { store, queries, settings, hub, io, log, random, state, runningMatch, startMatch, text, langOf, fail, leaveWaiting, sendCoins } = ctx;
+  // In a cluster: a player whose game went to another worker (to play there) since.
+  const gone = ctx.handedOn || (() => false);
   const texts = require('./texts');
   const active = new Map(); // tournament id -> session
   let poller = null;
@@ -249,8 +251,9 @@ function createTournaments(ctx) {
     saveFixture(s, winnerId);
     const winner = winnerId ? store.userById(winnerId) : null;
     // A player knocked out earlier who is in another match by now is left alone: the
-    // result would take him out of the match scene.
-    const waitedOn = s.joined.filter((u) => !s.left.has(u) && !runningMatch(u));
+    // result would take him out of the match scene. So is one who went to play on another
+    // worker of a cluster.
+    const waitedOn = s.joined.filter((u) => !s.left.has(u) && !runningMatch(u) && !gone(u));
     const told = new Set([winnerId, runnerUpId, ...waitedOn].filter(Boolean));
     const results = [];
     for (const u of told) {
