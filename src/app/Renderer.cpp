@@ -282,15 +282,253 @@ struct Renderer::Impl {
   std::unordered_map<SizedKey, Sized, SizedKeyHash> sized;
   std::size_t sizedBytes = 0;
 
+  // Merged layers (software renderer only, like the sized copies). A menu frame is mostly
+  // the same translucent layers blended in the same order as the frame before; on a
+  // software renderer that blending is most of the frame. So a frame is first written
+  // down as a list of draw commands; the longest run from its start that the last
+  // frames drew alike is drawn once into a texture of the output's size and later frames
+  // copy that texture (no blending) and draw only what follows it. A command names its
+  // texture by address: any texture destroyed moves `textureEpoch`, which drops the
+  // merged copy, as another texture may later take the same address.
+  struct Cmd {
+    enum class Kind : std::uint8_t { Clear, Fill, Copy, Geometry };
+    Kind kind = Kind::Clear;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    bool hasSrc = false;
+    bool clipped = false;
+    SDL_Color colour{0, 0, 0, 0};  // the draw colour, or the texture's colour and alpha mods
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{0, 0, 0, 0};
+    SDL_FRect dst{0, 0, 0, 0};
+    SDL_Rect clip{0, 0, 0, 0};
+    std::uint32_t first = 0, count = 0;  // vertices of a geometry command
+  };
+  bool recording = false;
+  bool clipOn = false;  // the clip the next command is drawn under
+  SDL_Rect clipNow{0, 0, 0, 0};
+  std::vector<Cmd> cmds, lastCmds;
+  std::vector<SDL_Vertex> verts, lastVerts;
+  std::uint64_t textureEpoch = 0;
+  struct Merged {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::size_t count = 0;  // commands it holds, from the first; 0: none
+    std::uint64_t epoch = 0;
+  } merged;
+  std::size_t lastPrefix = 0;  // commands the last frame shared with the one before it
+
+  void Destroy(SDL_Texture* t) {
+    if (!t) return;
+    ++textureEpoch;
+    SDL_DestroyTexture(t);
+  }
+
+  // ---- drawing, straight or into the frame's list ----------------------------------
+
+  Cmd Recorded(Cmd::Kind kind) const {
+    Cmd c;
+    c.kind = kind;
+    c.clipped = clipOn;
+    if (clipOn) c.clip = clipNow;
+    return c;
+  }
+  void Clear(SDL_Color colour) {
+    if (!recording) {
+      SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
+      SDL_RenderClear(r);
+      return;
+    }
+    Cmd c = Recorded(Cmd::Kind::Clear);
+    c.colour = colour;
+    cmds.push_back(c);
+  }
+  // Fills under the draw colour and blend mode set just before.
+  void Fill(const SDL_FRect& d) {
+    if (!recording) {
+      SDL_RenderFillRectF(r, &d);
+      return;
+    }
+    Cmd c = Recorded(Cmd::Kind::Fill);
+    SDL_GetRenderDrawColor(r, &c.colour.r, &c.colour.g, &c.colour.b, &c.colour.a);
+    SDL_GetRenderDrawBlendMode(r, &c.blend);
+    c.dst = d;
+    cmds.push_back(c);
+  }
+  // Copies under the texture's colour, alpha and blend modes set just before.
+  void Copy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& d) {
+    if (!recording) {
+      SDL_RenderCopyF(r, t, src, &d);
+      return;
+    }
+    Cmd c = Recorded(Cmd::Kind::Copy);
+    c.texture = t;
+    SDL_GetTextureColorMod(t, &c.colour.r, &c.colour.g, &c.colour.b);
+    SDL_GetTextureAlphaMod(t, &c.colour.a);
+    SDL_GetTextureBlendMode(t, &c.blend);
+    if (src) {
+      c.hasSrc = true;
+      c.src = *src;
+    }
+    c.dst = d;
+    cmds.push_back(c);
+  }
+  void Geometry(SDL_Texture* t, const SDL_Vertex* v, int n) {
+    if (!recording) {
+      SDL_RenderGeometry(r, t, v, n, nullptr, 0);
+      return;
+    }
+    Cmd c = Recorded(Cmd::Kind::Geometry);
+    c.texture = t;
+    if (t) {
+      SDL_GetTextureColorMod(t, &c.colour.r, &c.colour.g, &c.colour.b);
+      SDL_GetTextureAlphaMod(t, &c.colour.a);
+      SDL_GetTextureBlendMode(t, &c.blend);
+    } else {
+      SDL_GetRenderDrawBlendMode(r, &c.blend);
+    }
+    c.first = static_cast<std::uint32_t>(verts.size());
+    c.count = static_cast<std::uint32_t>(n);
+    verts.insert(verts.end(), v, v + n);
+    cmds.push_back(c);
+  }
+  void SetClip(const SDL_Rect* clip) {
+    clipOn = clip != nullptr;
+    if (clip) clipNow = *clip;
+    if (!recording) SDL_RenderSetClipRect(r, clip);
+  }
+
+  static bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+  static bool SameFRect(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  }
+  static bool SameColour(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+  }
+  bool SameCmd(const Cmd& a, const Cmd& b) const {
+    if (a.kind != b.kind || a.blend != b.blend || a.clipped != b.clipped || a.texture != b.texture ||
+        !SameColour(a.colour, b.colour))
+      return false;
+    if (a.clipped && !SameRect(a.clip, b.clip)) return false;
+    switch (a.kind) {
+      case Cmd::Kind::Clear:
+        return true;
+      case Cmd::Kind::Fill:
+        return SameFRect(a.dst, b.dst);
+      case Cmd::Kind::Copy:
+        return a.hasSrc == b.hasSrc && (!a.hasSrc || SameRect(a.src, b.src)) && SameFRect(a.dst, b.dst);
+      case Cmd::Kind::Geometry:
+        return a.count == b.count &&
+               std::memcmp(verts.data() + a.first, lastVerts.data() + b.first, sizeof(SDL_Vertex) * a.count) == 0;
+    }
+    return false;
+  }
+  // How many commands from the first this frame's list shares with the last frame's.
+  std::size_t SharedPrefix() const {
+    const std::size_t n = std::min(cmds.size(), lastCmds.size());
+    std::size_t i = 0;
+    while (i < n && SameCmd(cmds[i], lastCmds[i])) ++i;
+    return i;
+  }
+
+  void Replay(std::size_t from, std::size_t to) {
+    bool on = false;
+    SDL_Rect applied{0, 0, 0, 0};
+    SDL_RenderSetClipRect(r, nullptr);
+    for (std::size_t i = from; i < to; ++i) {
+      const Cmd& c = cmds[i];
+      if (c.clipped != on || (c.clipped && !SameRect(c.clip, applied))) {
+        on = c.clipped;
+        applied = c.clip;
+        SDL_RenderSetClipRect(r, on ? &applied : nullptr);
+      }
+      switch (c.kind) {
+        case Cmd::Kind::Clear:
+          SDL_SetRenderDrawColor(r, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+          SDL_RenderClear(r);
+          break;
+        case Cmd::Kind::Fill:
+          SDL_SetRenderDrawBlendMode(r, c.blend);
+          SDL_SetRenderDrawColor(r, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+          SDL_RenderFillRectF(r, &c.dst);
+          break;
+        case Cmd::Kind::Copy:
+          SDL_SetTextureBlendMode(c.texture, c.blend);
+          SDL_SetTextureColorMod(c.texture, c.colour.r, c.colour.g, c.colour.b);
+          SDL_SetTextureAlphaMod(c.texture, c.colour.a);
+          SDL_RenderCopyF(r, c.texture, c.hasSrc ? &c.src : nullptr, &c.dst);
+          break;
+        case Cmd::Kind::Geometry:
+          if (c.texture) {
+            SDL_SetTextureBlendMode(c.texture, c.blend);
+            SDL_SetTextureColorMod(c.texture, c.colour.r, c.colour.g, c.colour.b);
+            SDL_SetTextureAlphaMod(c.texture, c.colour.a);
+          } else {
+            SDL_SetRenderDrawBlendMode(r, c.blend);
+          }
+          SDL_RenderGeometry(r, c.texture, verts.data() + c.first, static_cast<int>(c.count), nullptr, 0);
+          break;
+      }
+    }
+    SDL_RenderSetClipRect(r, nullptr);
+  }
+
+  // Draws the frame's list: the merged copy of its unchanged start, then the rest.
+  void Present(int w, int h) {
+    const std::size_t shared = SharedPrefix();
+    if (merged.count > 0 && (shared < merged.count || merged.epoch != textureEpoch || merged.w != w || merged.h != h))
+      merged.count = 0;
+    // A start that three frames drew alike is worth merging; more of it once it grows by
+    // a good part, so a caret or a pulse part-way down does not remerge every frame.
+    const std::size_t stable = std::min(shared, lastPrefix);
+    const bool grow = stable > merged.count && (merged.count == 0 || stable >= merged.count + std::max<std::size_t>(8, merged.count / 4) ||
+                                                 stable == cmds.size());
+    if (grow && stable >= 4) {
+      if (merged.texture && (merged.w != w || merged.h != h)) {
+        Destroy(merged.texture);
+        merged.texture = nullptr;
+      }
+      if (!merged.texture) {
+        merged.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        merged.w = w;
+        merged.h = h;
+      }
+      SDL_Texture* was = SDL_GetRenderTarget(r);
+      if (merged.texture && SDL_SetRenderTarget(r, merged.texture) == 0) {
+        Replay(0, stable);
+        SDL_SetRenderTarget(r, was);
+        merged.count = stable;
+        merged.epoch = textureEpoch;
+      } else {
+        merged.count = 0;
+      }
+    }
+    std::size_t from = 0;
+    if (merged.count > 0) {
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_SetTextureBlendMode(merged.texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(merged.texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(merged.texture, 255);
+      SDL_RenderCopy(r, merged.texture, nullptr, nullptr);
+      from = merged.count;
+    }
+    Replay(from, cmds.size());
+    lastPrefix = shared;
+    std::swap(cmds, lastCmds);
+    std::swap(verts, lastVerts);
+    cmds.clear();
+    verts.clear();
+  }
+
   ~Impl() {
     for (auto& [k, t] : pictures)
-      if (t) SDL_DestroyTexture(t);
+      Destroy(t);
     for (auto& [k, p] : pixelPictures)
-      if (p.texture) SDL_DestroyTexture(p.texture);
+      Destroy(p.texture);
     for (auto& [k, b] : texts)
-      if (b.texture) SDL_DestroyTexture(b.texture);
+      Destroy(b.texture);
     for (auto& [k, c] : sized)
-      if (c.texture) SDL_DestroyTexture(c.texture);
+      Destroy(c.texture);
+    Destroy(merged.texture);
     for (auto& [k, f] : fonts)
       if (f) TTF_CloseFont(f);
     if (ttfStarted) TTF_Quit();
@@ -387,7 +625,7 @@ struct Renderer::Impl {
     for (auto& [k, t] : pictures)
       if (t) {
         info.erase(t);
-        SDL_DestroyTexture(t);
+        Destroy(t);
       }
     pictures.clear();
     loadedScale = view.scale;
@@ -402,7 +640,7 @@ struct Renderer::Impl {
         if (it->second.owner.lock() == sprite) return it->second.texture;
         // Another picture now lives at this address.
         ForgetSized(it->second.texture);
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Destroy(it->second.texture);
         pixelPictures.erase(it);
       }
       SDL_Texture* t = nullptr;
@@ -528,7 +766,7 @@ struct Renderer::Impl {
   void ForgetSized(SDL_Texture* source) {
     for (auto it = sized.begin(); it != sized.end();) {
       if (!source || it->first.source == source) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Destroy(it->second.texture);
         sizedBytes -= it->second.bytes;
         it = sized.erase(it);
       } else {
@@ -541,7 +779,7 @@ struct Renderer::Impl {
     if (frame % 60 != 0 && sizedBytes <= kSizedMaxBytes) return;
     for (auto it = sized.begin(); it != sized.end();) {
       if (frame - it->second.lastUsed > kSizedMaxIdleFrames) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Destroy(it->second.texture);
         sizedBytes -= it->second.bytes;
         it = sized.erase(it);
       } else {
@@ -552,7 +790,7 @@ struct Renderer::Impl {
       auto oldest = sized.begin();
       for (auto it = sized.begin(); it != sized.end(); ++it)
         if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
-      if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+      Destroy(oldest->second.texture);
       sizedBytes -= oldest->second.bytes;
       sized.erase(oldest);
     }
@@ -572,6 +810,9 @@ struct Renderer::Impl {
     if (made.texture) {
       SDL_Texture* was = SDL_GetRenderTarget(r);
       if (SDL_SetRenderTarget(r, made.texture) == 0) {
+        // Drawn now, not into the frame's list.
+        const bool wasRecording = recording;
+        recording = false;
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
         SDL_RenderClear(r);
@@ -581,11 +822,12 @@ struct Renderer::Impl {
         const SDL_FRect whole{0, 0, static_cast<float>(w), static_cast<float>(h)};
         if (nineSlice) NineSlice(t, tw, th, pi.border, pi.scale, whole);
         else SDL_RenderCopyF(r, t, nullptr, &whole);
+        recording = wasRecording;
         SDL_SetRenderTarget(r, was);
         SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
         made.bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
       } else {
-        SDL_DestroyTexture(made.texture);
+        Destroy(made.texture);
         made.texture = nullptr;
       }
     }
@@ -599,7 +841,7 @@ struct Renderer::Impl {
     if (texts.size() <= kTextCacheSoftLimit) return;
     for (auto it = texts.begin(); it != texts.end();) {
       if (frame - it->second.lastUsed > kTextMaxIdleFrames) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Destroy(it->second.texture);
         it = texts.erase(it);
       } else {
         ++it;
@@ -608,7 +850,7 @@ struct Renderer::Impl {
     for (auto it = pixelPictures.begin(); it != pixelPictures.end();) {
       if (it->second.owner.expired()) {
         ForgetSized(it->second.texture);
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Destroy(it->second.texture);
         it = pixelPictures.erase(it);
       } else {
         ++it;
@@ -627,7 +869,7 @@ struct Renderer::Impl {
     SDL_Color s = ToSdl(c);
     SDL_SetRenderDrawBlendMode(r, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r, s.r, s.g, s.b, s.a);
-    SDL_RenderFillRectF(r, &d);
+    Fill(d);
   }
 
   void Polygon(const std::vector<SDL_FPoint>& pts, SDL_FPoint centre, const Color& c) {
@@ -641,7 +883,7 @@ struct Renderer::Impl {
       v.push_back({pts[i], s, {0, 0}});
       v.push_back({pts[i + 1], s, {0, 0}});
     }
-    SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    Geometry(nullptr, v.data(), static_cast<int>(v.size()));
   }
 
   void RoundedRect(const SDL_FRect& d, float radius, const Color& c) {
@@ -710,7 +952,7 @@ struct Renderer::Impl {
       for (int i = 0; i < 3; ++i) {
         SDL_Rect src{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
         SDL_FRect dst{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
-        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) SDL_RenderCopyF(r, t, &src, &dst);
+        if (src.w > 0 && src.h > 0 && dst.w > 0 && dst.h > 0) Copy(t, &src, dst);
       }
   }
 
@@ -746,7 +988,7 @@ struct Renderer::Impl {
       v.push_back(at(angles[i]));
       v.push_back(at(angles[i + 1]));
     }
-    SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    Geometry(t, v.data(), static_cast<int>(v.size()));
   }
 
   void Picture(SDL_Texture* t, SDL_FRect d, const Color& c, const engine::Image* img, bool allowNineSlice) {
@@ -791,7 +1033,7 @@ struct Renderer::Impl {
           SDL_SetTextureBlendMode(copy, pi.opaque && !nineSlice && c.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           Tint(copy, c);
           const SDL_FRect at{x0, y0, static_cast<float>(w), static_cast<float>(h)};
-          SDL_RenderCopyF(r, copy, nullptr, &at);
+          Copy(copy, nullptr, at);
           return;
         }
       }
@@ -802,7 +1044,7 @@ struct Renderer::Impl {
     if (fill == engine::FillMethod::Horizontal) {
       SDL_Rect src{0, 0, static_cast<int>(std::lround(static_cast<float>(tw) * amount)), th};
       SDL_FRect dst{d.x, d.y, d.w * amount, d.h};
-      if (src.w > 0 && dst.w > 0) SDL_RenderCopyF(r, t, &src, &dst);
+      if (src.w > 0 && dst.w > 0) Copy(t, &src, dst);
       return;
     }
     if (allowNineSlice && pi.border > 0) {
@@ -813,7 +1055,7 @@ struct Renderer::Impl {
     if (std::fabs(d.w - static_cast<float>(tw)) < 1.5f && std::fabs(d.h - static_cast<float>(th)) < 1.5f)
       d = {std::round(d.x + (d.w - static_cast<float>(tw)) / 2), std::round(d.y + (d.h - static_cast<float>(th)) / 2),
            static_cast<float>(tw), static_cast<float>(th)};
-    SDL_RenderCopyF(r, t, nullptr, &d);
+    Copy(t, nullptr, d);
   }
 
   // Text laid out for a rect of `box` (output pixels), vertically centred.
@@ -840,7 +1082,7 @@ struct Renderer::Impl {
       if (probed) seen = ProbeBefore(text, px, c, d, box);
       SDL_SetTextureColorMod(b->texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(b->texture, s.a);
-      SDL_RenderCopyF(r, b->texture, nullptr, &d);
+      Copy(b->texture, nullptr, d);
       if (probed) ProbeAfter(seen);
       if (caretX) *caretX = d.x + static_cast<float>(b->lastLineWidth);
       return b;
@@ -1032,7 +1274,7 @@ struct Renderer::Impl {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     std::vector<SDL_Vertex> v;
     for (auto& p : pts) v.push_back({p, col, {0, 0}});
-    SDL_RenderGeometry(r, nullptr, v.data(), 3, nullptr, 0);
+    Geometry(nullptr, v.data(), 3);
   }
 
   void DrawDropdown(engine::Dropdown& dd, const SDL_FRect& d) {
@@ -1086,12 +1328,12 @@ struct Renderer::Impl {
     clips.push_back(c);
     // An empty clip rect would mean "no clipping" to SDL; clip to one pixel off-screen.
     SDL_Rect apply = c.w > 0 && c.h > 0 ? c : SDL_Rect{-2, -2, 1, 1};
-    SDL_RenderSetClipRect(r, &apply);
+    SetClip(&apply);
   }
   void PopClip() {
     clips.pop_back();
-    if (clips.empty()) SDL_RenderSetClipRect(r, nullptr);
-    else SDL_RenderSetClipRect(r, &clips.back());
+    if (clips.empty()) SetClip(nullptr);
+    else SetClip(&clips.back());
   }
 
   // ---- the tree -------------------------------------------------------------------
@@ -1163,10 +1405,12 @@ void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* inp
   m.seconds = seconds;
   m.openLists.clear();
   m.clips.clear();
-  SDL_RenderSetClipRect(m.r, nullptr);
+  // Texts read back for a probe need the pixels drawn as they go.
+  m.recording = m.keepSizedCopies && !m.probe;
+  m.SetClip(nullptr);
   SDL_Color lb = ToSdl(kLetterbox);
-  SDL_SetRenderDrawColor(m.r, lb.r, lb.g, lb.b, 255);
-  SDL_RenderClear(m.r);
+  lb.a = 255;
+  m.Clear(lb);
   SDL_FRect canvas = m.ToScreen({-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth / 2, kCanvasHeight / 2});
   m.FillRect(canvas, kCanvasBack);
   // Nothing is drawn outside the canvas: the letterbox bars stay clean.
@@ -1179,6 +1423,10 @@ void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* inp
     m.DrawOpenList(*dd);
   }
   m.PopClip();
+  if (m.recording) {
+    m.recording = false;
+    m.Present(w, h);
+  }
   m.EvictTexts();
 }
 

@@ -276,3 +276,61 @@ TEST(RendererTest, PicturesKeptAtTheirShownSizeFollowEveryChange) {
   EXPECT_EQ(Differences(kept, fresh, kW, kH), "") << "after the changes";
   EXPECT_TRUE(Near(kept.AtCanvas({-130, -600}), {0, 200, 0})) << "the new picture, not the old one";
 }
+
+// A frame whose start is drawn as the frames before drew it is copied from one merged
+// picture of those layers; only what follows is drawn again. Every frame must still show
+// exactly what a renderer drawing it afresh shows, whatever part of the list changes:
+// the last layer, the first, one in the middle, a clip, a layer gone, or another
+// picture at the address of one merged before.
+TEST(RendererTest, MergedLayersShowEveryChangeAsAFreshDrawingDoes) {
+  constexpr int kW = 540, kH = 960;
+  CanvasScene s;
+  Image* back = Block(*s.canvas, {0, 0}, {1080, 1920}, {0.2f, 0.5f, 0.3f, 1});
+  Image* panel = Place<Image>(*s.canvas, "panel", {0, 300}, {900, 700});
+  panel->sprite = engine::AssetSprite("ui/panel.png");
+  panel->color = {1, 1, 1, 0.8f};
+  Image* shade = Block(*s.canvas, {-100, 200}, {500, 300}, {0, 0, 0, 0.4f});
+  auto* view = Place<engine::ScrollView>(*s.canvas, "list", {0, -400}, {600, 300});
+  Image* row = Block(*view, {0, 0}, {500, 200}, {0.9f, 0.2f, 0.1f, 0.7f});
+  auto* title = Place<engine::Text>(*s.canvas, "title", {0, 700}, {900, 200});
+  title->text = "Shop";
+  title->fontSize = 90;
+  title->color = {1, 1, 1, 1};
+  engine::Picture slot;
+  slot.width = 2;
+  slot.height = 1;
+  slot.rgba = {255, 0, 0, 255, 255, 255, 255, 255};
+  auto at = [&slot] { return std::shared_ptr<const engine::Picture>(&slot, [](const engine::Picture*) {}); };
+  Image* downloaded = Place<Image>(*s.canvas, "downloaded", {200, -800}, {300, 150});
+  downloaded->sprite = at();
+
+  Surface kept(kW, kH);
+  // Some frames after each change, so the unchanged start is merged again.
+  auto check = [&](const std::string& what) {
+    for (int frame = 0; frame < 4; ++frame) {
+      kept.Draw(s);
+      Surface fresh(kW, kH);
+      fresh.Draw(s);
+      EXPECT_EQ(Differences(kept, fresh, kW, kH), "") << what << ", frame " << frame;
+    }
+  };
+  check("the first frames");
+  title->text = "Shop 2";
+  check("the last layer changed");
+  back->color = {0.5f, 0.1f, 0.1f, 1};
+  check("the first layer changed");
+  shade->color = {0, 0, 1, 0.3f};
+  check("a middle layer changed");
+  row->localPosition = {40, 120};
+  check("a clipped layer moved");
+  view->size = {300, 300};
+  check("a clip narrowed over a layer that stayed");
+  panel->SetActive(false);
+  check("a layer gone");
+  downloaded->sprite = nullptr;
+  kept.Draw(s);
+  slot.rgba = {0, 200, 0, 255, 255, 255, 255, 255};
+  downloaded->sprite = at();
+  check("another picture at a merged picture's address");
+  EXPECT_TRUE(Near(kept.AtCanvas({125, -800}), {0, 200, 0})) << "the new picture, not the old one";
+}
