@@ -1,7 +1,6 @@
 #include "app/Desktop.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -36,6 +35,14 @@ const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_
 
 double MsSinceStart() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
+// Processor time of every thread since exec (the dynamic loader's work included).
+double CpuMsSinceExec() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return (static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
+          static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3);
 }
 
 long PeakRssKb() {
@@ -107,7 +114,8 @@ class ScriptPlayer {
   }
 
   // After the frame is drawn, before it is presented.
-  void AfterDraw(SDL_Renderer* renderer, double firstFrameMs, long long firstFrameUnixUs, std::uint64_t frames) {
+  void AfterDraw(SDL_Renderer* renderer, double firstFrameMs, double firstFrameCpuMs, long long firstFrameUnixUs,
+                 std::uint64_t frames) {
     for (const std::string& file : shots_) {
       std::string error;
       if (!SaveRendererPng(renderer, file, &error)) std::cerr << "tarquell: screenshot: " << error << '\n';
@@ -115,7 +123,8 @@ class ScriptPlayer {
     shots_.clear();
     for (const std::string& file : stats_) {
       std::ofstream out(file);
-      out << "{\"firstFrameMs\":" << firstFrameMs << ",\"firstFrameUnixUs\":" << firstFrameUnixUs
+      out << "{\"firstFrameMs\":" << firstFrameMs << ",\"firstFrameCpuMs\":" << firstFrameCpuMs
+          << ",\"firstFrameUnixUs\":" << firstFrameUnixUs
           << ",\"peakRssKb\":" << PeakRssKb() << ",\"frames\":" << frames << "}\n";
     }
     stats_.clear();
@@ -370,6 +379,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     if (scriptFailed) code = 2;
     bool textInput = false;
     double firstFrameMs = -1;
+    double firstFrameCpuMs = -1;
     long long firstFrameUnixUs = 0;  // wall clock, for a benchmark that timed the exec
     std::uint64_t frames = 0;
     using Clock = std::chrono::steady_clock;
@@ -406,11 +416,12 @@ int RunWindow(engine::Engine& eng, const Options& options) {
       ++frames;
       if (firstFrameMs < 0) {
         firstFrameMs = MsSinceStart();
+        firstFrameCpuMs = CpuMsSinceExec();
         firstFrameUnixUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
       }
-      if (script) script->AfterDraw(sdl, firstFrameMs, firstFrameUnixUs, frames);
+      if (script) script->AfterDraw(sdl, firstFrameMs, firstFrameCpuMs, firstFrameUnixUs, frames);
       SDL_RenderPresent(sdl);
 
       next += kFrame;
@@ -443,7 +454,6 @@ int RunDesktop(const Options& options) {
     std::string error;
     if (!OpenDataFolder(options, true, services, &error)) {
       std::cerr << "tarquell: " << error << '\n';
-      IMG_Quit();
       std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
       SDL_Quit();
       return 1;
@@ -462,7 +472,6 @@ int RunDesktop(const Options& options) {
       code = RunWindow(eng, options);
     }
   }
-  IMG_Quit();
   {
     std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
     SDL_Quit();

@@ -1,7 +1,7 @@
 #include "app/Readability.h"
+#include "app/Screenshot.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +152,7 @@ ReadabilityReport CheckReadability(const std::vector<engine::Node*>& roots, int 
     SDL_RenderFlush(sdl);
     for (const DrawnText& t : drawn) Check(t, renderer.View(), rules, report);
   }
-  if (!pngFile.empty()) IMG_SavePNG(surface, pngFile.c_str());
+  if (!pngFile.empty()) SaveSurfacePng(surface, pngFile, nullptr);
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(surface);
   return report;

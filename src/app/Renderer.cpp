@@ -1,7 +1,6 @@
 #include "app/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -18,7 +17,9 @@
 #include "engine/Assets.h"
 #include "engine/ColourNames.h"
 #include "engine/Log.h"
+#include "engine/Services.h"
 #include "engine/Widgets.h"
+#include "engine/http/ImageCodec.h"
 
 namespace app {
 namespace {
@@ -593,9 +594,20 @@ struct Renderer::Impl {
     if (it != pictures.end()) return it->second;
     SDL_Texture* t = nullptr;
     PictureInfo pi;
-    if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+    // The game's own pictures, read by the decoder downloads go through (no second PNG
+    // library in the process), with room for full-screen backgrounds.
+    std::optional<engine::Picture> decoded;
+    if (auto bytes = engine::ReadFile(path))
+      decoded = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                                      static_cast<long long>(engine::kMaxPictureSide) * engine::kMaxPictureSide);
+    SDL_Surface* raw = decoded ? SDL_CreateRGBSurfaceWithFormatFrom(decoded->rgba.data(), decoded->width,
+                                                                     decoded->height, 32, decoded->width * 4,
+                                                                     SDL_PIXELFORMAT_RGBA32)
+                               : nullptr;
+    if (raw) {
       SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
       SDL_FreeSurface(raw);
+      decoded.reset();
       if (s && view.scale < 0.95f) {
         int w = std::max(1, static_cast<int>(std::lround(s->w * view.scale)));
         int h = std::max(1, static_cast<int>(std::lround(s->h * view.scale)));
@@ -610,7 +622,7 @@ struct Renderer::Impl {
       }
     }
     if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    else engine::log::Warning("renderer: cannot load picture " + path + ": " + IMG_GetError());
+    else engine::log::Warning("renderer: cannot load picture " + path + ": not a PNG or JPEG file it can read");
     pictures[path] = t;
     const std::string prefix = engine::AssetRoot() + "/pictures/";
     if (t && path.rfind(prefix, 0) == 0) pi.border = NineSliceOf(path.substr(prefix.size()));
@@ -1383,8 +1395,6 @@ Renderer::Renderer(SDL_Renderer* target) : impl_(std::make_unique<Impl>()) {
     impl_->keepSizedCopies = (about.flags & SDL_RENDERER_SOFTWARE) && (about.flags & SDL_RENDERER_TARGETTEXTURE);
   impl_->ttfStarted = TTF_Init() == 0;
   if (!impl_->ttfStarted) engine::log::Warning(std::string("renderer: SDL_ttf: ") + TTF_GetError());
-  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-    engine::log::Warning(std::string("renderer: SDL_image without PNG: ") + IMG_GetError());
 }
 
 Renderer::~Renderer() = default;

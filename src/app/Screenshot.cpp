@@ -1,8 +1,8 @@
 #include "app/Screenshot.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -11,10 +11,35 @@
 #include "app/Renderer.h"
 #include "app/RendererLayout.h"
 #include "engine/Engine.h"
+#include "engine/Services.h"
+#include "engine/http/ImageCodec.h"
 #include "shell/AppContext.h"
 #include "engine/Time.h"
 
 namespace app {
+
+bool SaveSurfacePng(SDL_Surface* surface, const std::string& file, std::string* error) {
+  SDL_Surface* rgba = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (!rgba) {
+    if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+    return false;
+  }
+  engine::Picture picture;
+  picture.width = rgba->w;
+  picture.height = rgba->h;
+  picture.rgba.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4u);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(picture.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4u,
+                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->pitch),
+                static_cast<std::size_t>(rgba->w) * 4u);
+  SDL_FreeSurface(rgba);
+  const std::vector<std::uint8_t> png = engine::EncodePng(picture);
+  if (png.empty() || !engine::WriteFileAtomic(file, std::string(png.begin(), png.end()))) {
+    if (error) *error = "cannot write " + file;
+    return false;
+  }
+  return true;
+}
 
 bool RenderToPng(const std::vector<engine::Node*>& roots, int width, int height, const std::string& file,
                  std::string* error) {
@@ -36,10 +61,7 @@ bool RenderToPng(const std::vector<engine::Node*>& roots, int width, int height,
     renderer.DrawFrame(roots, nullptr, 0);
     SDL_RenderFlush(sdl);
   }
-  if (IMG_SavePNG(surface, file.c_str()) != 0) {
-    if (error) *error = "cannot write " + file + ": " + IMG_GetError();
-    ok = false;
-  }
+  if (!SaveSurfacePng(surface, file, error)) ok = false;
   SDL_DestroyRenderer(sdl);
   SDL_FreeSurface(surface);
   return ok;
@@ -58,10 +80,7 @@ bool SaveRendererPng(SDL_Renderer* renderer, const std::string& file, std::strin
   }
   bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
   if (!ok && error) *error = std::string("cannot read the frame: ") + SDL_GetError();
-  if (ok && IMG_SavePNG(s, file.c_str()) != 0) {
-    if (error) *error = "cannot write " + file + ": " + IMG_GetError();
-    ok = false;
-  }
+  if (ok && !SaveSurfacePng(s, file, error)) ok = false;
   SDL_FreeSurface(s);
   return ok;
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <condition_variable>
 #include <map>
 #include <set>
+#include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Assets.h"
@@ -24,6 +27,59 @@ std::mutex& SdlSubsystemMutex() {
 
 namespace {
 
+// SDL_mixer is opened by the thread that opens the sound output, not linked: with the
+// players of every format it brings (FluidSynth and GLib, JACK, Opus, module players)
+// it was a dozen shared libraries for the program's start to map and relocate before
+// its first frame.
+struct MixerLibrary {
+  int (*Init)(int) = nullptr;
+  void (*Quit)() = nullptr;
+  int (*OpenAudio)(int, Uint16, int, int) = nullptr;
+  void (*CloseAudio)() = nullptr;
+  int (*AllocateChannels)(int) = nullptr;
+  int (*HaltChannel)(int) = nullptr;
+  void (*FreeChunk)(Mix_Chunk*) = nullptr;
+  Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int) = nullptr;
+  int (*Volume)(int, int) = nullptr;
+  void (*Pause)(int) = nullptr;
+  void (*Resume)(int) = nullptr;
+  int (*Playing)(int) = nullptr;
+  int (*Paused)(int) = nullptr;
+  int (*PlayChannelTimed)(int, Mix_Chunk*, int, int) = nullptr;
+
+  // On the opening thread, before anything else uses it; the library stays loaded.
+  bool Load(std::string* failure) {
+    void* lib = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      *failure = std::string("no SDL_mixer: ") + (why ? why : "not found");
+      return false;
+    }
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      if (!fn) all = false;
+    };
+    find(Init, "Mix_Init");
+    find(Quit, "Mix_Quit");
+    find(OpenAudio, "Mix_OpenAudio");
+    find(CloseAudio, "Mix_CloseAudio");
+    find(AllocateChannels, "Mix_AllocateChannels");
+    find(HaltChannel, "Mix_HaltChannel");
+    find(FreeChunk, "Mix_FreeChunk");
+    find(LoadWAV_RW, "Mix_LoadWAV_RW");
+    find(Volume, "Mix_Volume");
+    find(Pause, "Mix_Pause");
+    find(Resume, "Mix_Resume");
+    find(Playing, "Mix_Playing");
+    find(Paused, "Mix_Paused");
+    find(PlayChannelTimed, "Mix_PlayChannelTimed");
+    if (!all) *failure = "SDL_mixer lacks a function this program calls";
+    return all;
+  }
+};
+MixerLibrary mix;
+
 // The open mixer. Shared by the device and every source, so a source that outlives the
 // device (the game may keep one in a persistent object) still finds it open.
 struct MixerState {
@@ -32,11 +88,11 @@ struct MixerState {
   int channels = 0;
 
   ~MixerState() {
-    Mix_HaltChannel(-1);
+    mix.HaltChannel(-1);
     for (auto& [path, chunk] : chunks)
-      if (chunk) Mix_FreeChunk(chunk);
-    Mix_CloseAudio();
-    Mix_Quit();
+      if (chunk) mix.FreeChunk(chunk);
+    mix.CloseAudio();
+    mix.Quit();
     std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -47,11 +103,11 @@ struct MixerState {
       freeChannels.pop_back();
       return c;
     }
-    if (channels >= Mix_AllocateChannels(-1)) Mix_AllocateChannels(std::max(8, channels * 2));
+    if (channels >= mix.AllocateChannels(-1)) mix.AllocateChannels(std::max(8, channels * 2));
     return channels++;
   }
   void GiveBack(int channel) {
-    Mix_HaltChannel(channel);
+    mix.HaltChannel(channel);
     freeChannels.push_back(channel);
   }
 
@@ -67,8 +123,8 @@ struct MixerState {
     std::string path = clip.path[0] == '/' ? clip.path : engine::AssetRoot() + "/" + clip.path;
     if (!Exists(path) && clip.path[0] != '/' && clip.path.rfind("sounds/", 0) != 0)
       path = engine::AssetRoot() + "/sounds/" + clip.path;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) engine::log::Warning("audio: cannot load " + path + ": " + Mix_GetError());
+    Mix_Chunk* chunk = mix.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+    if (!chunk) engine::log::Warning("audio: cannot load " + path + ": " + SDL_GetError());
     chunks[clip.path] = chunk;
     return chunk;
   }
@@ -92,8 +148,16 @@ struct AudioShared {
   std::condition_variable settled;
 
   // Main thread.
+  bool started = false;  // the opening starts with the first sound asked for
   std::set<SdlSource*> waiting;  // sources asked to play before the mixer opened
   bool failureLogged = false;
+
+  void Start() {
+    if (started) return;
+    started = true;
+    // The thread only touches this object: its owners join it before it goes.
+    opener = std::thread([this] { OpenOnThisThread(); });
+  }
 
   MixerState* Mixer() const { return state.load(std::memory_order_acquire) == Open ? mixer.get() : nullptr; }
 
@@ -103,15 +167,15 @@ struct AudioShared {
       std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) failure = SDL_GetError();
     }
-    if (failure.empty()) {
-      Mix_Init(MIX_INIT_OGG);
-      if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        failure = Mix_GetError();
+    if (failure.empty() && mix.Load(&failure)) {
+      mix.Init(MIX_INIT_OGG);
+      if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        failure = SDL_GetError();
         // Stopping the subsystem now would wait on SDL's device watcher while the main
         // thread may be starting its own subsystems: it is stopped at the end instead.
         subsystemLeftUp = true;
       } else {
-        Mix_AllocateChannels(16);
+        mix.AllocateChannels(16);
         mixer = std::make_shared<MixerState>();
         outcome = Open;
       }
@@ -129,7 +193,7 @@ struct AudioShared {
   ~AudioShared() {
     if (opener.joinable()) opener.join();
     if (subsystemLeftUp) {
-      Mix_Quit();
+      if (mix.Quit) mix.Quit();
       std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -148,10 +212,11 @@ class SdlSource final : public engine::AudioSource {
 
   void SetVolume(float v) override {
     volume_ = std::clamp(v, 0.0f, 1.0f);
-    if (Bind()) Mix_Volume(channel_, MixVolume());
+    if (Bind()) mix.Volume(channel_, MixVolume());
   }
   float Volume() const override { return volume_; }
   void Play() override {
+    shared_->Start();
     if (!Bind()) {
       asked_ = true;
       paused_ = false;
@@ -165,14 +230,14 @@ class SdlSource final : public engine::AudioSource {
       if (asked_) paused_ = true;
       return;
     }
-    Mix_Pause(channel_);
+    mix.Pause(channel_);
   }
   void Resume() override {
     if (!Bind()) {
       paused_ = false;
       return;
     }
-    Mix_Resume(channel_);
+    mix.Resume(channel_);
   }
   void Stop() override {
     if (!Bind()) {
@@ -181,13 +246,13 @@ class SdlSource final : public engine::AudioSource {
       shared_->waiting.erase(this);
       return;
     }
-    Mix_HaltChannel(channel_);
+    mix.HaltChannel(channel_);
   }
   // A paused source is not playing, as the game's sound code expects. Until there is a
   // channel (opening, or no output at all) a source reports what it was asked.
   bool IsPlaying() const override {
     if (channel_ < 0) return asked_ && !paused_;
-    return Mix_Playing(channel_) != 0 && Mix_Paused(channel_) == 0;
+    return mix.Playing(channel_) != 0 && mix.Paused(channel_) == 0;
   }
 
   // Takes a channel once the mixer is open, and starts what was asked before that.
@@ -197,11 +262,11 @@ class SdlSource final : public engine::AudioSource {
     if (!mixer) return false;
     mixer_ = shared_->mixer;
     channel_ = mixer_->TakeChannel();
-    Mix_Volume(channel_, MixVolume());
+    mix.Volume(channel_, MixVolume());
     shared_->waiting.erase(this);
     if (asked_) {
       Start();
-      if (paused_) Mix_Pause(channel_);
+      if (paused_) mix.Pause(channel_);
     }
     asked_ = paused_ = false;
     return true;
@@ -210,12 +275,12 @@ class SdlSource final : public engine::AudioSource {
  private:
   int MixVolume() const { return static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f); }
   void Start() {
-    Mix_HaltChannel(channel_);
+    mix.HaltChannel(channel_);
     Mix_Chunk* chunk = clip ? mixer_->Chunk(*clip) : nullptr;
     if (!chunk) return;
-    Mix_Volume(channel_, MixVolume());
-    if (Mix_PlayChannel(channel_, chunk, loop ? -1 : 0) < 0)
-      engine::log::Warning(std::string("audio: cannot play ") + clip->path + ": " + Mix_GetError());
+    mix.Volume(channel_, MixVolume());
+    if (mix.PlayChannelTimed(channel_, chunk, loop ? -1 : 0, -1) < 0)
+      engine::log::Warning(std::string("audio: cannot play ") + clip->path + ": " + SDL_GetError());
   }
 
   std::shared_ptr<AudioShared> shared_;
@@ -250,6 +315,7 @@ void SdlAudioDevice::Poll() {
 }
 
 void SdlAudioDevice::WaitUntilSettled() {
+  shared_->Start();
   {
     std::unique_lock<std::mutex> lock(shared_->settledMutex);
     shared_->settled.wait(lock, [&] { return shared_->state.load() != AudioShared::Opening; });
@@ -261,11 +327,7 @@ bool SdlAudioDevice::IsOpen() const { return shared_->state.load() == AudioShare
 bool SdlAudioDevice::HasFailed() const { return shared_->state.load() == AudioShared::Failed; }
 
 std::unique_ptr<SdlAudioDevice> OpenAudioDevice() {
-  auto shared = std::make_shared<AudioShared>();
-  // The thread only touches `shared` through a plain pointer: `shared` joins it when the
-  // last owner lets go, so it cannot end before the thread does.
-  shared->opener = std::thread([raw = shared.get()] { raw->OpenOnThisThread(); });
-  return std::make_unique<SdlAudioDevice>(std::move(shared));
+  return std::make_unique<SdlAudioDevice>(std::make_shared<AudioShared>());
 }
 
 }  // namespace app

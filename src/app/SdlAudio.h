@@ -2,9 +2,10 @@
 // Sound through SDL2_mixer: each audio source of the game owns one mixer channel, so the
 // game's channels (music, effects, card moves) pause, resume and stop independently.
 //
-// The mixer opens on a thread of its own: on a machine without a sound device, SDL's
-// audio start and stop can wait on its device-watching thread for a tenth of a second,
-// and the first frame must not wait for sound. Sources work at once; what they are asked
+// The mixer opens on a thread of its own when the first sound is asked for (so a start
+// that plays nothing before its first frame loads no sound library): on a machine
+// without a sound device, SDL's audio start and stop can wait on its device-watching
+// thread for a tenth of a second, and no frame must wait for sound. Sources work at once; what they are asked
 // to play before the mixer is open starts when it opens (Poll), and without an output
 // they stay silent, remembering what they were asked as the headless device does.
 #include <memory>
@@ -36,7 +37,7 @@ class SdlAudioDevice final : public engine::AudioDevice {
   std::shared_ptr<AudioShared> shared_;
 };
 
-// Starts opening the SDL2_mixer output in the background.
+// The device; its output opens in the background at the first Play (or WaitUntilSettled).
 std::unique_ptr<SdlAudioDevice> OpenAudioDevice();
 
 // SDL keeps counts of its started subsystems without a lock of its own; every start and

@@ -26,9 +26,9 @@ namespace {
 constexpr std::size_t kMaxPngChunkBytes = 1u << 20;
 constexpr std::size_t kMaxPngChunkCache = 4u << 20;
 
-bool SizeAccepted(long long width, long long height) {
+bool SizeAccepted(long long width, long long height, long long maxPixels = kMaxPicturePixels) {
   return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-         width * height <= kMaxPicturePixels;
+         width * height <= maxPixels;
 }
 
 bool IsPng(const std::uint8_t* data, std::size_t size) {
@@ -56,11 +56,11 @@ SpngContext NewPngReader(const std::uint8_t* data, std::size_t size) {
   return ctx;
 }
 
-std::optional<Picture> DecodePng(const std::uint8_t* data, std::size_t size) {
+std::optional<Picture> DecodePng(const std::uint8_t* data, std::size_t size, long long maxPixels) {
   SpngContext ctx = NewPngReader(data, size);
   if (!ctx) return std::nullopt;
   spng_ihdr header{};
-  if (spng_get_ihdr(ctx.get(), &header) != 0 || !SizeAccepted(header.width, header.height)) return std::nullopt;
+  if (spng_get_ihdr(ctx.get(), &header) != 0 || !SizeAccepted(header.width, header.height, maxPixels)) return std::nullopt;
   std::size_t bytes = 0;
   if (spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &bytes) != 0 ||
       bytes != static_cast<std::size_t>(header.width) * header.height * 4u) {
@@ -97,11 +97,11 @@ std::optional<JpegHeader> ReadJpegHeader(tjhandle handle, const std::uint8_t* da
   return header;
 }
 
-std::optional<Picture> DecodeJpeg(const std::uint8_t* data, std::size_t size) {
+std::optional<Picture> DecodeJpeg(const std::uint8_t* data, std::size_t size, long long maxPixels) {
   TurboHandle handle(tjInitDecompress());
   if (!handle) return std::nullopt;
   const auto header = ReadJpegHeader(handle.get(), data, size);
-  if (!header || !SizeAccepted(header->width, header->height)) return std::nullopt;
+  if (!header || !SizeAccepted(header->width, header->height, maxPixels)) return std::nullopt;
   Picture picture;
   picture.width = header->width;
   picture.height = header->height;
@@ -117,12 +117,12 @@ std::optional<Picture> DecodeJpeg(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size) {
+std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size, long long maxPixels) {
   if (data == nullptr || size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return std::nullopt;
   }
-  if (IsPng(data, size)) return DecodePng(data, size);
-  if (IsJpeg(data, size)) return DecodeJpeg(data, size);
+  if (IsPng(data, size)) return DecodePng(data, size, maxPixels);
+  if (IsJpeg(data, size)) return DecodeJpeg(data, size, maxPixels);
   return std::nullopt;
 }
 

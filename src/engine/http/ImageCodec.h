@@ -22,9 +22,11 @@ inline constexpr int kMaxPictureSide = 4096;
 inline constexpr long long kMaxPicturePixels = 1024LL * 1024LL;
 
 // RGBA pixels (path empty) of a PNG or JPEG file; nothing for any other format, a
-// damaged file, a side above kMaxPictureSide or more than kMaxPicturePixels pixels.
+// damaged file, a side above kMaxPictureSide or more than `maxPixels` pixels (the game's
+// own asset pictures, full-screen backgrounds among them, are read with a larger cap).
 // Safe on any thread.
-std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size);
+std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size,
+                                     long long maxPixels = kMaxPicturePixels);
 inline std::optional<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
   return DecodePicture(bytes.data(), bytes.size());
 }
