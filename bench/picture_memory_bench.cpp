@@ -14,6 +14,10 @@
 // `build/release/bench/picture_memory_bench [count [side]]` (side 4096 by default; 1024
 // shows pictures at the cap, which are decoded and kept).
 //
+// `picture_memory_bench shop [--peer]` shows the shop's 15 item pictures (540x960 each)
+// at their shown size and holds the growth against 2 MB; with `--peer`, also decoded at
+// the size they were sent, for the ratio. Exits 1 over the limit.
+//
 // `picture_memory_bench bombs` instead fetches, each in a process of its own so that
 // every figure is the peak of one picture, files whose compressed stream inflates far
 // past what their header needs (a 64x64 PNG of 1.9 MB inflating to 1.9 GiB, an 8 MB one
@@ -198,6 +202,112 @@ Run Fetch(const std::string& folder, const std::string& body, int addresses, int
   return run;
 }
 
+// The shop: 15 item pictures, each a 540x960 PNG as the stand-in serves a theme, shown in
+// the shop's 170x170 item pictures on a 540x960 window (half the reference canvas). Each
+// way runs in a process of its own, so each growth is its own peak: the pictures decoded
+// at the size they are shown at, or (`full`, the peer) at the size they were sent.
+double ShopGrowth(const std::string& folder, const std::string& png, bool full, double* keptMb) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds)) return -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    DebugMessage::SetEnabled(false);
+    engine::DataFolder::Set(folder + (full ? "/shop_full" : "/shop_shown"));
+    engine::RaisePictureScale(0.5f);
+    auto time = std::make_shared<engine::ManualTimeSource>();
+    int stop = -1;
+    pid_t server = 0;
+    const int port = ServeFromChild(png, stop, server);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    double figures[2] = {-1, 0};
+    {
+      std::unique_ptr<AppContext> app;  // goes after the engine
+      engine::Engine eng(time);
+      app = std::make_unique<AppContext>(eng);
+      eng.Scenes().Register("Shop", nullptr);
+      eng.Scenes().LoadScene("Shop");
+      eng.Step();
+      engine::Node* canvas = eng.Scenes().ActiveRoot()->AddChild<engine::Node>("Canvas");
+      canvas->pixelsPerUnit = 1;
+      canvas->size = {1080, 1920};
+      auto& pictures = RemotePicture::For(*app);
+      eng.Step();
+      std::vector<engine::Image*> items;
+      for (int i = 0; i < 15; ++i) {
+        auto* image = canvas->AddChild<engine::Image>("ItemImage");
+        image->size = {170, 170};
+        items.push_back(image);
+      }
+      // One picture first, dropped: the network stack's own start (libcurl, TLS) is paid
+      // once by whatever is fetched first, and is not the pictures' cost.
+      {
+        auto* first = canvas->AddChild<engine::Image>("First");
+        first->size = {170, 170};
+        pictures.SetSprite(first, base + "uploads/first.png");
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+          time->Advance(1.0 / 60);
+          eng.Step();
+          if (pictures.PendingDownloads() == 0 && frame > 2) break;
+          ::usleep(2000);
+        }
+        first->sprite = nullptr;
+      }
+      ResetPeak();
+      const double before = PeakResidentMb();
+      for (int i = 0; i < 15; ++i) {
+        const std::string url = base + "uploads/item" + std::to_string(i) + ".png";
+        if (full)
+          pictures.SetTexture(url, [image = items[static_cast<std::size_t>(i)]](engine::Sprite s) { image->sprite = s; });
+        else
+          pictures.SetSprite(items[static_cast<std::size_t>(i)], url);
+      }
+      for (int frame = 0; frame < 60 * 60; ++frame) {
+        time->Advance(1.0 / 60);
+        eng.Step();
+        if (pictures.PendingDownloads() == 0 && frame > 2) break;
+        ::usleep(2000);
+      }
+      figures[0] = PeakResidentMb() - before;
+      for (auto* image : items)
+        if (image->sprite) figures[1] += static_cast<double>(image->sprite->rgba.size()) / (1024.0 * 1024.0);
+    }
+    ::close(stop);
+    ::waitpid(server, nullptr, 0);
+    if (::write(pipeEnds[1], figures, sizeof figures) != sizeof figures) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  double figures[2] = {-1, 0};
+  if (::read(pipeEnds[0], figures, sizeof figures) != sizeof figures) figures[0] = -1;
+  ::close(pipeEnds[0]);
+  ::waitpid(child, nullptr, 0);
+  *keptMb = figures[1];
+  return figures[0];
+}
+
+int Shop(const std::string& folder, bool peer) {
+  std::ifstream in(engine::AssetRoot() + "/pictures/shop/themes/forest.png", std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (png.empty()) {
+    std::fprintf(stderr, "no shop picture in the assets\n");
+    return 1;
+  }
+  constexpr double kLimitMb = 2.0;
+  double kept = 0;
+  const double shown = ShopGrowth(folder, png, false, &kept);
+  std::printf("shop pictures 15 (540x960 PNG, shown in 170x170 at half scale)\n"
+              "peak_growth_mb %.2f\nkept_mb %.2f\nlimit_mb %.1f\ngrowth_over_limit %.2f\n",
+              shown, kept, kLimitMb, shown / kLimitMb);
+  if (peer) {
+    double fullKept = 0;
+    const double full = ShopGrowth(folder, png, true, &fullKept);
+    std::printf("peer_full_size_growth_mb %.2f\npeer_kept_mb %.2f\ngrowth_over_peer %.2f\n", full, fullKept,
+                full > 0 ? shown / full : 0.0);
+  }
+  return shown >= 0 && shown <= kLimitMb ? 0 : 1;
+}
+
 std::string JpegAtTheCap() {
   const int side = 1024;
   std::vector<unsigned char> rgb(static_cast<std::size_t>(side) * side * 3);
@@ -322,6 +432,12 @@ int Bombs(const std::string& folder, bool peer) {
 int main(int argc, char** argv) {
   char pattern[] = "/tmp/tq_picture_bench_XXXXXX";
   const std::string folder = ::mkdtemp(pattern);
+  if (argc > 1 && std::string(argv[1]) == "shop") {
+    const int result = Shop(folder, argc > 2 && std::string(argv[2]) == "--peer");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return result;
+  }
   if (argc > 1 && std::string(argv[1]) == "bombs") {
     const int result = Bombs(folder, argc > 2 && std::string(argv[2]) == "--peer");
     std::error_code ec;

@@ -16,6 +16,7 @@
 
 #include "app/Input.h"
 #include "app/Renderer.h"
+#include "engine/Assets.h"
 #include "app/RendererLayout.h"
 #include "app/Screenshot.h"
 #include "app/SdlAudio.h"
@@ -365,6 +366,8 @@ int RunWindow(engine::Engine& eng, const Options& options) {
     StopVideo();
     return 1;
   }
+  if (int ow = 0, oh = 0; SDL_GetRendererOutputSize(sdl, &ow, &oh) == 0 && ow > 0 && oh > 0)
+    engine::RaisePictureScale(CanvasView::Fit(ow, oh).scale);
   auto memoryClipboard = Share::Clipboard();
   Share::Clipboard() = std::make_shared<SdlClipboard>();
   // Text input is on by default in SDL; the game turns it on only for a focused field.
@@ -413,6 +416,7 @@ int RunWindow(engine::Engine& eng, const Options& options) {
       std::vector<engine::Node*> roots = eng.RenderRoots();
       ApplyLayouts(roots);
       renderer.DrawFrame(roots, &router, eng.GetClock().RealTime());
+      engine::RaisePictureScale(renderer.View().scale);
       ++frames;
       if (firstFrameMs < 0) {
         firstFrameMs = MsSinceStart();

@@ -15,7 +15,23 @@ std::string& Root() {
   }();
   return root;
 }
+float& Scale() {
+  static float scale = 1;
+  return scale;
+}
+bool headlessScale = true;  // no window has given a scale yet
 }  // namespace
+
+float PictureScale() { return Scale(); }
+void RaisePictureScale(float scale) {
+  if (!(scale > 0) || scale > 16) return;
+  if (headlessScale || scale > Scale()) Scale() = scale;
+  headlessScale = false;
+}
+void ResetPictureScale() {
+  Scale() = 1;
+  headlessScale = true;
+}
 
 const std::string& AssetRoot() { return Root(); }
 void SetAssetRoot(std::string root) { Root() = std::move(root); }

@@ -27,6 +27,14 @@ using AudioClip = std::shared_ptr<const Clip>;
 const std::string& AssetRoot();
 void SetAssetRoot(std::string root);
 
+// Output pixels per canvas pixel of the largest view that shows pictures (the window's,
+// raised when it grows; 1 without one): downloaded pictures are decoded at the size they
+// are shown at there, not at the size a server sends.
+float PictureScale();
+void RaisePictureScale(float scale);
+// Back to 1, as before any window (tests).
+void ResetPictureScale();
+
 // A picture or clip of the asset folder by relative path; nothing is read here.
 Sprite AssetSprite(const std::string& relativePath);
 AudioClip AssetClip(const std::string& relativePath);

@@ -1,6 +1,7 @@
 #include "pictures/RemotePicture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -41,11 +42,11 @@ struct CachedRead {
   bool damaged = false;  // the file was there but no longer decodes (it has been removed)
 };
 
-CachedRead ReadCachedCopy(const std::string& path, const std::string& url) {
+CachedRead ReadCachedCopy(const std::string& path, const std::string& url, engine::PictureCover cover) {
   CachedRead result;
   auto bytes = engine::ReadFile(path);
   if (!bytes) return result;
-  auto picture = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+  auto picture = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), cover);
   if (!picture) {
     // A damaged copy is removed so that it is replaced, not read forever.
     std::error_code ec;
@@ -151,24 +152,24 @@ void RemotePicture::Detach() {
   pump_ = 0;
 }
 
-void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSetCallback) {
+void RemotePicture::SetTexture(const std::string& url, TextureCallback textureSetCallback, engine::PictureCover cover) {
   if (url.empty() || !app_) return;
   if (refused_.count(url)) return;
   auto& prefs = app_->Engine().Prefs();
   const std::string path = prefs.HasKey(url) ? prefs.GetString(url) : std::string();
   if (path.empty()) {
-    Download(url, std::move(textureSetCallback));
+    Download(url, std::move(textureSetCallback), cover);
     return;
   }
-  disk_->Post<CachedRead>([path, url] { return ReadCachedCopy(path, url); },
-                          WhileAlive(this, [url, path, done = std::move(textureSetCallback)](RemotePicture& cache,
-                                                                                              CachedRead read) mutable {
+  disk_->Post<CachedRead>([path, url, cover] { return ReadCachedCopy(path, url, cover); },
+                          WhileAlive(this, [url, path, cover, done = std::move(textureSetCallback)](RemotePicture& cache,
+                                                                                                     CachedRead read) mutable {
                             if (read.picture) {
                               if (done) done(std::move(read.picture));
                               return;
                             }
                             if (read.damaged) DebugMessage::LogWarning("Cached picture does not decode::: ", path);
-                            cache.Download(url, std::move(done));
+                            cache.Download(url, std::move(done), cover);
                           }));
 }
 
@@ -181,7 +182,7 @@ void RemotePicture::RememberRefused(const std::string& url) {
   }
 }
 
-void RemotePicture::Download(const std::string& url, TextureCallback done) {
+void RemotePicture::Download(const std::string& url, TextureCallback done, engine::PictureCover cover) {
   http_->GetTexture(url, WhileAlive(this, [url, done = std::move(done)](RemotePicture& cache,
                                                                          const engine::HttpResponse& response,
                                                                          engine::Sprite picture) {
@@ -196,21 +197,23 @@ void RemotePicture::Download(const std::string& url, TextureCallback done) {
       DebugMessage::Log("Picture download failed::: ", url);
       return;
     }
-    cache.StoreCopy(url, picture);
+    cache.StoreCopy(url, response.body);
     if (done) done(std::move(picture));
-  }));
+  }), {}, cover);
 }
 
-// Writes the PNG copy and then records it under the address; a copy that cannot be
-// written leaves no entry, so the next request downloads again instead of reading nothing.
-void RemotePicture::StoreCopy(const std::string& url, engine::Sprite picture) {
+// Writes the copy and then records it under the address; a copy that cannot be written
+// leaves no entry, so the next request downloads again instead of reading nothing. The
+// copy is the file as it came (it decoded within the caps, and is decoded with them
+// again when read), not the pixels shown: another view may show it larger, and encoding
+// would need the full-size pixels the decoder no longer makes.
+void RemotePicture::StoreCopy(const std::string& url, std::string bytes) {
   const std::string folder = engine::DataFolder::Path();
   const std::string path = NewCachePath();
   disk_->Post<bool>(
-      [folder, path, picture = std::move(picture)] {
-        const auto png = engine::EncodePng(*picture);
-        if (png.empty() || !engine::EnsureDirectory(folder, true)) return false;
-        return engine::WriteFileAtomic(path, std::string(png.begin(), png.end()));
+      [folder, path, bytes = std::move(bytes)] {
+        if (bytes.empty() || !engine::EnsureDirectory(folder, true)) return false;
+        return engine::WriteFileAtomic(path, bytes);
       },
       WhileAlive(this, [url, path, folder](RemotePicture& cache, bool written) {
         if (!written) {
@@ -223,6 +226,26 @@ void RemotePicture::StoreCopy(const std::string& url, engine::Sprite picture) {
                                        [](std::size_t) {});
       }));
 }
+
+namespace {
+// The box `image` shows a picture in, in output pixels of the largest view: its own rect,
+// or its parent's when a fitter makes it envelope the parent. Read from the node's size
+// through every scale above it, as the renderer draws it.
+engine::PictureCover ShownCover(const engine::Image& image) {
+  const engine::Node* box = &image;
+  if (image.GetComponent<AspectRatioFitter>() && image.Parent()) box = image.Parent();
+  double w = box->size.x, h = box->size.y;
+  float ppu = 0;
+  for (const engine::Node* n = box; n; n = n->Parent()) {
+    w *= std::fabs(n->localScale.x);
+    h *= std::fabs(n->localScale.y);
+    if (ppu <= 0 && n->pixelsPerUnit > 0) ppu = n->pixelsPerUnit;
+  }
+  const double k = (ppu > 0 ? ppu : 1) * engine::PictureScale();
+  if (!(w > 0) || !(h > 0) || w * k > 1e5 || h * k > 1e5) return {};
+  return {std::max(1, static_cast<int>(std::ceil(w * k))), std::max(1, static_cast<int>(std::ceil(h * k)))};
+}
+}  // namespace
 
 void RemotePicture::SetSprite(engine::Image* image, const std::string& url) {
   if (!image) return;
@@ -239,5 +262,5 @@ void RemotePicture::SetSprite(engine::Image* image, const std::string& url) {
                                 : static_cast<float>(picture->width) / static_cast<float>(picture->height);
     }
     img->sprite = std::move(picture);
-  });
+  }, ShownCover(*image));
 }

@@ -25,6 +25,7 @@
 #include "engine/Widgets.h"
 #include "engine/WorkQueue.h"
 #include "engine/http/HttpClient.h"
+#include "engine/http/ImageCodec.h"
 
 // How a picture widget is sized against its parent (only EnvelopeParent is used here).
 class AspectRatioFitter : public engine::Component {
@@ -56,9 +57,11 @@ class RemotePicture : public engine::Component {
   // copy when one is stored and decodes, otherwise after a download. A failed download
   // calls nothing and stores nothing: after a failure of the network or the server the
   // next request tries again; after an answer that is no acceptable picture it does not.
-  void SetTexture(const std::string& url, TextureCallback textureSetCallback);
-  // Shows the picture of `url` in `image` once it arrives (nothing if it never does);
-  // a fitter on the image is set to envelope its parent with the picture's ratio.
+  // A picture larger than `cover` (output pixels) arrives decoded at the size that covers it.
+  void SetTexture(const std::string& url, TextureCallback textureSetCallback, engine::PictureCover cover = {});
+  // Shows the picture of `url` in `image` once it arrives (nothing if it never does),
+  // decoded at the size the image shows it at (see engine::PictureScale); a fitter on
+  // the image is set to envelope its parent with the picture's ratio.
   void SetSprite(engine::Image* image, const std::string& url);
 
   // Downloads and disk work (reading, writing copies) still on their way (tests, the
@@ -71,8 +74,8 @@ class RemotePicture : public engine::Component {
 
  private:
   void Detach();
-  void Download(const std::string& url, TextureCallback done);
-  void StoreCopy(const std::string& url, engine::Sprite picture);
+  void Download(const std::string& url, TextureCallback done, engine::PictureCover cover);
+  void StoreCopy(const std::string& url, std::string bytes);
   void RememberRefused(const std::string& url);
   // Addresses whose answer was refused, oldest first, at most kMaxRefused of them.
   static constexpr std::size_t kMaxRefused = 1024;

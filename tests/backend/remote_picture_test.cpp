@@ -300,3 +300,33 @@ TEST_F(PictureTest, DecodingAndWritingTheCopyHappenOffTheMainThread) {
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->rgba, got->rgba);
 }
+
+// A widget's picture arrives at the size the widget shows it at in the largest view, not
+// at the size the server sent; the disk copy keeps what was sent, so a larger widget
+// asking later gets the larger picture from it, without the network.
+TEST_F(PictureTest, APictureArrivesAtItsShownSizeAndTheCopyServesALargerOne) {
+  server->SetDefaultReply(PngReply(540, 960));
+  engine::RaisePictureScale(0.5f);  // a 540x960 window on the 1080x1920 canvas
+  engine::Node* canvas = eng->Scenes().ActiveRoot()->AddChild<engine::Node>("Canvas");
+  canvas->pixelsPerUnit = 1;
+  canvas->size = {1080, 1920};
+  auto* thumb = canvas->AddChild<engine::Image>("Thumb");
+  thumb->size = {170, 170};
+  RemotePicture::For(*app).SetSprite(thumb, url);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(thumb->sprite);
+  EXPECT_EQ(thumb->sprite->width, 85);
+  EXPECT_EQ(thumb->sprite->height, 152);
+
+  auto* large = canvas->AddChild<engine::Node>("Panel");
+  large->localScale = {2, 2};
+  auto* big = large->AddChild<engine::Image>("Big");
+  big->size = {300, 300};  // 600x600 on the canvas, 300x300 in the window
+  RemotePicture::For(*app).SetSprite(big, url);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(big->sprite);
+  EXPECT_EQ(big->sprite->width, 300);
+  EXPECT_EQ(big->sprite->height, 534);
+  EXPECT_EQ(server->RequestCount(), 1u);
+  engine::ResetPictureScale();
+}

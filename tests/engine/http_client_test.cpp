@@ -442,6 +442,76 @@ TEST(ImageCodec, StreamsThatInflatePastTheHeaderGiveOnlyTheHeadersPicture) {
   }
 }
 
+// A picture larger than the box it is shown in arrives at the smallest size that covers
+// the box, its shape kept, each pixel the average of the ones it stands for (clear pixels
+// lending no colour); a smaller one, or no box, keeps its own size. PNG and JPEG alike.
+TEST(ImageCodec, APictureIsDecodedAtTheSizeThatCoversItsBox) {
+  // 540x960, the left half red, the right half blue with clear pixels among its blue.
+  engine::Picture p;
+  p.width = 540;
+  p.height = 960;
+  p.rgba.resize(540u * 960u * 4u);
+  for (int y = 0; y < 960; ++y)
+    for (int x = 0; x < 540; ++x) {
+      std::uint8_t* px = p.rgba.data() + (static_cast<std::size_t>(y) * 540u + static_cast<std::size_t>(x)) * 4u;
+      const bool left = x < 270;
+      const bool clear = !left && (x + y) % 2 == 0;
+      px[0] = left ? 255 : clear ? 0 : 0;
+      px[1] = clear ? 255 : 0;  // a clear pixel's colour must not show
+      px[2] = left ? 0 : 255;
+      px[3] = clear ? 0 : 255;
+    }
+  const std::string png = Png(p);
+  std::vector<std::uint8_t> rgb(540u * 960u * 3u);
+  for (std::size_t i = 0; i < 540u * 960u; ++i) {
+    const bool left = (i % 540) < 270;
+    rgb[i * 3] = left ? 255 : 0;
+    rgb[i * 3 + 2] = left ? 0 : 255;
+  }
+  std::string jpeg;
+  stbi_write_jpg_to_func(Append, &jpeg, 540, 960, 3, rgb.data(), 95);
+
+  struct Case {
+    const char* name;
+    engine::PictureCover cover;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"a square box", {85, 85}, 85, 152},
+      {"a wide box", {200, 50}, 200, 356},
+      {"a box as large as the picture", {540, 960}, 540, 960},
+      {"a larger box", {1000, 2000}, 540, 960},
+      {"no box", {0, 0}, 540, 960},
+  };
+  for (const auto& [format, bytes] : {std::pair{"png", png}, std::pair{"jpeg", jpeg}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format) + ", " + c.name);
+      EXPECT_EQ(engine::CoveringSize(540, 960, c.cover), (engine::PictureCover{c.width, c.height}));
+      const auto got = engine::DecodePicture(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), c.cover);
+      ASSERT_TRUE(got.has_value());
+      ASSERT_EQ(got->width, c.width);
+      ASSERT_EQ(got->height, c.height);
+      ASSERT_EQ(got->rgba.size(), static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4u);
+      const auto at = [&](int x, int y) {
+        return got->rgba.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)) * 4u;
+      };
+      const std::uint8_t* red = at(c.width / 8, c.height / 2);
+      // At full size, a pixel that is not clear.
+      int bx = c.width - 1 - c.width / 8;
+      if (c.width == 540 && (bx + c.height / 2) % 2 == 0) --bx;
+      const std::uint8_t* blue = at(bx, c.height / 2);
+      EXPECT_GE(red[0], 235);
+      EXPECT_LE(red[2], 20);
+      EXPECT_LE(blue[0], 20);
+      EXPECT_LE(blue[1], 20) << "a clear pixel's green shows";
+      EXPECT_GE(blue[2], 235);
+      if (std::string(format) == "png" && c.width < 540) {
+        EXPECT_NEAR(blue[3], 128, 24) << "half of its pixels are clear";
+      }
+    }
+  }
+}
+
 TEST_F(HttpClientTest, TextureDownloadDecodesOnlyGoodAnswers) {
   engine::Picture p;
   p.width = 4;

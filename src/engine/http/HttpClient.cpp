@@ -88,6 +88,7 @@ struct HttpClient::Impl {
     HttpRequestId id = 0;
     HttpRequest request;
     bool decodePicture = false;
+    PictureCover cover;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
@@ -507,7 +508,7 @@ struct HttpClient::Impl {
       r.body.clear();
     } else if (job->decodePicture && r.status >= 200 && r.status < 300) {
       if (auto picture = DecodePicture(reinterpret_cast<const std::uint8_t*>(r.body.data()),
-                                       r.body.size())) {
+                                       r.body.size(), job->cover)) {
         picture->source = job->request.url;
         done.picture = std::make_shared<const Picture>(std::move(*picture));
       } else {
@@ -574,7 +575,7 @@ HttpRequestId HttpClient::Send(HttpRequest request, Callback done) {
 }
 
 HttpRequestId HttpClient::GetTexture(std::string url, TextureCallback done,
-                                     std::vector<std::pair<std::string, std::string>> headers) {
+                                     std::vector<std::pair<std::string, std::string>> headers, PictureCover cover) {
   auto job = std::make_unique<Impl::Job>();
   job->id = impl_->nextId++;
   job->request.method = HttpMethod::Get;
@@ -582,6 +583,7 @@ HttpRequestId HttpClient::GetTexture(std::string url, TextureCallback done,
   job->request.headers = std::move(headers);
   job->request.redirects = HttpRedirects::AnyOrigin;
   job->decodePicture = true;
+  job->cover = cover;
   impl_->waiting[job->id].texture = std::move(done);
   return impl_->Queue(std::move(job));
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/Assets.h"
+#include "engine/http/ImageCodec.h"
 
 namespace engine {
 
@@ -99,9 +100,9 @@ class HttpClient {
   HttpRequestId Send(HttpRequest request, Callback done);
   // A GET whose body is decoded (off the main thread) as a PNG or JPEG picture. Picture
   // addresses may redirect to another host (a storage service); the hop carries none of
-  // `headers`.
+  // `headers`. A picture larger than `cover` is decoded at the size that covers it.
   HttpRequestId GetTexture(std::string url, TextureCallback done,
-                           std::vector<std::pair<std::string, std::string>> headers = {});
+                           std::vector<std::pair<std::string, std::string>> headers = {}, PictureCover cover = {});
   // The callback of `id` will not run; its transfer is abandoned. Unknown ids are ignored.
   void Cancel(HttpRequestId id);
 

@@ -27,6 +27,19 @@ inline constexpr long long kMaxPicturePixels = 1024LL * 1024LL;
 // Safe on any thread.
 std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size,
                                      long long maxPixels = kMaxPicturePixels);
+
+// The box a picture is shown in, in output pixels (0 x 0: its own size). A picture
+// larger than it is decoded straight to the smallest size that still covers it, its
+// shape kept, each pixel the average of those it stands for: a PNG row by row, a JPEG
+// scaled in the decoder first; so a thumbnail never needs its full-size pixels at once.
+struct PictureCover {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureCover&) const = default;
+};
+std::optional<Picture> DecodePicture(const std::uint8_t* data, std::size_t size, PictureCover cover);
+// The size a width x height picture is decoded at for `cover`.
+PictureCover CoveringSize(int width, int height, PictureCover cover);
 inline std::optional<Picture> DecodePicture(const std::vector<std::uint8_t>& bytes) {
   return DecodePicture(bytes.data(), bytes.size());
 }
