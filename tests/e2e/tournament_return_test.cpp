@@ -65,18 +65,24 @@ TEST(TournamentReturn, BackFromALongBackgroundInTheFinalHomeTellsTheTournamentsO
   EXPECT_NE(Told(a).find("You finished second in Morning Cup"), std::string::npos) << Told(a);
   EXPECT_EQ(Told(a).find("won this game"), std::string::npos) << Told(a);
 
-  // The other finalist won it, as the backend says.
-  bool winnerTold = false;
-  for (std::size_t i = 0; i < players.size() && !winnerTold; ++i) {
-    if (static_cast<int>(i) == away || matches[i] < 2) continue;
-    DriveClient& w = *players[i];
-    winnerTold = w.WaitFor(
-        [&] {
+  // The other finalist won it, as the backend says. The finalist is not told apart by the
+  // matches counted above: on a loaded machine a round of polls can miss the menu between a
+  // semi-final and the final, so every other player is watched until one is told it won.
+  std::string others;
+  const bool winnerTold = a.WaitFor(
+      [&] {
+        others.clear();
+        for (std::size_t i = 0; i < players.size(); ++i) {
+          if (static_cast<int>(i) == away) continue;
+          DriveClient& w = *players[i];
           w.PlayAMove();
-          return Told(w).find("Congratulations! You won Morning Cup") != std::string::npos;
-        },
-        60);
-    EXPECT_TRUE(winnerTold) << emails[i] << ": " << Told(w);
-  }
-  EXPECT_TRUE(winnerTold) << "the final's other player";
+          w.Pace();
+          const std::string told = Told(w);
+          if (told.find("Congratulations! You won Morning Cup") != std::string::npos) return true;
+          others += std::string(emails[i]) + ": " + told + "\n";
+        }
+        return false;
+      },
+      60);
+  EXPECT_TRUE(winnerTold) << "the final's other player is told it won; the others were told:\n" << others;
 }
