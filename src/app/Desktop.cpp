@@ -104,6 +104,11 @@ class ScriptPlayer {
           stats_.push_back(s.file);
           queue_.pop_front();
           return;
+        case Step::Resize:
+          // As a player's drag of the window's edge: the window system sends the events.
+          if (SDL_Window* w = SDL_GetWindowFromID(window_)) SDL_SetWindowSize(w, s.width, s.height);
+          queue_.pop_front();
+          return;
       }
     }
     if (!quitSent_) {
@@ -133,7 +138,8 @@ class ScriptPlayer {
 
  private:
   struct Step {
-    enum Kind { Wait, Frames, Push, Screenshot, Stats } kind;
+    enum Kind { Wait, Frames, Push, Screenshot, Stats, Resize } kind;
+    int width = 0, height = 0;
     double seconds = 0;
     double started = -1;
     long frames = 0;
@@ -231,6 +237,11 @@ class ScriptPlayer {
       Step s{c.verb == "screenshot" ? Step::Screenshot : Step::Stats};
       s.file = c.text;
       queue_.push_back(s);
+    } else if (c.verb == "resize") {
+      Step s{Step::Resize};
+      s.width = std::max(1, static_cast<int>(n[0]));
+      s.height = std::max(1, static_cast<int>(n[1]));
+      queue_.push_back(s);
     } else if (c.verb == "quit") {
       SDL_Event q{};
       q.type = SDL_QUIT;
@@ -277,7 +288,7 @@ std::vector<ScriptCommand> ParseInputScript(const std::string& text, std::string
   static const Shape kShapes[] = {{"click", 2, false}, {"drag", 4, false},   {"wheel", 3, false},
                                   {"key", 0, true},    {"type", 0, true},    {"wait", 1, false},
                                   {"frames", 1, false}, {"screenshot", 0, true}, {"stats", 0, true},
-                                  {"quit", 0, false}};
+                                  {"resize", 2, false}, {"quit", 0, false}};
   std::vector<ScriptCommand> out;
   std::istringstream lines(text);
   std::string line;
@@ -394,6 +405,8 @@ int RunWindow(engine::Engine& eng, const Options& options) {
       if (script) script->BeforeFrame(std::chrono::duration<double>(Clock::now() - started).count());
       int ww = 0, wh = 0;
       SDL_GetWindowSize(window, &ww, &wh);
+      // A resize lands here in the frame after its event: the screens turn with the window.
+      FitCanvas(ww, wh);
       CanvasView windowView = CanvasView::Fit(ww, wh);
       SDL_Event e;
       while (SDL_PollEvent(&e)) {

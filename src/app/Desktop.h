@@ -15,6 +15,8 @@
 //   screenshot FILE      the next drawn frame as a PNG
 //   stats FILE           {"firstFrameMs":..,"firstFrameUnixUs":..,"peakRssKb":..,"frames":..}
 //                        as JSON (firstFrameUnixUs: the wall clock at the first frame)
+//   resize W H           the window's new size, as the window system sends it (a size
+//                        wider than tall turns the screens to their wide layout)
 //   quit                 close the window (also done at the end of the script)
 #include <string>
 #include <vector>

@@ -25,6 +25,7 @@
 #include "services/TextMeshLinkOpener.h"
 #include "services/WebViewManager.h"
 #include "shell/AppContext.h"
+#include "shell/CanvasShape.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -194,6 +195,8 @@ void AdvanceFrames(engine::Engine& eng, engine::ManualTimeSource& time, double s
   for (long long i = 0; i < frames && !eng.QuitRequested(); ++i) {
     time.Advance(kFrame);
     eng.Step();
+    // As a window's frame would: what the frame built takes the canvas's shape.
+    shell::SetCanvasShape(shell::CurrentCanvasShape());
   }
 }
 
@@ -225,6 +228,16 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
     if (!std::isfinite(s) || s < 0 || s > kMaxAdvance) return Error("seconds must be between 0 and 86400");
     AdvanceFrames(eng, time, s);
     ok["time"] = eng.GetClock().RealTime();
+    return ok.dump();
+  }
+  if (name == "window") {
+    // The window this client stands for: a phone's shape or a wide one, turned live.
+    int w = 0, h = 0;
+    const std::string size = str("size");
+    if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 4096 || h > 4096)
+      return Error("window needs a size WxH between 100 and 4096");
+    shell::SetCanvasShape(shell::ShapeFor(w, h));
+    ok["shape"] = shell::CurrentCanvasShape() == shell::CanvasShape::Landscape ? "landscape" : "portrait";
     return ok.dump();
   }
   if (name == "scene") {
@@ -491,6 +504,7 @@ VirtualRun BootVirtual(const Options& options) {
     return run;
   }
   run.engine->Step();  // the launch scene becomes active in the first frame
+  shell::SetCanvasShape(shell::ShapeFor(options.windowWidth, options.windowHeight));
   return run;
 }
 

@@ -11,6 +11,8 @@
 //   {"cmd":"tapLink","path":"SignUp/terms","link":"privacy"}   a link of a rich text
 //   {"cmd":"scene"}                            active scene and the visible screens
 //   {"cmd":"network","up":false}               cut (false) or restore (true) the network
+//   {"cmd":"window","size":"1280x720"}         the window's size: wider than tall lays
+//                                              the screens out for a wide window
 //   {"cmd":"quit"}
 //
 // A path is "Screen/key" (a screen name, then a widget key below it) or node names from

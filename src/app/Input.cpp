@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
 #include "services/TextMeshLinkOpener.h"
+#include "shell/CanvasShape.h"
 
 namespace app {
 namespace {
@@ -120,7 +121,8 @@ Node* BackTarget(const std::vector<Node*>& roots) {
     if (Node* out = LastWayOut(screen)) return out;
     // A screen that holds the input or covers the canvas ends the search; a small one that
     // only floats over the others is looked through.
-    const bool covers = screen.size.x >= kCanvasWidth && screen.size.y >= kCanvasHeight;
+    const engine::Vec2 canvas = shell::CurrentCanvasSize();
+    const bool covers = screen.size.x >= canvas.x && screen.size.y >= canvas.y;
     if (covers || HoldsInput(screen)) return nullptr;
   }
   return nullptr;

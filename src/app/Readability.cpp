@@ -16,6 +16,7 @@
 #include "app/RendererLayout.h"
 #include "engine/Engine.h"
 #include "engine/Widgets.h"
+#include "shell/CanvasShape.h"
 
 namespace app {
 namespace {
@@ -102,10 +103,26 @@ const engine::Node* HolderOf(const engine::Node& n) {
   return nullptr;
 }
 
+bool InsideScrollView(const engine::Node& n) {
+  for (const engine::Node* p = n.Parent(); p; p = p->Parent())
+    if (dynamic_cast<const engine::ScrollView*>(p)) return true;
+  return false;
+}
+
 void Check(const DrawnText& t, const CanvasView& view, const ReadabilityRules& rules, ReadabilityReport& report) {
-  if (t.clipW <= 0 || t.clipH <= 0 || !t.node) return;
-  ++report.texts;
+  if (!t.node) return;
   auto problem = [&](std::string what) { report.problems.push_back({Where(*t.node), t.text, std::move(what)}); };
+  // A text past the canvas's edge is cut off, or not there at all, for the player; a list
+  // scrolls its rows past its own edge and is left to its own clip.
+  if (!t.text.empty() && t.w > 0 && t.h > 0 && !InsideScrollView(*t.node)) {
+    const Box canvas{view.offsetX - rules.slack, view.offsetY - rules.slack,
+                     view.offsetX + view.canvasWidth * view.scale + rules.slack,
+                     view.offsetY + view.canvasHeight * view.scale + rules.slack};
+    if (const float by = Passes({t.x, t.y, t.x + t.w, t.y + t.h}, canvas); by > 0)
+      problem("leaves the canvas by " + std::to_string(std::lround(by)) + " px");
+  }
+  if (t.clipW <= 0 || t.clipH <= 0) return;
+  ++report.texts;
   if (const double c = TextContrast(t); c < rules.minContrast) problem("contrast " + Fixed(c) + ":1");
   if (rules.minPixels > 0 && t.pixelSize < rules.minPixels)
     problem("font " + std::to_string(t.pixelSize) + " px");
@@ -147,6 +164,7 @@ ReadabilityReport CheckReadability(const std::vector<engine::Node*>& roots, int 
     Renderer renderer(sdl);
     std::vector<DrawnText> drawn;
     renderer.SetTextProbe([&](const DrawnText& t) { drawn.push_back(t); });
+    FitCanvas(width, height);
     ApplyLayouts(roots);
     renderer.DrawFrame(roots, nullptr, 0);
     SDL_RenderFlush(sdl);
@@ -178,7 +196,11 @@ void RegisterReadabilityCommand() {
       if (!it->is_string()) return fail("file must be a path");
       file = it->get<std::string>();
     }
+    // Drawn at the asked size, then back to the window the client stands for.
+    const shell::CanvasShape shape = shell::CurrentCanvasShape();
     const ReadabilityReport report = CheckReadability(eng.RenderRoots(), w, h, rules, file);
+    shell::SetCanvasShape(shape);
+    ApplyLayouts(eng.RenderRoots());
     nlohmann::json problems = nlohmann::json::array();
     for (const auto& p : report.problems) problems.push_back({{"where", p.where}, {"text", p.text}, {"what", p.what}});
     return nlohmann::json{{"ok", true}, {"texts", report.texts}, {"problems", problems}}.dump();

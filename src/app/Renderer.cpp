@@ -1421,7 +1421,8 @@ void Renderer::DrawFrame(const std::vector<Node*>& roots, const InputRouter* inp
   SDL_Color lb = ToSdl(kLetterbox);
   lb.a = 255;
   m.Clear(lb);
-  SDL_FRect canvas = m.ToScreen({-kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasWidth / 2, kCanvasHeight / 2});
+  const float cw = view_.canvasWidth / 2, ch = view_.canvasHeight / 2;
+  SDL_FRect canvas = m.ToScreen({-cw, -ch, cw, ch});
   m.FillRect(canvas, kCanvasBack);
   // Nothing is drawn outside the canvas: the letterbox bars stay clean.
   m.PushClip(m.ClipFor(canvas));

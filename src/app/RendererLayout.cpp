@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/Widgets.h"
+#include "shell/CanvasShape.h"
 
 namespace app {
 
@@ -23,15 +24,20 @@ CanvasView CanvasView::Fit(int w, int h) {
   CanvasView v;
   v.outputWidth = std::max(1, w);
   v.outputHeight = std::max(1, h);
-  v.scale = std::min(static_cast<float>(v.outputWidth) / kCanvasWidth, static_cast<float>(v.outputHeight) / kCanvasHeight);
-  v.offsetX = (static_cast<float>(v.outputWidth) - kCanvasWidth * v.scale) / 2;
-  v.offsetY = (static_cast<float>(v.outputHeight) - kCanvasHeight * v.scale) / 2;
+  const engine::Vec2 canvas = shell::CanvasSize(shell::ShapeFor(v.outputWidth, v.outputHeight));
+  v.canvasWidth = canvas.x;
+  v.canvasHeight = canvas.y;
+  v.scale = std::min(static_cast<float>(v.outputWidth) / v.canvasWidth, static_cast<float>(v.outputHeight) / v.canvasHeight);
+  v.offsetX = (static_cast<float>(v.outputWidth) - v.canvasWidth * v.scale) / 2;
+  v.offsetY = (static_cast<float>(v.outputHeight) - v.canvasHeight * v.scale) / 2;
   return v;
 }
 
 engine::Vec2 CanvasView::ToCanvas(float x, float y) const {
-  return {(x - offsetX) / scale - kCanvasWidth / 2, kCanvasHeight / 2 - (y - offsetY) / scale};
+  return {(x - offsetX) / scale - canvasWidth / 2, canvasHeight / 2 - (y - offsetY) / scale};
 }
+
+void FitCanvas(int w, int h) { shell::SetCanvasShape(shell::ShapeFor(w, h)); }
 
 namespace {
 
@@ -119,8 +125,9 @@ ListPlacement Place(const engine::Dropdown& dropdown) {
   p.box = NodeRect(dropdown);
   p.rowHeight = std::clamp(p.box.Height(), 48.0f, 140.0f);
   auto rows = [&](float space) { return std::max(0, static_cast<int>(std::floor(space / p.rowHeight))); };
-  int below = rows(p.box.bottom + kCanvasHeight / 2);
-  int above = rows(kCanvasHeight / 2 - p.box.top);
+  const float canvasHeight = shell::CurrentCanvasSize().y;
+  int below = rows(p.box.bottom + canvasHeight / 2);
+  int above = rows(canvasHeight / 2 - p.box.top);
   int count = static_cast<int>(dropdown.options.size());
   // Open downwards unless the list is cut there and the space above holds more of it.
   p.down = below >= count || below >= above;

@@ -13,9 +13,8 @@ class ScrollView;
 
 namespace app {
 
-// The reference canvas: 1080x1920 pixels, origin at its centre, y up.
-inline constexpr float kCanvasWidth = 1080;
-inline constexpr float kCanvasHeight = 1920;
+// The reference canvas: 1080x1920 pixels on a phone's shape, 1920x1080 on a window wider
+// than tall (shell/CanvasShape.h); origin at its centre, y up.
 
 // An axis-aligned rectangle in canvas pixels (centre-based, y up).
 struct CanvasRect {
@@ -35,6 +34,8 @@ CanvasRect NodeRect(const engine::Node& node);
 struct CanvasView {
   int outputWidth = 1080;
   int outputHeight = 1920;
+  float canvasWidth = 1080;  // the canvas of the output's shape
+  float canvasHeight = 1920;
   float scale = 1;
   float offsetX = 0;  // output pixel of the canvas's left edge
   float offsetY = 0;  // output pixel of the canvas's top edge
@@ -42,9 +43,13 @@ struct CanvasView {
   static CanvasView Fit(int outputWidth, int outputHeight);
   // Output pixel (origin top-left, y down) to canvas point, and back.
   engine::Vec2 ToCanvas(float x, float y) const;
-  float ScreenX(float canvasX) const { return offsetX + (canvasX + kCanvasWidth / 2) * scale; }
-  float ScreenY(float canvasY) const { return offsetY + (kCanvasHeight / 2 - canvasY) * scale; }
+  float ScreenX(float canvasX) const { return offsetX + (canvasX + canvasWidth / 2) * scale; }
+  float ScreenY(float canvasY) const { return offsetY + (canvasHeight / 2 - canvasY) * scale; }
 };
+
+// Gives the canvas the shape of an output of w x h pixels, moving the nodes that have a
+// layout for that shape. Call before ApplyLayouts whenever the output may have changed.
+void FitCanvas(int outputWidth, int outputHeight);
 
 // Lays out what is derived from other state before a frame is drawn or hit-tested:
 // horizontal layouts, and the content of scroll views placed from normalizedPosition.

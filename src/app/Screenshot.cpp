@@ -57,6 +57,7 @@ bool RenderToPng(const std::vector<engine::Node*>& roots, int width, int height,
   bool ok = true;
   {
     Renderer renderer(sdl);
+    FitCanvas(width, height);
     ApplyLayouts(roots);
     renderer.DrawFrame(roots, nullptr, 0);
     SDL_RenderFlush(sdl);

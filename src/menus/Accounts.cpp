@@ -20,6 +20,7 @@
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/SocialLogin.h"
+#include "shell/CanvasShape.h"
 #include "shell/HelperExtension.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
@@ -37,8 +38,10 @@ constexpr float kProfileWaitSeconds = 40;
 void UIManager::ClearFieldError() {
   if (auto* line = fieldError_.Get()) line->Destroy();
   fieldError_ = {};
-  for (auto& [node, y] : fieldErrorMoved_)
-    if (auto* n = node.Get()) n->localPosition.y = y;
+  // Moved back by the room they made, not to where they were: the window may have turned
+  // the screen to its other layout meanwhile.
+  for (auto& [node, room] : fieldErrorMoved_)
+    if (auto* n = node.Get()) n->localPosition.y += room;
   fieldErrorMoved_.clear();
 }
 
@@ -75,12 +78,13 @@ void UIManager::ShowValidation(const std::string& keyOrText, bool composed, cons
   line->size = {width, height};
   line->localPosition = {at.x, rowBottom - kGap - height / 2};
   fieldError_ = line->GetHandle();
+  shell::TurnWith(*line, *target);
   for (auto& c : screen->Children()) {
     engine::Node* n = c.get();
     if (n == line || n == row || !n->ActiveSelf()) continue;
     const float top = n->PixelCentre().y - origin.y + std::fabs(n->PixelSize().y) / 2;
     if (top > rowBottom + 0.5f) continue;
-    fieldErrorMoved_.emplace_back(n->GetHandle(), n->localPosition.y);
+    fieldErrorMoved_.emplace_back(n->GetHandle(), height + kGap);
     n->localPosition.y -= height + kGap;
   }
 }

@@ -403,7 +403,7 @@ class UIManager : public engine::Component {
   void BindRemainingWaysBack();
   void RebuildDayList(engine::Dropdown& day, int days);
   engine::Handle<engine::Node> fieldError_;
-  std::vector<std::pair<engine::Handle<engine::Node>, float>> fieldErrorMoved_;  // node, its y before
+  std::vector<std::pair<engine::Handle<engine::Node>, float>> fieldErrorMoved_;  // node, the room it made
   void LoadOfflineProfile();
   // Home, the shop and the stake selection show the wallet's balance.
   Wallet::Subscription walletWatch_;

@@ -161,6 +161,8 @@ void MoveTo(ShapedLayout& l, CanvasShape shape) {
 
 void Hook(Node& n, const Value& description) {
   auto* layout = n.GetComponent<ShapedLayout>();
+  // Most nodes are groups or asked nothing: a node with no size covers nothing.
+  if (!layout && n.size == Vec2{} && !description.Find("anchor") && !description.Find("landscape")) return;
   Asked asked = layout ? layout->asked : Asked{};
   ReadAsked(description, asked);
   // Built nodes are in the phone's shape until the next move: the node's values now are
@@ -206,6 +208,22 @@ void SetCanvasShape(CanvasShape shape) {
     Prune(r.all);
     r.prunedAt = r.all.size();
   }
+}
+
+void TurnWith(Node& node, const Node& leader) {
+  Vec2 moves;
+  for (const Node* n = &leader; n && n != node.Parent(); n = n->Parent())
+    if (const auto* l = n->GetComponent<ShapedLayout>()) moves = moves + (l->values[1].pos - l->values[0].pos);
+  if (moves == Vec2{} || node.GetComponent<ShapedLayout>()) return;
+  Registry& r = Nodes();
+  auto* layout = node.AddComponent<ShapedLayout>();
+  const int now = static_cast<int>(r.shape);
+  layout->shape = r.shape;
+  layout->values[now] = Read(node);
+  layout->values[1 - now] = layout->values[now];
+  layout->values[1 - now].pos = layout->values[now].pos + (now == 0 ? moves : moves * -1);
+  layout->registered = true;
+  r.all.push_back({node.GetHandle(), layout});
 }
 
 void RegisterCanvasLayout() { engine::Templates::SetNodeHook(Hook); }

@@ -30,6 +30,11 @@ inline engine::Vec2 CurrentCanvasSize() { return CanvasSize(CurrentCanvasShape()
 // changes, else only those built since the last call. Call before a frame is laid out.
 void SetCanvasShape(CanvasShape shape);
 
+// Makes a node that code built beside a laid-out one (a complaint line under its field)
+// turn with it: it moves between shapes as `leader` moves relative to `node`'s parent.
+// The node's values now are those of the current shape.
+void TurnWith(engine::Node& node, const engine::Node& leader);
+
 // Installs the loader's hook that reads "anchor" and "landscape" (idempotent).
 void RegisterCanvasLayout();
 

@@ -16,27 +16,32 @@ TEST(CanvasViewTest, LetterboxKeepsTheAspectAndMapsBothWays) {
   struct Case {
     int w, h;
     float scale, offsetX, offsetY;
+    float canvasW, canvasH;  // a window wider than tall has the wide canvas
   } cases[] = {
-      {540, 960, 0.5f, 0, 0},      // the phone-shaped window
-      {1000, 960, 0.5f, 230, 0},   // wider: bars left and right
-      {540, 1200, 0.5f, 0, 120},   // taller: bars above and below
-      {1080, 1920, 1.0f, 0, 0},
+      {540, 960, 0.5f, 0, 0, 1080, 1920},      // the phone-shaped window
+      {960, 960, 0.5f, 210, 0, 1080, 1920},    // square: still the phone's, bars left and right
+      {540, 1200, 0.5f, 0, 120, 1080, 1920},   // taller: bars above and below
+      {1080, 1920, 1.0f, 0, 0, 1080, 1920},
+      {1280, 720, 2.0f / 3, 0, 0, 1920, 1080},  // wide: the wide canvas fills it
+      {1000, 960, 1000.0f / 1920, 0, (960 - 1080 * 1000.0f / 1920) / 2, 1920, 1080},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     app::CanvasView v = app::CanvasView::Fit(c.w, c.h);
     EXPECT_FLOAT_EQ(v.scale, c.scale);
-    EXPECT_FLOAT_EQ(v.offsetX, c.offsetX);
-    EXPECT_FLOAT_EQ(v.offsetY, c.offsetY);
+    EXPECT_NEAR(v.offsetX, c.offsetX, 1e-3);
+    EXPECT_NEAR(v.offsetY, c.offsetY, 1e-3);
+    EXPECT_EQ(v.canvasWidth, c.canvasW);
+    EXPECT_EQ(v.canvasHeight, c.canvasH);
     // The canvas centre is the output centre; y grows upwards on the canvas.
     Vec2 centre = v.ToCanvas(c.w / 2.0f, c.h / 2.0f);
     EXPECT_NEAR(centre.x, 0, 1e-3);
     EXPECT_NEAR(centre.y, 0, 1e-3);
     Vec2 topLeft = v.ToCanvas(v.offsetX, v.offsetY);
-    EXPECT_NEAR(topLeft.x, -540, 1e-3);
-    EXPECT_NEAR(topLeft.y, 960, 1e-3);
-    EXPECT_NEAR(v.ScreenX(300), v.offsetX + 840 * v.scale, 1e-3);
-    EXPECT_NEAR(v.ScreenY(-960), v.offsetY + 1920 * v.scale, 1e-3);
+    EXPECT_NEAR(topLeft.x, -c.canvasW / 2, 1e-3);
+    EXPECT_NEAR(topLeft.y, c.canvasH / 2, 1e-3);
+    EXPECT_NEAR(v.ScreenX(300), v.offsetX + (300 + c.canvasW / 2) * v.scale, 1e-3);
+    EXPECT_NEAR(v.ScreenY(-c.canvasH / 2), v.offsetY + c.canvasH * v.scale, 1e-3);
   }
 }
 

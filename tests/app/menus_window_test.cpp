@@ -73,21 +73,29 @@ void CopyToDocs(const std::string& from, const char* name) {
   std::filesystem::copy_file(from, std::string(docs) + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
+// Where the way in puts what the scripts click, on the phone's canvas and on a wide one.
+struct WayIn {
+  engine::Vec2 swahili, loginWithEmail, email, password, invite;
+};
+constexpr WayIn kPhone{{170, 60}, {0, -140}, {0, 270}, {0, 70}, {196, -830}};
+constexpr WayIn kWide{{620, 330}, {450, 150}, {-450, 110}, {-450, -90}, {196, -410}};
+
 // From Welcome to Home by e-mail: click the field, type, Return submits the form. In a
-// wider window the same clicks land where the canvas puts the widgets.
+// wider window the same clicks land where the wide layout puts the widgets.
 std::string LoginScript(const std::string& dir, bool swahili, int width = 540, int height = 960) {
   const auto At = [&](engine::Vec2 c) { return ::At(c, width, height); };
+  const WayIn& way = width > height ? kWide : kPhone;
   // The loading screen of the start stays up two seconds and takes the clicks meanwhile.
   std::string s = "frames 30\nwait 3\n";
-  if (swahili) s += "click " + At({170, 60}) + "\nwait 0.3\n";
+  if (swahili) s += "click " + At(way.swahili) + "\nwait 0.3\n";
   s += "screenshot " + dir + "/welcome.png\n";
-  s += "click " + At({0, -140}) + "\nwait 0.5\n";
+  s += "click " + At(way.loginWithEmail) + "\nwait 0.5\n";
   s += "screenshot " + dir + "/login.png\n";
-  s += "click " + At({0, 270}) + "\ntype amani@tarquell.local\n";
-  s += "click " + At({0, 70}) + "\ntype Tarquell#2024\nkey Return\nwait 4\n";
+  s += "click " + At(way.email) + "\ntype amani@tarquell.local\n";
+  s += "click " + At(way.password) + "\ntype Tarquell#2024\nkey Return\nwait 4\n";
   s += "screenshot " + dir + "/home.png\n";
   // Invite: the invitation goes to the clipboard and a toast says so.
-  s += "click " + At({196, -830}) + "\nwait 0.6\nscreenshot " + dir + "/toast.png\nquit\n";
+  s += "click " + At(way.invite) + "\nwait 0.6\nscreenshot " + dir + "/toast.png\nquit\n";
   return s;
 }
 }  // namespace
@@ -127,14 +135,60 @@ TEST(MenusWindowTest, WelcomeLoginAndHomeInAWindowInEnglishAndSwahili) {
   ASSERT_EQ(homeWide.h, 720);
   EXPECT_GT(Difference(Load(wide + "/welcome.png"), homeWide), 0.05);
   EXPECT_GT(Difference(home, toast), 0.01) << "the toast shows over Home";
+  EXPECT_GT(Difference(homeWide, Load(wide + "/toast.png")), 0.01) << "the toast shows over the wide Home";
   if (!HasFailure()) {
     CopyToDocs(en + "/toast.png", "toast.png");
     CopyToDocs(wide + "/home.png", "home_1280x720.png");
+    CopyToDocs(wide + "/toast.png", "toast_1280x720.png");
     CopyToDocs(en + "/welcome.png", "welcome.png");
     CopyToDocs(en + "/login.png", "login.png");
     CopyToDocs(en + "/home.png", "home.png");
     CopyToDocs(sw + "/home.png", "home_sw.png");
   }
+}
+
+// A player turns the window while signing in: the screen takes its wide layout in the
+// frames after the resize, keeps what was typed, takes clicks where the wide layout put
+// its widgets, and turned back it is the phone's layout again, as a window that never
+// turned draws it.
+TEST(MenusWindowTest, TurningTheWindowRelaysTheScreenOutLiveAndKeepsItsState) {
+  if (!HaveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed";
+  StandIn turnedServer, plainServer;
+  ASSERT_TRUE(turnedServer.Running() && plainServer.Running());
+  const std::string turned = FreshDir("tq_window_turned"), plain = FreshDir("tq_window_plain");
+  const auto Phone = [](engine::Vec2 c) { return At(c); };
+  const auto Wide = [](engine::Vec2 c) { return At(c, 1280, 720); };
+  std::string s = "frames 30\nwait 3\n";
+  s += "click " + Phone(kPhone.loginWithEmail) + "\nwait 0.5\n";
+  s += "click " + Phone(kPhone.email) + "\ntype amani@tarquell.local\n";
+  s += "screenshot " + turned + "/login_phone.png\n";
+  s += "resize 1280 720\nframes 5\nwait 0.3\n";
+  s += "screenshot " + turned + "/login_wide.png\n";
+  // Only the wide layout has the password field here; Return signs in only with the
+  // address typed before the turn.
+  s += "click " + Wide(kWide.password) + "\ntype Tarquell#2024\nkey Return\nwait 4\n";
+  s += "screenshot " + turned + "/home_wide.png\n";
+  s += "resize 540 960\nframes 5\nwait 0.3\n";
+  s += "screenshot " + turned + "/home.png\nquit\n";
+  auto turnedRun = std::async(std::launch::async, [&] { return RunWindow(turnedServer, turned, s); });
+  auto plainRun = std::async(std::launch::async, [&] { return RunWindow(plainServer, plain, LoginScript(plain, false)); });
+  ASSERT_EQ(turnedRun.get(), 0);
+  ASSERT_EQ(plainRun.get(), 0);
+
+  Shot loginPhone = Load(turned + "/login_phone.png"), loginWide = Load(turned + "/login_wide.png");
+  Shot homeWide = Load(turned + "/home_wide.png"), home = Load(turned + "/home.png");
+  ASSERT_EQ(loginPhone.w, 540);
+  ASSERT_EQ(loginWide.w, 1280);
+  ASSERT_EQ(loginWide.h, 720);
+  ASSERT_EQ(homeWide.w, 1280);
+  ASSERT_EQ(home.w, 540);
+  ASSERT_EQ(home.h, 960);
+  // Signed in: the wide Home is another screen than the wide login form.
+  EXPECT_GT(Difference(loginWide, homeWide), 0.05);
+  // Turned back, Home is drawn as the window that stayed a phone draws it.
+  const Shot plainHome = Load(plain + "/home.png");
+  EXPECT_LT(Difference(home, plainHome), 0.01);
+  EXPECT_GT(Difference(home, Load(plain + "/welcome.png")), 0.05);
 }
 
 // Escape in the real window, as a player presses it: each overlay of Home that has a close

@@ -46,9 +46,9 @@ TEST(ReadabilityCheckTest, NamesLowContrastAndTextsThatLeaveTheirRectOrHolder) {
   light->color = {0.85f, 0.95f, 0.88f, 1};
   Label(*back, "HalfOnLight", {0, -600}, {600, 120}, "White half on light", Color::White());
 
-  for (const char* window : {"540x960", "1280x720"}) {
+  for (const char* window : {"540x960", "405x720"}) {
     SCOPED_TRACE(window);
-    const int w = std::string(window) == "540x960" ? 540 : 1280, h = w == 540 ? 960 : 720;
+    const int w = std::string(window) == "540x960" ? 540 : 405, h = w == 540 ? 960 : 720;
     const app::ReadabilityReport r = app::CheckReadability(s.eng.RenderRoots(), w, h, {});
     EXPECT_EQ(r.texts, 6);
     EXPECT_TRUE(Names(r, "DarkOnGreen", "contrast"));
@@ -62,9 +62,15 @@ TEST(ReadabilityCheckTest, NamesLowContrastAndTextsThatLeaveTheirRectOrHolder) {
     for (const auto& p : r.problems) all += p.where + ": " + p.what + "\n";
     EXPECT_EQ(r.problems.size(), 6u) << all;
   }
-  // The font size rule: 40 reference pixels are 20 px at 540x960 and 15 px at 1280x720.
+  // The font size rule: 40 reference pixels are 20 px at 540x960 and 15 px at 405x720.
   app::ReadabilityRules rules;
   rules.minPixels = 16;
   EXPECT_FALSE(Names(app::CheckReadability(s.eng.RenderRoots(), 540, 960, rules), "White", "font"));
-  EXPECT_TRUE(Names(app::CheckReadability(s.eng.RenderRoots(), 1280, 720, rules), "White", "font"));
+  EXPECT_TRUE(Names(app::CheckReadability(s.eng.RenderRoots(), 405, 720, rules), "White", "font"));
+  // A wide window's canvas is 1080 tall: these texts, placed for a phone by code alone, fall
+  // past its top and bottom edges, which the player never sees.
+  const app::ReadabilityReport wide = app::CheckReadability(s.eng.RenderRoots(), 1280, 720, {});
+  EXPECT_TRUE(Names(wide, "White", "leaves the canvas"));
+  EXPECT_TRUE(Names(wide, "HalfOnLight", "leaves the canvas"));
+  EXPECT_FALSE(Names(wide, "Wide", "leaves the canvas"));
 }

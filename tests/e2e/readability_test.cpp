@@ -19,7 +19,8 @@ struct Window {
   const char* size;
   int minPixels;
 };
-constexpr Window kWindows[] = {{"540x960", 0}, {"1280x720", 0}};
+// A wide window has room for every label at 12 px or more.
+constexpr Window kWindows[] = {{"540x960", 0}, {"1280x720", 12}};
 
 class Tour {
  public:
@@ -206,6 +207,10 @@ void TourMatch(Tour& t) {
   ASSERT_TRUE(t.Tap("GamePlay/primaryButton"));
   c.Advance(0.5);
   t.Look("Bid accepted");
+  // The rest of the match on a wide window, turned in the middle of play: the checks at
+  // both sizes still find every text in place, and the match goes on.
+  const auto turned = c.Ask({{"cmd", "window"}, {"size", "1280x720"}});
+  ASSERT_EQ(turned.value("shape", ""), "landscape") << turned.dump();
   ASSERT_TRUE(t.Tap("GamePlay/settings"));
   t.Look("Match settings");
   ASSERT_TRUE(t.Tap("GamePlay/close"));
@@ -222,6 +227,7 @@ void TourMatch(Tour& t) {
   ASSERT_TRUE(PlayToResult({&c}));
   c.Advance(1.5);
   t.Look("Result");
+  EXPECT_EQ(c.Ask({{"cmd", "window"}, {"size", "540x960"}}).value("shape", ""), "portrait");
 }
 
 void TourBothScenes(bool swahili) {

@@ -106,6 +106,7 @@ TEST_F(TableWindow, MomentsOfAMatchDrawInTheDesktopWindow) {
   ASSERT_TRUE(Ui().GetObject(GameplayScreen::Name, "turnCue")->ActiveSelf());
   EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "turnCueText")->text, "Bid: put down a card");
   Shoot("table_bid_prompt.png");
+  Shoot("table_bid_prompt_1280x720.png", 1280, 720);
   Gm().playerCards.front()->cardSprite->Tap();
   ASSERT_TRUE(RunUntil([&] { return !Ui().GetText(GameplayScreen::Name, "bidWinner")->text.empty(); }, 10));
   Step(0.25);
@@ -173,6 +174,12 @@ TEST_F(TableWindow, MomentsOfAMatchDrawInTheDesktopWindow) {
   }
   EXPECT_EQ(Gm().dominantImage->sprite->path.rfind("ui/four-colour/trump_", 0), 0u);
   Shoot("table_four_colour_sw.png");
+  // The match's settings in Swahili on a wide window, over the dealt hand.
+  Ui().GetButton(GameplayScreen::Name, "settings")->Tap();
+  Step(0.02);
+  Shoot("table_settings_sw_1280x720.png", 1280, 720);
+  Ui().GetButton(GameplayScreen::Name, "close")->Tap();
+  Step(0.02);
   Settings::SetFourColourDeck(false);
   PlayerState::SetGameLanguage(GameLanguage::English);
 
