@@ -34,12 +34,18 @@ function loadKey(keyFile) {
   }
   const { privateKey } = crypto.generateKeyPairSync('ec', { namedCurve: 'P-256' });
   if (keyFile) {
-    // 'wx': two servers starting on one folder must not overwrite each other's key.
+    // Written whole under another name, then linked into place: two servers starting on
+    // one folder (the workers of a cluster) must neither overwrite each other's key nor
+    // read one half written. A link fails where the name exists.
+    const partial = `${keyFile}.${process.pid}.${crypto.randomBytes(4).toString('hex')}`;
+    fs.writeFileSync(partial, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600, flag: 'wx' });
     try {
-      fs.writeFileSync(keyFile, privateKey.export({ type: 'pkcs8', format: 'pem' }), { mode: 0o600, flag: 'wx' });
+      fs.linkSync(partial, keyFile);
     } catch (err) {
       if (err.code === 'EEXIST') return crypto.createPrivateKey(fs.readFileSync(keyFile, 'utf8'));
       throw err;
+    } finally {
+      fs.rmSync(partial, { force: true });
     }
   }
   return privateKey;

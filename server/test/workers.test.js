@@ -108,3 +108,28 @@ test('the queue is one for all workers: waiting players on different workers mee
   assert.equal((await a.next('findMatchStatus')).userName, 'Cy');
   assert.equal(bed.game.inspect().queued, 1, 'Ben still waits');
 });
+
+test('servers starting together on a fresh folder (a cluster\'s workers) share one whole identity key', async (t) => {
+  const { spawn } = require('child_process');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tq-identity-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const script = `
+    const { loadConfig } = require(${JSON.stringify(path.join(__dirname, '..', 'src', 'config'))});
+    const { createIdentity } = require(${JSON.stringify(path.join(__dirname, '..', 'src', 'identity'))});
+    const config = loadConfig({ ...process.env, TARQUELL_SERVER_DATA: ${JSON.stringify(dir)} });
+    // All of them at one moment, as workers forked together reach it.
+    while (Date.now() < Number(process.env.GO_AT));
+    process.stdout.write(JSON.stringify(createIdentity({ config }).jwks().keys[0]));`;
+  const goAt = String(Date.now() + 2000);
+  const runs = await Promise.all(Array.from({ length: 16 }, () => new Promise((resolve) => {
+    const child = spawn(process.execPath, ['-e', script], { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, GO_AT: goAt } });
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (d) => { out += d; });
+    child.stderr.on('data', (d) => { err += d; });
+    child.on('exit', (code) => resolve({ code, out, err }));
+  })));
+  for (const r of runs) assert.equal(r.code, 0, r.err);
+  assert.equal(new Set(runs.map((r) => r.out)).size, 1, 'one key for all');
+  assert.deepEqual(fs.readdirSync(dir).filter((f) => f.startsWith('identity-key')), ['identity-key.pem'], 'no half-written file left');
+});
