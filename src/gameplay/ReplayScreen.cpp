@@ -1,6 +1,7 @@
 #include "gameplay/ReplayScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "configuration/GameLibrary.h"
 #include "configuration/GameMessages.h"
@@ -102,6 +103,14 @@ void ReplayScreen::Bind(engine::Node& root) {
         JumpToTrick(trick);
       });
     }
+  }
+  trickSlider_ = root.KeyHandle<engine::Slider>("replayTrickSlider");
+  if (auto* slider = trickSlider_.Get()) {
+    slider->onValueChanged.RemoveAll();
+    slider->onValueChanged.Add([this](float value) {
+      const int trick = static_cast<int>(std::lround(value));
+      if (replay_ && trick != Trick()) JumpToTrick(trick);
+    });
   }
   // The two buttons whose label says their state.
   for (auto [key, label] : {std::pair{"replayPlay", &playLabel_}, std::pair{"replaySpeed", &speedLabel_}})
@@ -358,6 +367,12 @@ std::string ReplayScreen::InfoText() const {
 void ReplayScreen::Refresh() {
   if (!replay_) return;
   SetLabel(trickText_, L("replayTrick", {{"n", std::to_string(Trick())}, {"total", std::to_string(replay_->Tricks())}}));
+  if (auto* slider = trickSlider_.Get()) {
+    slider->minValue = 1;
+    slider->maxValue = static_cast<float>(std::max(1, replay_->Tricks()));
+    slider->interactable = replay_->Tricks() > 1;
+    slider->SetValueWithoutNotify(static_cast<float>(Trick()));
+  }
   SetLabel(infoText_, InfoText());
   SetLabel(playLabel_, playing_ ? "\u275A\u275A" : "\u25B6");
   SetLabel(speedLabel_, std::to_string(speed_) + "\u00D7");

@@ -3,7 +3,7 @@
 // after the practice referee and the online mirror. It feeds the stored match to the same
 // GameManager::Present step by step, so a replay looks exactly like the match did, and
 // adds only a bar of controls (play/pause, a step back or forward, the trick before or
-// after, 1x/2x/4x) and a line that says what the step was: the bid and its outcome, the
+// after, a slider to any trick, 1x/2x/4x) and a line that says what the step was: the bid and its outcome, the
 // points of each trick, the final result and, online, the deal's check. Where the deal
 // was revealed and checked, the opponent's hand lies face up too.
 #include <cstdint>
@@ -78,6 +78,7 @@ class ReplayScreen : public engine::Component {
 
   engine::Handle<engine::Node> bar_;
   engine::Handle<engine::Text> trickText_, infoText_, playLabel_, speedLabel_;
+  engine::Handle<engine::Slider> trickSlider_;  // any trick at once: drag to it
   gameplay::HistoryRow row_;
   std::unique_ptr<gameplay::Replay> replay_;
   std::optional<gameplay::MatchEvent> awaiting_;  // the last visible event of the step being shown

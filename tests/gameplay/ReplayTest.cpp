@@ -299,6 +299,18 @@ TEST_F(ReplayOnScreen, OpenedAtATrickItWaitsThereAndAMissingRowGoesBack) {
   EXPECT_EQ(Rs().Trick(), 12) << "a replay opened at a trick waits there";
   EXPECT_EQ(Gm().Model().Tricks().size(), 11u);
 
+  // The bar's slider reaches any trick at once, paused, and follows the replay.
+  auto* slider = eng->Scenes().ActiveRoot()->FindByKeyAs<engine::Slider>("replayTrickSlider");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->Value(), 12.0f);
+  EXPECT_EQ(slider->maxValue, 20.0f);
+  slider->SetNormalized(0.8f);  // 16.2 of 1..20: trick 16
+  EXPECT_EQ(Rs().Trick(), 16);
+  EXPECT_FALSE(Rs().Playing());
+  EXPECT_EQ(Gm().Model().Tricks().size(), 15u);
+  Rs().JumpToTrick(3);
+  EXPECT_EQ(slider->Value(), 3.0f);
+
   // A row that is gone (dropped, or the file edited) leaves for the menus at once.
   ReplayScreen::Open(row + 40);
   eng->Step();
