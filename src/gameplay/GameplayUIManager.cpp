@@ -186,6 +186,14 @@ void GameplayUIManager::OnButton(const std::string& key) {
             HelperUtil::LoadScene(SceneName::UI);
             return;
           }
+          // Leaving gives the match up: it ends here, lost, and is kept like any other, its
+          // deal's check to follow with the reveal the end brings.
+          if (auto* gm = GameManager::instance; gm && gm->Model().Phase() != gameplay::MatchPhase::notDealt &&
+                                                gm->Model().Phase() != gameplay::MatchPhase::over) {
+            gm->Present(gm->MutableModel().End(gameplay::MatchResult::lost));
+            gm->RecordMatch();
+            if (instance) instance->ShowDealMark();
+          }
           if (app->socket) app->socket->Emit(SocketSystem::SelfExit_SE);
           StopMatchSounds();
           HelperUtil::ShowSecondaryLoading("loading");

@@ -125,6 +125,51 @@ TEST(History, AfterAnOnlineMatchEachPlayerReplaysItFromHistoryWithBothHandsAndTh
   }
 }
 
+// A player who gives a match for coins up keeps it too: lost, with its stake, the moves
+// up to the leaving and the deal's check that the end's reveal brings to the menus.
+TEST(History, AMatchGivenUpIsKeptAsLostWithItsStakeAndTheDealsCheck) {
+  StandIn server(QuickMatch());
+  ASSERT_TRUE(server.Running());
+  DriveClient a(server, FreshDir());
+  DriveClient b(server, FreshDir());
+  ASSERT_TRUE(a.SignIn("amani@tarquell.local"));
+  ASSERT_TRUE(b.SignIn("baraka@tarquell.local"));
+  ASSERT_TRUE(a.QueueRandom(50));
+  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
+  ASSERT_TRUE(b.QueueRandom(50));
+  ASSERT_TRUE(a.WaitFor([&] {
+    b.Advance(0.25);
+    return a.Scene() == "Game" && b.Scene() == "Game";
+  }, 30));
+  nlohmann::json hand;
+  ASSERT_TRUE(a.WaitFor([&] {
+    a.PlayAMove();
+    b.PlayAMove();
+    b.Pace();
+    hand = a.Hand();
+    return hand["decided"].size() >= 2 && hand["table"].empty();
+  }, 60));
+  ASSERT_TRUE(a.Tap("GamePlay/back"));
+  ASSERT_TRUE(a.Tap("SecondaryUniversalPopup/primaryButton"));
+  ASSERT_TRUE(a.WaitFor([&] { return a.Scene() == "UI_Scene" && a.Visible("Home"); }, 30));
+  for (const char* popup : {"SecondaryUniversalPopup/primaryButton", "UniversalPopup/primaryButton"})
+    if (a.Active(popup)) a.Tap(popup);
+
+  nlohmann::json shown;
+  ASSERT_TRUE(a.WaitFor([&] {
+    shown = OpenHistory(a);
+    if (!shown.empty() && shown[0].value("deal", "").empty()) a.Tap("History/back");
+    return !shown.empty() && !shown[0].value("deal", "").empty();
+  }, 20)) << shown.dump();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].value("result", ""), "Lost");
+  EXPECT_EQ(shown[0].value("stake", ""), "Stake: 50 coins");
+  EXPECT_EQ(shown[0].value("deal", ""), "Deal verified");
+  const auto end = ReplayToTheEnd(a, 0, nullptr);
+  ASSERT_TRUE(end.value("atEnd", false)) << end.dump();
+  EXPECT_EQ(end["decided"], hand["decided"]) << "the tricks up to the leaving";
+}
+
 TEST(History, APracticeMatchIsListedOnTopAndSurvivesARestart) {
   StandIn server;
   ASSERT_TRUE(server.Running());
