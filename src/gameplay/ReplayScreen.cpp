@@ -280,19 +280,34 @@ void ReplayScreen::Close() {
 
 std::string ReplayScreen::StepText() const {
   if (!replay_) return {};
-  const std::string name = row_.mode == "practice" ? L("computer") : row_.opponent;
-  if (replay_->AtEnd() && replay_->Steps() > 0) {
-    const char* result = row_.result == gameplay::MatchResult::won    ? GameMessagesKey::WonMessage
-                         : row_.result == gameplay::MatchResult::lost ? GameMessagesKey::LoseMessage
-                                                                      : GameMessagesKey::DrawMessage;
-    if (!GameManager::instance) return L(result);
+  const std::string line = StepLine(Position() - 1);
+  if (!replay_->AtEnd() || replay_->Steps() == 0) return line.empty() && Position() == 0 ? L("replayStart") : line;
+  // The end: the last trick's points (its step ends the match), then the result; the
+  // tricks each side took lie on the piles.
+  const char* result = row_.result == gameplay::MatchResult::won    ? GameMessagesKey::WonMessage
+                       : row_.result == gameplay::MatchResult::lost ? GameMessagesKey::LoseMessage
+                                                                    : GameMessagesKey::DrawMessage;
+  std::string end = L(result);
+  if (GameManager::instance) {
     const auto& m = GameManager::instance->Model();
-    return L(result) + " " + std::to_string(m.Score(TurnHandler::myTurn)) + " : " +
-           std::to_string(m.Score(TurnHandler::opponentTurn)) + "\n" + L("tricksWon") + ": " +
-           std::to_string(m.TricksTaken(TurnHandler::myTurn)) + " : " + std::to_string(m.TricksTaken(TurnHandler::opponentTurn));
+    end += ' ';
+    end += std::to_string(m.Score(TurnHandler::myTurn));
+    end += " : ";
+    end += std::to_string(m.Score(TurnHandler::opponentTurn));
   }
-  const MatchEvents& step = replay_->Recorded(Position() - 1);
-  if (step.empty()) return L("replayStart");
+  const bool trick = std::any_of(replay_->Recorded(Position() - 1).begin(), replay_->Recorded(Position() - 1).end(),
+                                 [](const MatchEvent& e) { return e.kind == MatchEventKind::trickDecided; });
+  if (!trick || line.empty()) return end;
+  std::string both = line;
+  both += '\n';
+  both += end;
+  return both;
+}
+
+std::string ReplayScreen::StepLine(int index) const {
+  const MatchEvents& step = replay_->Recorded(index);
+  if (step.empty()) return {};
+  const std::string name = row_.mode == "practice" ? L("computer") : row_.opponent;
   const MatchEvent& head = step.front();
   switch (head.kind) {
     case MatchEventKind::dealt: return L("replayDeal");
@@ -310,7 +325,7 @@ std::string ReplayScreen::StepText() const {
       if (head.side == TurnHandler::myTurn) return L("replayYouPlayed", {{"card", ExpertHint::CardName(head.card.id)}});
       return L("replayTheyPlayed", {{"card", ExpertHint::CardName(head.card.id)}, {"name", name}});
     case MatchEventKind::trickDecided: {
-      const std::string n = std::to_string(replay_->TrickAt(Position() - 1));
+      const std::string n = std::to_string(replay_->TrickAt(index));
       const std::string points = std::to_string(head.points);
       if (head.winner == TurnHandler::myTurn) return L("replayTrickWon", {{"n", n}, {"points", points}});
       return L("replayTrickLost", {{"n", n}, {"points", points}, {"name", name}});

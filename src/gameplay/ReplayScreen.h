@@ -75,6 +75,8 @@ class ReplayScreen : public engine::Component {
   void Refresh();
   void SetSpeedScale() const;
   std::string StepText() const;
+  // What step `index` (0 up) showed, in a line; empty for a step that shows nothing.
+  std::string StepLine(int index) const;
 
   engine::Handle<engine::Node> bar_;
   engine::Handle<engine::Text> trickText_, infoText_, playLabel_, speedLabel_;

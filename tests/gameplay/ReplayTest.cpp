@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,8 +232,28 @@ TEST_F(ReplayOnScreen, TheReplayShowsTheSameEventsAsTheMatchAndStepsBackAndForth
   EXPECT_TRUE(Rs().Playing()) << "from the start it plays by itself";
   ASSERT_TRUE(Rs().SetSpeed(4));
   EXPECT_FALSE(Rs().SetSpeed(3));
-  ASSERT_TRUE(RunUntil([&] { return Rs().Position() >= Rs().Steps() && !Rs().Busy(); }, 400));
+  std::set<std::string> lines;  // what the line under the bar said, step after step
+  ASSERT_TRUE(RunUntil([&] {
+    lines.insert(Rs().InfoText());
+    return Rs().Position() >= Rs().Steps() && !Rs().Busy();
+  }, 400));
   EXPECT_EQ(Tricks(Gm().Model().Tricks()), liveTricks);
+  // The line says the bid and its outcome, each trick's points and, at the end, the result.
+  EXPECT_TRUE(lines.count("Bid: both put down a card.")) << "the bid was accepted";
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Bid: ", 0) == 0 && l.find(" was turned and ") != std::string::npos; }));
+  for (std::size_t t = 0; t < Gm().Model().Tricks().size(); ++t) {
+    const auto& trick = Gm().Model().Tricks()[t];
+    const std::string n = std::to_string(t + 1), points = std::to_string(trick.points);
+    const std::string said = trick.winner == kMe ? "Trick " + n + ": you took " + points + " points."
+                                                 : "Trick " + n + ": Computer took " + points + " points.";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(said, 0) == 0; }))
+        << "trick " << n;
+  }
+  const int theirScore = Gm().Model().Score(kThem);
+  const char* result = myScore > theirScore ? "You have won this game!" : myScore < theirScore ? "You have lost this game!" : "Match Draw";
+  EXPECT_NE(Rs().InfoText().find("\n" + std::string(result) + " " + std::to_string(myScore) + " : " + std::to_string(theirScore)),
+            std::string::npos)
+      << Rs().InfoText();
   EXPECT_EQ(Gm().Model().Score(kMe), myScore);
   // The presenter was handed what it showed during the match, in the same order.
   const MatchEvents& shown = Gm().Presented();
