@@ -2,6 +2,8 @@
 // The screens of the way in, each a class with its widgets bound once at the scene's load:
 // the welcome screen, the guest's name, the e-mail login, the sign-up form and the two
 // steps of password recovery around the code overlay (which stays with UIManager).
+#include <string>
+
 #include "menus/Screen.h"
 #include "menus/UIGroupName.h"
 
@@ -59,6 +61,29 @@ class ForgotPasswordScreen final : public Screen {
   void Wire() override;
   // Asks the backend to mail a code to the address, then opens the code overlay.
   void RequestOtp();
+};
+
+// The overlay that takes the mailed code: four one-digit boxes, each over an input field,
+// filled as the player types, deletes or pastes the whole code.
+class OtpPanel final : public Screen {
+ public:
+  explicit OtpPanel(UIManager& ui) : Screen(ui, UIGroupName::Other::OtpPanel) {}
+  Bound<engine::Node> popup{*this, "otpPopup"};
+  Bound<engine::Button> verify{*this, "verify"}, back{*this, "back"};
+  Bound<engine::InputField> fields[4]{{*this, "InputField1"}, {*this, "InputField2"}, {*this, "InputField3"},
+                                      {*this, "InputField4"}};
+  Bound<engine::Text> digits[4]{{*this, "digit1"}, {*this, "digit2"}, {*this, "digit3"}, {*this, "digit4"}};
+  void Wire() override;
+  // Shown empty (true), or closed.
+  void Show(bool open);
+  void OnFieldChanged(int index, const std::string& value);
+  void Enter(const std::string& value, int index);
+  // Sends the code with the address of the recovery, then opens the new password's form.
+  void Verify();
+
+ private:
+  std::string typed_;
+  int next_ = 0;  // the box the next digit goes to
 };
 
 class ResetPasswordScreen final : public Screen {

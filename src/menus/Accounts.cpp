@@ -16,6 +16,7 @@
 #include "shell/AudioManager.h"
 #include "menus/AccountScreens.h"
 #include "menus/FormRules.h"
+#include "menus/HomeScreen.h"
 #include "menus/RequestPolicy.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
@@ -111,110 +112,31 @@ bool UIManager::IsCorrectPassword(const std::string& password, const std::string
 
 // ---- bindings -------------------------------------------------------------------------
 
-// The code overlay of the recovery; the screens of the way in wire themselves.
-void UIManager::BindAccounts() {
-  OnClick(UIGroupName::Other::OtpPanel, "verify", [this] { VerifyOtp(); });
-  OnClick(UIGroupName::Other::OtpPanel, "back", [this] { ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false); });
-
-  const char* otpKeys[] = {"InputField1", "InputField2", "InputField3", "InputField4"};
-  for (int i = 0; i < 4; ++i)
-    if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, otpKeys[i]))
-      f->onValueChanged.Add(Owned([this, i](const std::string& v) { OnOtpFieldChanged(i, v); }));
-}
-
 // ---- logins ---------------------------------------------------------------------------
 
 void UIManager::AfterLogin(LoginType type) {
   if (app.socket) app.socket->OnLoginSucceeded();
   PlayerState::SetLoginType(type);
-  if (type == LoginType::guest)
-    if (auto* c = CoinHolder()) c->SetActive(false);
+  if (type == LoginType::guest) home->coinHolder->SetActive(false);
   SetUserProfile();
 }
 
 // ---- recovery -------------------------------------------------------------------------
 
-void UIManager::OpenOtpPanel() {
-  for (auto& d : otpInputFields)
-    if (auto* t = d.Get()) t->text.clear();
-  tempOtp.clear();
-  textIndex = 0;
-  if (auto* f = GetInputField(UIGroupName::Other::OtpPanel, "InputField1")) f->SetTextWithoutNotify("");
-  ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", true);
-}
-
-void UIManager::OnOtpFieldChanged(int index, const std::string& value) {
-  if (value.size() < tempOtp.size()) {
-    if (textIndex > 0 && textIndex <= static_cast<int>(otpInputFields.size()))
-      if (auto* t = otpInputFields[static_cast<std::size_t>(textIndex - 1)].Get()) t->text.clear();
-    if (!tempOtp.empty()) tempOtp.pop_back();
-    if (textIndex > 0) --textIndex;
-    return;
-  }
-  if (value.empty()) return;
-  tempOtp += value.back();
-  EnterOtp(value, index);
-}
-
-void UIManager::EnterOtp(const std::string& value, int index) {
-  const int boxes = static_cast<int>(otpInputFields.size());
-  if (static_cast<int>(value.size()) == boxes) {
-    for (int i = 0; i < boxes; ++i)
-      if (auto* t = otpInputFields[static_cast<std::size_t>(i)].Get()) t->text = std::string(1, value[static_cast<std::size_t>(i)]);
-    textIndex = boxes;
-    return;
-  }
-  if (index == boxes - 1 || value.empty()) return;
-  textIndex = index;
-  for (char c : value) {
-    if (textIndex >= boxes) break;
-    if (auto* t = otpInputFields[static_cast<std::size_t>(textIndex)].Get()) t->text = std::string(1, c);
-    ++textIndex;
-  }
-}
-
-void UIManager::VerifyOtp() {
-  std::string otp;
-  for (auto& d : otpInputFields)
-    if (auto* t = d.Get()) otp += t->text;
-  const std::string email = FieldText(forgotPassword->email->GetText());
-  if (otp.empty()) return ShowValidation(GameMessages::PleaseEnter("fillOtp"), true);
-  if (otp.size() <= 3) return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
-  if (!std::all_of(otp.begin(), otp.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
-    return ShowValidation(GameMessages::FieldLength("otp", "4"), true);
-  if (!app.rest) return;
-  menus::Follow(app.rest->OtpVerification_Post(otp, email), menus::kWaitShown,
-                menus::OnSuccess(Owned([this](response::OtpResponse& r) {
-    ShowOverlay(UIGroupName::Other::OtpPanel, "otpPopup", false);
-    PlayerState::Id = r.data.userId;
-    ActivatePanel(UIGroupName::ResetPassword);
-  })));
-}
-
 // ---- the profile ----------------------------------------------------------------------
 
 void UIManager::FillHome(const response::ProfileResponse& profile) {
   const auto& data = profile.data;
-  const char* home = UIGroupName::Home;
   PlayerState::Id = data.userId;
-  SetProfilePicture(home, "profileImage", "", "");
-  SetProfilePicture(home, "profileImage", data.profileImage, data.avatar);
   PlayerState::profilePicture = data.profileImage;
   PlayerState::avatarId = data.avatar;
   PlayerState::userName = HelperExtension::DisplayName(data.userName);
   PlayerState::referralCode = data.selfRefferalCode;
   PlayerState::badge = data.badge;
-  SetText(home, "userName", PlayerState::userName);
+  home->ShowPlayer(data.profileImage, data.avatar, PlayerState::userName, data.country);
   CurrentWallet().Report(data.coins, CoinReason::profile);
-  if (auto* c = CoinHolder()) c->SetActive(PlayerState::loginType() != LoginType::guest);
-  if (auto* flag = GetImage(home, "country")) {
-    std::string country = data.country;
-    std::transform(country.begin(), country.end(), country.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    engine::Sprite sprite = !country.empty() && HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetCountryFlag(country) : nullptr;
-    flag->SetActive(sprite != nullptr);
-    if (sprite) flag->sprite = sprite;
-  }
-  UpdateBadge(home, "badges", data.badge);
+  home->coinHolder->SetActive(PlayerState::loginType() != LoginType::guest);
+  UpdateBadge(UIGroupName::Home, "badges", data.badge);
   // Whether this backend offers limits for coins is known before Settings opens.
   RefreshStakeControls();
 }
@@ -306,14 +228,11 @@ void UIManager::LoadOfflineProfile() {
 void UIManager::AutoLogin() {
   const LoginType type = PlayerState::loginType();
   if (type == LoginType::guest) {
-    const char* home = UIGroupName::Home;
-    SetProfilePicture(home, "profileImage", "", "");
     PlayerState::userName = GameMessages::Localized("guest");
-    SetText(home, "userName", PlayerState::userName);
-    if (auto* flag = GetImage(home, "country")) flag->SetActive(false);
-    UpdateBadge(home, "badges", "");
-    if (auto* c = CoinHolder()) c->SetActive(false);
-    ActivatePanel(home);
+    home->ShowPlayer("", "", PlayerState::userName, "");
+    UpdateBadge(UIGroupName::Home, "badges", "");
+    home->coinHolder->SetActive(false);
+    ActivatePanel(UIGroupName::Home);
   } else {
     // Any other type without a token has no session to resume: Welcome, never a loading
     // screen left up.
@@ -502,8 +421,70 @@ void ForgotPasswordScreen::RequestOtp() {
   if (!ui.app.rest) return;
   Follow(ui.app.rest->ForgotPassword_Post(address), kWaitShown,
          OnSuccess(ui.Owned([this](response::ForgotPasswordResponse&) {
-           MessageActionData actions("continue", "cancel", ui.Owned([this] { ui.OpenOtpPanel(); }), nullptr);
+           MessageActionData actions("continue", "cancel", ui.Owned([this] { ui.otp->Show(true); }), nullptr);
            HelperUtil::ShowMessage("otpSent", {.actions = actions, .buttons = PopupButtons::primaryOnly});
+         })));
+}
+
+void OtpPanel::Wire() {
+  OnClick(verify, [this] { Verify(); });
+  OnClick(back, [this] { Show(false); });
+  for (int i = 0; i < 4; ++i)
+    fields[i]->onValueChanged.Add(ui.Owned([this, i](const std::string& v) { OnFieldChanged(i, v); }));
+}
+
+void OtpPanel::Show(bool open) {
+  if (open) {
+    for (auto& d : digits) d->text.clear();
+    typed_.clear();
+    next_ = 0;
+    fields[0]->SetTextWithoutNotify("");
+  }
+  ui.ShowOverlay(Name(), "otpPopup", open);
+}
+
+void OtpPanel::OnFieldChanged(int index, const std::string& value) {
+  if (value.size() < typed_.size()) {
+    if (next_ > 0 && next_ <= 4) digits[next_ - 1]->text.clear();
+    if (!typed_.empty()) typed_.pop_back();
+    if (next_ > 0) --next_;
+    return;
+  }
+  if (value.empty()) return;
+  typed_ += value.back();
+  Enter(value, index);
+}
+
+void OtpPanel::Enter(const std::string& value, int index) {
+  constexpr int boxes = 4;
+  if (static_cast<int>(value.size()) == boxes) {
+    for (int i = 0; i < boxes; ++i) digits[i]->text = std::string(1, value[static_cast<std::size_t>(i)]);
+    next_ = boxes;
+    return;
+  }
+  if (index == boxes - 1 || value.empty()) return;
+  next_ = index;
+  for (char c : value) {
+    if (next_ >= boxes) break;
+    digits[next_]->text = std::string(1, c);
+    ++next_;
+  }
+}
+
+void OtpPanel::Verify() {
+  std::string code;
+  for (auto& d : digits) code += d->text;
+  const std::string address = FieldText(ui.forgotPassword->email->GetText());
+  if (code.empty()) return ui.ShowValidation(GameMessages::PleaseEnter("fillOtp"), true);
+  if (code.size() <= 3) return ui.ShowValidation(GameMessages::FieldLength("otp", "4"), true);
+  if (!std::all_of(code.begin(), code.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+    return ui.ShowValidation(GameMessages::FieldLength("otp", "4"), true);
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->OtpVerification_Post(code, address), kWaitShown,
+         OnSuccess(ui.Owned([this](response::OtpResponse& r) {
+           Show(false);
+           PlayerState::Id = r.data.userId;
+           ui.ActivatePanel(UIGroupName::ResetPassword);
          })));
 }
 

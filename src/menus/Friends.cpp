@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/RecyclingList.h"
 #include "menus/RequestPolicy.h"
+#include "menus/HomeScreen.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "online/responses/matchmaking.h"
@@ -408,7 +409,7 @@ void UIManager::BindFriends() {
   if (app.rest)
     friendsListener_ = app.rest->friends.onChange.Add(
         Owned([this](const FriendsStore& store, const FriendsChange& change) { ShowFriends(store, change); }));
-  HomeButton("leaderboard", true, [this] {
+  home->OnTap(home->leaderboard, true, [this] {
     ClearInputFields(UIGroupName::LeaderboardAndFriends);
     SetLeaderBoardData("all", "", true);
   });

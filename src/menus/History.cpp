@@ -9,6 +9,7 @@
 #include "gameplay/ExpertReview.h"
 #include "gameplay/ExpertReviewScreen.h"
 #include "gameplay/ReplayScreen.h"
+#include "menus/HomeScreen.h"
 #include "menus/UIManager.h"
 #include "configuration/GameMessages.h"
 #include "shell/HelperExtension.h"
@@ -45,7 +46,7 @@ void SetLabel(engine::Button* b, const std::string& text) {
 }  // namespace
 
 void UIManager::BindHistory() {
-  HomeButton("history", false, [this] { ShowHistory(); });
+  home->OnTap(home->history, false, [this] { ShowHistory(); });
   OnClick(UIGroupName::History, "back", [this] { ActivatePanel(UIGroupName::Home); });
   OnClick(UIGroupName::History, "historyReviewClose", [this] { OpenHistoryReview(-1); });
   for (int i = 0; i < static_cast<int>(ExpertReviewScreen::kListed); ++i)

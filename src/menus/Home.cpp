@@ -1,7 +1,12 @@
 // Home: the practice match, the guest gate in front of the account features, and the ways
 // back of screens whose own behaviour is not bound yet.
+#include <algorithm>
+#include <cctype>
+
 #include "backend/RestAPIManager.h"
+#include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
+#include "menus/HomeScreen.h"
 #include "menus/UIManager.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
@@ -15,29 +20,54 @@ void UIManager::StartPracticeMatch() {
   HelperUtil::LoadScene(SceneName::Game);
 }
 
-void UIManager::HomeButton(const std::string& key, bool guestGate, std::function<void()> action) {
-  OnClick(UIGroupName::Home, key, [this, guestGate, action = std::move(action)] {
+namespace menus {
+
+void HomeScreen::OnTap(const Bound<engine::Button>& button, bool guestGate, std::function<void()> action) {
+  OnClick(button, [this, guestGate, action = std::move(action)] {
     if (guestGate && PlayerState::loginType() == LoginType::guest) {
-      GuestUserLoginPopUp();
+      ui.GuestUserLoginPopUp();
       return;
     }
     if (action) action();
   });
 }
 
-void UIManager::BindHome() {
-  HomeButton("practiceMode", false, [this] { StartPracticeMatch(); });
-  HomeButton("headToHead", true, [this] {
+void HomeScreen::Wire() {
+  OnTap(practiceMode, false, [this] { ui.StartPracticeMatch(); });
+  OnTap(headToHeadButton, true, [this] {
     // Every way on from the overlay needs the game server: without a network the player
     // learns it here, not on a matchmaking screen that never fills.
     if (!RestAPIManager::IsConnectedToInternet()) {
       HelperUtil::ShowMessage("checkInternetConnection", PopupOptions::Notice());
       return;
     }
-    if (auto* h = HeadToHead()) h->SetActive(true);
+    headToHead->SetActive(true);
   });
-  HomeButton("tournament", true, [this] { SetTournaments(true); });
-  HomeButton("notifications", true, [this] { SetNotificationData(); });
+  OnTap(tournament, true, [this] { ui.SetTournaments(true); });
+  OnTap(notifications, true, [this] { ui.SetNotificationData(); });
+}
+
+void HomeScreen::CloseOverlays() {
+  headToHead->SetActive(false);
+  settings->SetActive(false);
+}
+
+void HomeScreen::ShowPlayer(const std::string& picture, const std::string& avatar, const std::string& name,
+                            const std::string& countryName) {
+  // The default first, so a picture still on its way never leaves the last player's.
+  UIManager::SetPlayerPicture(ui.app, profileImage.Get(), "", "");
+  UIManager::SetPlayerPicture(ui.app, profileImage.Get(), picture, avatar);
+  userName->text = name;
+  std::string code = countryName;
+  std::transform(code.begin(), code.end(), code.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  engine::Sprite flag = !code.empty() && HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetCountryFlag(code) : nullptr;
+  country->SetActive(flag != nullptr);
+  if (flag) country->sprite = flag;
+}
+
+}  // namespace menus
+
+void UIManager::BindHome() {
   BindProfile();
   BindShop();
   BindFriends();
@@ -62,7 +92,6 @@ void UIManager::BindRemainingWaysBack() {
     if (registry.Has(group, "close", engine::WidgetKind::Button))
       if (auto* b = GetButton(group, "close"); b && b->onClick.Count() == 0)
         OnClick(group, "close", [this, group] {
-          const char* key = group == std::string(UIGroupName::HeadToHead) ? "headToHead" : "settings";
-          if (auto* o = GetGameObject(UIGroupName::Home, key)) o->SetActive(false);
+          (group == std::string(UIGroupName::HeadToHead) ? home->headToHead : home->settings)->SetActive(false);
         });
 }

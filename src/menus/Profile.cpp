@@ -12,6 +12,8 @@
 #include "engine/Engine.h"
 #include "menus/FormRules.h"
 #include "menus/RequestPolicy.h"
+#include "menus/HomeScreen.h"
+#include "menus/ProfileScreen.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/Share.h"
@@ -56,22 +58,36 @@ const response::UserData* CachedProfile(const AppContext& app) {
 }
 }  // namespace
 
-void UIManager::ShowProfileData(const response::UserData& data, bool shortenName) {
-  const char* p = UIGroupName::Profile;
-  SetText(p, "fullName", OrDash(data.fullName));
-  SetText(p, "userName", shortenName ? HelperExtension::DisplayName(data.userName) : data.userName);
-  if (auto* dob = GetGameObject(p, "dobObject")) dob->SetActive(!data.day.empty());
-  SetText(p, "dateOfBirth", data.month + "/" + data.day + "/" + data.year);
-  SetText(p, "country", OrDash(data.country));
+namespace menus {
+
+void ProfileScreen::Wire() {
+  OnClick(edit, [this] { ui.OpenEditProfile(); });
+  OnClick(back, [this] { ui.BackFromProfile(); });
 }
+
+void ProfileScreen::ShowData(const response::UserData& data, bool shortenName) {
+  fullName->text = OrDash(data.fullName);
+  userName->text = shortenName ? HelperExtension::DisplayName(data.userName) : data.userName;
+  dobObject->SetActive(!data.day.empty());
+  dateOfBirth->text = data.month + "/" + data.day + "/" + data.year;
+  country->text = OrDash(data.country);
+}
+
+void ProfileScreen::ShowPicture(const std::string& image, const std::string& avatar) {
+  UIManager::SetPlayerPicture(ui.app, profileImage.Get(), image, avatar);
+}
+
+}  // namespace menus
+
+void UIManager::ShowProfileData(const response::UserData& data, bool shortenName) { profile->ShowData(data, shortenName); }
 
 void UIManager::OpenProfile() {
   const auto* data = CachedProfile(app);
   if (!data) return;
-  SetProfilePicture(UIGroupName::Profile, "profileImage", "", "");
-  SetProfilePicture(UIGroupName::Profile, "profileImage", data->profileImage, data->avatar);
+  profile->ShowPicture("", "");
+  profile->ShowPicture(data->profileImage, data->avatar);
   UpdateBadge(UIGroupName::Profile, "badges", PlayerState::badge);
-  ShowProfileData(*data, true);
+  profile->ShowData(*data, true);
   ActivatePanel(UIGroupName::Profile);
 }
 
@@ -155,13 +171,13 @@ void UIManager::SaveProfile() {
              menus::OnSuccess(Owned([this](response::ProfileResponse& r) {
         if (currentPanel != UIGroupName::Welcome) HelperUtil::ShowMessage(r.message, PopupOptions::ServerNotice());
         const auto data = r.data;
-        SetProfilePicture(UIGroupName::Profile, "profileImage", "", "");
+        profile->ShowPicture("", "");
         HelperUtil::CallAfterDelay(Owned([this, image = data.profileImage, avatar = data.avatar] {
-                                     SetProfilePicture(UIGroupName::Profile, "profileImage", image, avatar);
+                                     profile->ShowPicture(image, avatar);
                                    }),
                                    0.1f);
         // Shortened like every other place that shows the name.
-        ShowProfileData(data, true);
+        profile->ShowData(data, true);
         avatarId.clear();
         userProfile.reset();
         ActivatePanel(UIGroupName::Profile);
@@ -171,20 +187,10 @@ void UIManager::SaveProfile() {
 void UIManager::BackFromProfile() {
   const auto* data = CachedProfile(app);
   if (data) {
-    const char* home = UIGroupName::Home;
-    SetProfilePicture(home, "profileImage", "", "");
-    SetProfilePicture(home, "profileImage", data->profileImage, data->avatar);
     PlayerState::profilePicture = data->profileImage;
     PlayerState::avatarId = data->avatar;
     PlayerState::userName = HelperExtension::DisplayName(data->userName);
-    SetText(home, "userName", PlayerState::userName);
-    if (auto* flag = GetImage(home, "country")) {
-      engine::Sprite sprite = !data->country.empty() && HelperUtil::HasGameLibrary()
-                                  ? HelperUtil::GameLibrary().GetCountryFlag(Lower(data->country))
-                                  : nullptr;
-      flag->SetActive(sprite != nullptr);
-      if (sprite) flag->sprite = sprite;
-    }
+    home->ShowPlayer(data->profileImage, data->avatar, PlayerState::userName, data->country);
   }
   ActivatePanel(UIGroupName::Home);
 }
@@ -254,11 +260,8 @@ void UIManager::SubmitReferralCode() {
 }
 
 void UIManager::BindProfile() {
-  const char* p = UIGroupName::Profile;
   const char* e = UIGroupName::EditProfile;
-  HomeButton("profile", true, [this] { OpenProfile(); });
-  OnClick(p, "edit", [this] { OpenEditProfile(); });
-  OnClick(p, "back", [this] { BackFromProfile(); });
+  home->OnTap(home->profile, true, [this] { OpenProfile(); });
   OnClick(e, "update", [this] { SaveProfile(); });
   OnClick(e, "editProfile", [this] { ShowOverlay(UIGroupName::Other::selectProfile, "selectProfile", true); });
   OnClick(e, "back", [this] { ActivatePanel(UIGroupName::Profile); });
@@ -275,14 +278,12 @@ void UIManager::BindProfile() {
   OnMonthOrYearChange(e);
 
   const char* s = UIGroupName::Settings;
-  HomeButton("settings", false, [this] {
+  home->OnTap(home->settingsButton, false, [this] {
     UpdateSettings();
     RefreshStakeControls();
-    if (auto* o = GetGameObject(UIGroupName::Home, "settings")) o->SetActive(true);
+    home->settings->SetActive(true);
   });
-  OnClick(s, "close", [this] {
-    if (auto* o = GetGameObject(UIGroupName::Home, "settings")) o->SetActive(false);
-  });
+  OnClick(s, "close", [this] { home->settings->SetActive(false); });
   auto language = [this](const char* code) {
     return [this, code] {
       // The language changes when the server confirms it; a refusal leaves it as it was,
@@ -328,10 +329,10 @@ void UIManager::BindProfile() {
     if (auto* o = GetGameObject(UIGroupName::ReferralCode, "refferalObject")) o->SetActive(false);
   });
 
-  HomeButton("invite", true, [this] {
+  home->OnTap(home->invite, true, [this] {
     if (app.share) app.share->Invite();
   });
-  HomeButton("rateUs", false, [] { WebViewManager::OpenStore(ForceUpdateChecker::StoreAddress()); });
-  HomeButton("howToPlay", false, [] { WebViewManager::OpenPage("howToPlay"); });
+  home->OnTap(home->rateUs, false, [] { WebViewManager::OpenStore(ForceUpdateChecker::StoreAddress()); });
+  home->OnTap(home->howToPlay, false, [] { WebViewManager::OpenPage("howToPlay"); });
   OnClick(UIGroupName::HowToPlay, "back", [this] { ActivatePanel(UIGroupName::Home); });
 }

@@ -98,6 +98,8 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   const std::string& Name() const { return name_; }
+  // The menus this screen belongs to.
+  UIManager& Menus() const { return ui; }
   // Binds every member binding from the registry; what is missing is appended to
   // `problems` ("screen "Login" lacks the button "login"") and bound to a spare.
   void Bind(const engine::ScreenRegistry& registry, std::vector<std::string>& problems);

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Templates.h"
 #include "menus/RequestPolicy.h"
+#include "menus/HomeScreen.h"
 #include "menus/UIManager.h"
 #include "pictures/RemotePicture.h"
 #include "session/Session.h"
@@ -244,7 +245,7 @@ void UIManager::SetShopData() {
 }
 
 void UIManager::BindShop() {
-  HomeButton("shop", true, [this] { SetShopData(); });
+  home->OnTap(home->shop, true, [this] { SetShopData(); });
   OnClick(UIGroupName::Shop, "back", [this] { ActivatePanel(UIGroupName::Home); });
   if (app.rest)
     shopListener_ =

@@ -14,6 +14,7 @@
 #include "gameplay/GameplayUIManager.h"
 #include "menus/RequestPolicy.h"
 #include "menus/TournamentRows.h"
+#include "menus/TournamentScreens.h"
 #include "menus/UIManager.h"
 #include "online/SocketController.h"
 #include "services/WebViewManager.h"
@@ -205,8 +206,8 @@ void TournamentEntry::OnClickSpectateButton() {
         GameInfo::SpectateTournamentId = tid;
         auto* u = Ui();
         u->SetTournamentSpectatorData(answer);
-        if (auto* scroll = u->GetScrollRect(UIGroupName::TournamentSpectate, "spectateScroll"))
-          scroll->SetNormalizedPosition({scroll->normalizedPosition.x, 1});
+        auto& scroll = u->spectate->spectateScroll;
+        scroll->SetNormalizedPosition({scroll->normalizedPosition.x, 1});
       })));
 }
 
@@ -272,21 +273,21 @@ void FitListUnderOwnRow(engine::Node* own, engine::Node* content) {
 // Name, players and prize, and one row per player; the player's own row is the fixed one
 // (shown only when the player is in the fixture).
 template <typename Player>
-void FillFixture(UIManager& ui, const char* screen, const std::string& name, int joined, int total, int prize,
+void FillFixture(menus::FixtureScreen& screen, const std::string& name, int joined, int total, int prize,
                  const std::vector<Player>& players, const char* ownStatusKey) {
-  if (auto* content = ui.GetTransform(screen, "playersContent")) content->DestroyChildren();
-  ui.SetText(screen, "tournamentName", name);
-  ui.SetText(screen, "players", L("players") + ": " + std::to_string(joined) + "/" + std::to_string(total));
-  ui.SetText(screen, "prize", L("prize") + ": " + std::to_string(prize) + " " + Upper(L("coins")));
-  engine::Node* own = ui.GetGameObject(screen, "myPlayerEntry");
-  if (own) own->SetActive(false);
-  engine::Node* content = ui.GetTransform(screen, "playersContent");
+  engine::Node* content = screen.playersContent.Get();
+  content->DestroyChildren();
+  screen.tournamentName->text = name;
+  screen.players->text = L("players") + ": " + std::to_string(joined) + "/" + std::to_string(total);
+  screen.prize->text = L("prize") + ": " + std::to_string(prize) + " " + Upper(L("coins"));
+  engine::Node* own = screen.myPlayerEntry.Get();
+  own->SetActive(false);
   std::size_t index = 0;
   for (const Player& p : players) {
     if (!PlayerState::Id.empty() && p._id == PlayerState::Id) {
       if (auto* e = EntryOf(own)) {
         own->SetActive(true);
-        e->SetPlayerData(ui.app, p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, L(ownStatusKey),
+        e->SetPlayerData(screen.Menus().app, p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, L(ownStatusKey),
                          ownStatusKey);
       }
       continue;
@@ -296,7 +297,7 @@ void FillFixture(UIManager& ui, const char* screen, const std::string& name, int
     if (!row) continue;
     PlaceRow(*row, index++);
     if (auto* e = EntryOf(row))
-      e->SetPlayerData(ui.app, p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, p.status.message,
+      e->SetPlayerData(screen.Menus().app, p._id, p.rank, p.userName, p.totalWins, p.profileImage, p.avatar, p.badge, p.status.message,
                        p.status.icon);
   }
   FitListUnderOwnRow(own, content);
@@ -307,19 +308,6 @@ void UIManager::BindTournaments() {
   Port().app = &app;
   SocketController::tournaments = &Port();
   OnClick(UIGroupName::Tournament, "back", [this] { ActivatePanel(UIGroupName::Home); });
-  OnClick(UIGroupName::TournamentFixture, "back", [this] {
-    MessageActionData actions(
-        "yes", "no",
-        [app = &app] {
-          HelperUtil::ShowSecondaryLoading("loading");
-          HelperUtil::screenToOpen = ScreenToOpen::home;
-          if (app->socket) app->socket->Emit(SocketSystem::SelfExit_SE);
-        },
-        nullptr);
-    HelperUtil::ShowSecondaryMessage("quitTournament", {.actions = actions});
-  });
-  if (auto* b = GetButton(UIGroupName::TournamentSpectate, "back"))
-    b->onClick.Add(Owned([this] { SetTournaments(true); }));
   OnClick(UIGroupName::EnterTournament, "tournamentRules", [this] { OpenTournamentRules(); });
 }
 
@@ -399,46 +387,66 @@ void UIManager::ShowJoinButton(const std::vector<std::string>& ids) {
 }
 
 void UIManager::SetTournamentFixture(const rec::TournamentFixtureResponse& r) {
-  FillFixture(*this, UIGroupName::TournamentFixture, r.tournament.name, r.tournament.joinedPlayers,
-              r.tournament.totalPlayers, r.tournament.winningAmount, r.fixture, "waiting");
+  FillFixture(*fixture, r.tournament.name, r.tournament.joinedPlayers, r.tournament.totalPlayers,
+              r.tournament.winningAmount, r.fixture, "waiting");
   if (!SocketController::isMatchMaking) ActivatePanel(UIGroupName::TournamentFixture);
 }
 
-void UIManager::SetTournamentSpectatorData(const api::TournamentSpectateResponse& response) {
+void UIManager::SetTournamentSpectatorData(const api::TournamentSpectateResponse& response) { spectate->Show(response); }
+
+namespace menus {
+
+void TournamentFixtureScreen::Wire() {
+  OnClick(back, [app = &ui.app] {
+    MessageActionData actions(
+        "yes", "no",
+        [app] {
+          HelperUtil::ShowSecondaryLoading("loading");
+          HelperUtil::screenToOpen = ScreenToOpen::home;
+          if (app->socket) app->socket->Emit(SocketSystem::SelfExit_SE);
+        },
+        nullptr);
+    HelperUtil::ShowSecondaryMessage("quitTournament", {.actions = actions});
+  });
+}
+
+void TournamentSpectateScreen::Wire() {
+  back->onClick.Add(ui.Owned([this] { ui.SetTournaments(true); }));
+}
+
+void TournamentSpectateScreen::OnExit() { refresh.Stop(); }
+
+void TournamentSpectateScreen::Show(const api::TournamentSpectateResponse& response) {
   const auto& d = response.data;
   if (d.isEnd) {
-    spectateRefresh.Stop();
+    refresh.Stop();
     HelperUtil::ShowMessage("tournamentEnded", PopupOptions::Notice());
-    ActivatePanel(UIGroupName::Home);
+    ui.ActivatePanel(UIGroupName::Home);
     return;
   }
-  FillFixture(*this, UIGroupName::TournamentSpectate, d.name, d.joinedPlayers, d.totalPlayers, d.winningAmount,
-              d.fixture, "eliminated");
-  ActivatePanel(UIGroupName::TournamentSpectate);
-  StartSpectateRefresh();
-}
-
-void UIManager::StartSpectateRefresh() {
-  spectateRefresh.Stop();
-  const float period = static_cast<float>(
-      std::max(1, HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().tournamentSpectatorRefreshTime : 10));
-  auto loop = [](UIManager* ui, float seconds) -> engine::Task {
-    // Each answer shown starts the period again; a failed refresh does not end the loop.
+  FillFixture(*this, d.name, d.joinedPlayers, d.totalPlayers, d.winningAmount, d.fixture, "eliminated");
+  ui.ActivatePanel(Name());
+  // Each answer shown starts the period again; a failed refresh does not end the loop.
+  refresh.Stop();
+  const double period =
+      std::max(1, HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().tournamentSpectatorRefreshTime : 10);
+  auto loop = [](TournamentSpectateScreen* screen, double seconds) -> engine::Task {
     while (true) {
       co_await engine::WaitSeconds(seconds);
-      if (ui->currentPanel != UIGroupName::TournamentSpectate) co_return;
-      ui->RefreshTournamentData();
+      screen->Refresh();
     }
   };
-  spectateRefresh = engine::Engine::Get().Tasks().Start(GetNode(), loop(this, period));
+  refresh = engine::Engine::Get().Tasks().Start(ui.GetNode(), loop(this, period));
 }
 
-void UIManager::RefreshTournamentData() {
-  if (!app.rest) return;
-  menus::Follow(app.rest->TournamentSpectate_Post(GameInfo::SpectateTournamentId), menus::kWaitHidden,
-                menus::OnSuccess(Owned([this](const api::TournamentSpectateResponse& answer) {
-        // An answer that comes after the player left the screen opens nothing.
-        if (currentPanel != UIGroupName::TournamentSpectate) return;
-        SetTournamentSpectatorData(answer);
-      })));
+void TournamentSpectateScreen::Refresh() {
+  if (!ui.app.rest) return;
+  Follow(ui.app.rest->TournamentSpectate_Post(GameInfo::SpectateTournamentId), kWaitHidden,
+         OnSuccess(ui.Owned([this](const api::TournamentSpectateResponse& answer) {
+           // An answer that comes after the player left the screen opens nothing.
+           if (ui.currentPanel != Name()) return;
+           Show(answer);
+         })));
 }
+
+}  // namespace menus

@@ -9,6 +9,10 @@
 #include "configuration/GameLibrary.h"
 #include "configuration/GameMessages.h"
 #include "menus/AccountScreens.h"
+#include "menus/HomeScreen.h"
+#include "menus/MatchmakingScreens.h"
+#include "menus/ProfileScreen.h"
+#include "menus/TournamentScreens.h"
 #include "menus/NotificationsScreen.h"
 #include "shell/AppContext.h"
 #include "engine/Engine.h"
@@ -50,6 +54,13 @@ UIManager::UIManager(AppContext& app) : app(app) {
   forgotPassword = AddScreen<menus::ForgotPasswordScreen>();
   resetPassword = AddScreen<menus::ResetPasswordScreen>();
   notifications = AddScreen<menus::NotificationsScreen>();
+  home = AddScreen<menus::HomeScreen>();
+  otp = AddScreen<menus::OtpPanel>();
+  fixture = AddScreen<menus::TournamentFixtureScreen>();
+  spectate = AddScreen<menus::TournamentSpectateScreen>();
+  selectAmount = AddScreen<menus::SelectAmountScreen>();
+  matchMaking = AddScreen<menus::MatchMakingScreen>();
+  profile = AddScreen<menus::ProfileScreen>();
 }
 
 UIManager::~UIManager() {
@@ -77,12 +88,6 @@ void UIManager::OnDestroy() {
 const std::vector<RequiredWidget>& UIManager::RequiredWidgets() {
   using K = WidgetKind;
   static const std::vector<RequiredWidget> table = {
-      {"OtpPanel", "otpPopup", K::GameObject},    {"OtpPanel", "verify", K::Button},
-      {"OtpPanel", "back", K::Button},
-      {"OtpPanel", "InputField1", K::InputField}, {"OtpPanel", "InputField2", K::InputField},
-      {"OtpPanel", "InputField3", K::InputField}, {"OtpPanel", "InputField4", K::InputField},
-      {"OtpPanel", "digit1", K::Text},            {"OtpPanel", "digit2", K::Text},
-      {"OtpPanel", "digit3", K::Text},            {"OtpPanel", "digit4", K::Text},
       {"CompleteProfile", "name", K::InputField}, {"CompleteProfile", "userName", K::InputField},
       {"CompleteProfile", "month", K::Dropdown},  {"CompleteProfile", "day", K::Dropdown},
       {"CompleteProfile", "year", K::Dropdown},   {"CompleteProfile", "country", K::Dropdown},
@@ -96,27 +101,18 @@ const std::vector<RequiredWidget>& UIManager::RequiredWidgets() {
       {"ConfirmationPopUp", "confirmationPopUp", K::GameObject}, {"ConfirmationPopUp", "headingTxt", K::Text},
       {"ConfirmationPopUp", "coinsTxt", K::Text}, {"ConfirmationPopUp", "winAmountTxt", K::Text},
       {"ConfirmationPopUp", "okay", K::Button},   {"ConfirmationPopUp", "cancel", K::Button},
-      {"Home", "practiceMode", K::Button},        {"Home", "headToHead", K::Button},
-      {"Home", "tournament", K::Button},          {"Home", "howToPlay", K::Button},
-      {"Home", "settings", K::Button},            {"Home", "notifications", K::Button},
-      {"Home", "profile", K::Button},             {"Home", "leaderboard", K::Button},
-      {"Home", "shop", K::Button},                {"Home", "invite", K::Button},
-      {"Home", "rateUs", K::Button},
-      {"Home", "userName", K::Text},              {"Home", "coins", K::Text},
-      {"Home", "profileImage", K::Image},         {"Home", "country", K::Image},
-      {"Home", "badges", K::NamedGroup},              {"Home", "coinHolder", K::GameObject},
-      {"Home", "headToHead", K::GameObject},      {"Home", "settings", K::GameObject},
-      {"Home", "bottomBar", K::Transform},
+      // Home's badge row is a named group, which the screen's class does not bind.
+      {"Home", "badges", K::NamedGroup},
   };
   return table;
 }
 
 void UIManager::ShowBalance(const Wallet& wallet) {
   if (!wallet.Known()) return;
-  SetText(UIGroupName::Home, "coins", std::to_string(wallet.Balance()));
-  // Screens that came later in the scene data may lack their line; Home has the counter.
-  for (const char* screen : {UIGroupName::Shop, UIGroupName::SelectAmount})
-    if (registry.Has(screen, "balance", WidgetKind::Text)) SetText(screen, "balance", GameMessages::Balance(wallet.Balance()));
+  home->coins->text = std::to_string(wallet.Balance());
+  selectAmount->balance->text = GameMessages::Balance(wallet.Balance());
+  if (registry.Has(UIGroupName::Shop, "balance", WidgetKind::Text))
+    SetText(UIGroupName::Shop, "balance", GameMessages::Balance(wallet.Balance()));
 }
 
 void UIManager::InitReferenceDictionaries(engine::Node& sceneRoot) {
@@ -134,9 +130,6 @@ void UIManager::InitReferenceDictionaries(engine::Node& sceneRoot) {
     if (strictRegistry)
       StrictFailure("no " + std::string(engine::WidgetKindName(kind)) + " \"" + key + "\" on \"" + screen + "\"");
   };
-  otpInputFields.clear();
-  for (const char* k : {"digit1", "digit2", "digit3", "digit4"})
-    if (auto* t = registry.GetText(UIGroupName::Other::OtpPanel, k)) otpInputFields.push_back(t->GetHandle<engine::Text>());
 }
 
 engine::Button* UIManager::GetButton(const std::string& s, const std::string& k) const { return registry.GetButton(s, k); }
@@ -197,10 +190,7 @@ void UIManager::ActivatePanel(const std::string& requested) {
   for (const auto& name : registry.ScreenNames())
     if (!IsOverlay(name))
       if (auto* s = registry.Screen(name)) s->SetActive(false);
-  if (panelName == UIGroupName::Home) {
-    if (auto* h = registry.GetGameObject(UIGroupName::Home, "headToHead")) h->SetActive(false);
-    if (auto* st = registry.GetGameObject(UIGroupName::Home, "settings")) st->SetActive(false);
-  }
+  if (panelName == UIGroupName::Home) home->CloseOverlays();
   engine::Node* screen = registry.Screen(panelName);
   if (!screen) return;
   ClearFieldError();
@@ -221,6 +211,8 @@ void UIManager::Back(const std::string& otherwise) {
   else if (!otherwise.empty())
     ActivatePanel(otherwise);
 }
+
+engine::Node* UIManager::HeadToHead() const { return home->headToHead.Get(); }
 
 menus::Screen* UIManager::ScreenClass(const std::string& name) const {
   for (auto& s : screens_)
@@ -322,7 +314,6 @@ void UIManager::AddCountries(const std::string& screenName, const std::string& d
 void UIManager::Start(engine::Node& sceneRoot) {
   InitReferenceDictionaries(sceneRoot);
   for (auto& screen : screens_) screen->Wire();
-  BindAccounts();
   BindProfileForm();
   BindHome();
   BindStakeLimits();
@@ -340,11 +331,8 @@ void UIManager::Start(engine::Node& sceneRoot) {
     AddCountries(UIGroupName::EditProfile, "country");
   if (AudioManager::instance) AudioManager::instance->SetBackGroundAudioSource("background", true);
   ChangeLanguage(UIGroupName::Welcome, false);
-  if (auto* bar = dynamic_cast<engine::HorizontalLayout*>(GetTransform(UIGroupName::Home, "bottomBar"))) {
-    const float aspect = ToastManager::screenAspect;
-    bar->paddingBottom = aspect > 0.5f ? 100.f : 150.f;
-    bar->Apply();
-  }
+  home->bottomBar->paddingBottom = ToastManager::screenAspect > 0.5f ? 100.f : 150.f;
+  home->bottomBar->Apply();
   // Steps of the session's end that the REST client and the socket controller call.
   SessionHooks::showWelcomeScreen = [app = &app] {
     if (auto* menus = app->menus) {

@@ -87,6 +87,13 @@ class SignUpScreen;
 class ForgotPasswordScreen;
 class ResetPasswordScreen;
 class NotificationsScreen;
+class HomeScreen;
+class OtpPanel;
+class TournamentFixtureScreen;
+class TournamentSpectateScreen;
+class SelectAmountScreen;
+class MatchMakingScreen;
+class ProfileScreen;
 }  // namespace menus
 namespace SocialSignIn_Exclusives {
 struct LocalPlayerData;
@@ -135,13 +142,17 @@ class UIManager : public engine::Component {
   menus::ForgotPasswordScreen* forgotPassword = nullptr;
   menus::ResetPasswordScreen* resetPassword = nullptr;
   menus::NotificationsScreen* notifications = nullptr;
+  menus::HomeScreen* home = nullptr;
+  // An overlay of the recovery, not a screen of the way back.
+  menus::OtpPanel* otp = nullptr;
+  menus::TournamentFixtureScreen* fixture = nullptr;
+  menus::TournamentSpectateScreen* spectate = nullptr;
+  menus::SelectAmountScreen* selectAmount = nullptr;
+  menus::MatchMakingScreen* matchMaking = nullptr;
+  menus::ProfileScreen* profile = nullptr;
   // The class of a screen, or null.
   menus::Screen* ScreenClass(const std::string& name) const;
 
-  // OTP entry.
-  std::vector<engine::Handle<engine::Text>> otpInputFields;
-  std::string tempOtp;
-  int textIndex = 0;
   bool isFirstLogin = false;
   bool isDataSetupCompleted = false;
 
@@ -176,9 +187,7 @@ class UIManager : public engine::Component {
   void RemoveSpaces(const std::string& screenName, const std::string& inputField);
 
   // Named shortcuts.
-  engine::Node* OtpPanel() const { return GetGameObject(UIGroupName::Other::OtpPanel, "otpPopup"); }
-  engine::Node* CoinHolder() const { return GetGameObject(UIGroupName::Home, "coinHolder"); }
-  engine::Node* HeadToHead() const { return GetGameObject(UIGroupName::Home, "headToHead"); }
+  engine::Node* HeadToHead() const;
   engine::Node* ConfirmationPopUp() const {
     return GetGameObject(UIGroupName::Other::ConfirmationPopUp, "confirmationPopUp");
   }
@@ -219,11 +228,6 @@ class UIManager : public engine::Component {
   static std::string DeviceCountry();
   void GuestUserLoginPopUp();
   bool IsCorrectPassword(const std::string& password, const std::string& fieldName, const char* field = nullptr);
-  void EnterOtp(const std::string& value, int index);
-  void OnOtpFieldChanged(int index, const std::string& value);
-  // The code overlay of the password recovery, emptied.
-  void OpenOtpPanel();
-  void VerifyOtp();
   // A form's complaint: with a field of the screen in front, a line under that field (the
   // rows below move down to make room), else a popup. Cleared by the next submit and by
   // leaving the screen.
@@ -249,8 +253,6 @@ class UIManager : public engine::Component {
 
   // ---- Home -----------------------------------------------------------------------------
   void StartPracticeMatch();
-  // A button of Home: the guest gate first when the feature needs an account.
-  void HomeButton(const std::string& key, bool guestGate, std::function<void()> action);
 
   // ---- profile and settings ------------------------------------------------------------
   void OpenProfile();
@@ -300,15 +302,10 @@ class UIManager : public engine::Component {
   engine::ListenerId friendsListener_ = 0;
 
   // ---- head to head and matchmaking -----------------------------------------------------
+  // The stake chosen on SelectAmount (menus/MatchmakingScreens.h), 0 for none.
   int coinsToPlay = 0;
-  float time = 0;
-  bool stopTimer = false;
-  double timerStartTime = 0;
-  engine::TaskHandle waitingTimer;
   // The stake screen for random play (true) or for a friend.
   void OpenSelectAmount(bool random);
-  void AddNextButtonFunctionality(std::function<void()> onClick);
-  void UpdateSelectAmountButtons(const std::string& buttonName);
   void ConfirmRandomMatch();
   void StartWaitingTimer(float startTime);
   void StopWaitingTimer();
@@ -327,10 +324,6 @@ class UIManager : public engine::Component {
   void SetTournamentFixture(const halvorn::socket::responses::TournamentFixtureResponse& fixtureResponse);
   void SetTournamentSpectatorData(const halvorn::api::response::TournamentSpectateResponse& response);
   void OpenTournamentRules();
-  // The spectator view's refresh (SpectateTournament): while the screen is shown, every
-  // tournamentSpectatorRefreshTime seconds.
-  void RefreshTournamentData();
-  engine::TaskHandle spectateRefresh;
 
   // ---- notifications (menus/NotificationsScreen.h) ------------------------------------
   void SetNotificationData();
@@ -367,7 +360,6 @@ class UIManager : public engine::Component {
     screens_.emplace_back(screen);
     return screen;
   }
-  void BindAccounts();
   void BindProfileForm();
   void BindHome();
   void BindMatchmaking();
@@ -397,7 +389,6 @@ class UIManager : public engine::Component {
   void BindHistory();
   void FillHistoryRow(int index, engine::Node& row);
   int historyReviewRow_ = -1;  // the row whose review is open, or -1
-  void StartSpectateRefresh();
   // A screen whose way back no behaviour binds yet goes back to Home (or closes, for a
   // group inside Home), so that no screen is a dead end.
   void BindRemainingWaysBack();

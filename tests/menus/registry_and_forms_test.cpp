@@ -293,7 +293,7 @@ TEST_F(MenuFixture, OtpEntryFillsTheBoxesAndADeletionClearsTheLastOne) {
   auto* input = ui->GetInputField("OtpPanel", "InputField1");
   auto digits = [&] {
     std::string s;
-    for (auto& d : ui->otpInputFields) s += d->text.empty() ? "_" : d->text;
+    for (auto& d : ui->otp->digits) s += d->text.empty() ? "_" : d->text;
     return s;
   };
   input->SetText("1");
@@ -305,8 +305,8 @@ TEST_F(MenuFixture, OtpEntryFillsTheBoxesAndADeletionClearsTheLastOne) {
   input->SetText("1234");
   EXPECT_EQ(digits(), "1234");
   ui->ShowOverlay("OtpPanel", "otpPopup", true);
-  ui->otpInputFields[3]->text.clear();
-  ui->VerifyOtp();
+  ui->otp->digits[3]->text.clear();
+  ui->otp->Verify();
   EXPECT_EQ(Popup(), "OTP must contain 4 characters.");
 }
 
