@@ -8,7 +8,9 @@
 #include "engine/Engine.h"
 #include "engine/Tasks.h"
 #include "engine/http/HttpClient.h"
+#include "engine/Widgets.h"
 #include "shell/HelperUtil.h"
+#include "shell/Popups.h"
 #include "state/State.h"
 
 namespace {
@@ -56,6 +58,24 @@ void Probe(engine::Node& host, const std::function<void(std::function<void(bool)
 }
 
 using Reach = InternetConnection::Reach;
+
+// The words of the notice the watch put up last, empty when it has none up. The message
+// popup is shared: a step that showed another message since owns it now.
+std::string& ShownNotice() {
+  static std::string words;
+  return words;
+}
+
+std::string MessageShown() {
+  engine::Node* popup = Popups::MessagePopup();
+  auto* text = popup && popup->ActiveInHierarchy() ? popup->FindByKeyAs<engine::Text>("messageTextmesh") : nullptr;
+  return text ? text->text : std::string();
+}
+
+void ShowNotice(const char* key) {
+  HelperUtil::ShowMessage(key, {.buttons = PopupButtons::none});
+  ShownNotice() = MessageShown();
+}
 
 // The game mode outlives the match: back in the menus after a practice match the player
 // must still learn what is wrong.
@@ -133,6 +153,7 @@ void InternetConnection::Reset() {
   OnBackendUnreachable.RemoveAll();
   probe = nullptr;
   networkProbe = nullptr;
+  ShownNotice().clear();
 }
 
 // ---- what the player sees of it ------------------------------------------------------
@@ -147,8 +168,14 @@ void InternetConnection::StartWatch() {
 
 void InternetConnection::HandleConnected() {
   DebugMessage::Log("Internet Connected:::");
-  HelperUtil::HideMessage();
-  HelperUtil::HideLoading();
+  // Only the watch's own notice closes, and the loading screen only when the connection
+  // had been lost: the first answer of a run (nothing was lost) or a return must not
+  // take away a message or a loading screen that a request's answer or the player's own
+  // step has put up meanwhile. (The first answer can come late on a busy device, after
+  // the answer to the player's first request has shown its message.)
+  if (!ShownNotice().empty() && MessageShown() == ShownNotice()) HelperUtil::HideMessage();
+  ShownNotice().clear();
+  if (anyProbeFailed) HelperUtil::HideLoading();
   const GameScene scene = GameState::CurrentScene();
   if (scene == GameScene::UI_Scene) {
     const bool dataReady = !ConnectivityHooks::isDataSetupCompleted || ConnectivityHooks::isDataSetupCompleted();
@@ -172,14 +199,16 @@ void InternetConnection::HandleConnected() {
 
 void InternetConnection::HandleDisconnected() {
   DebugMessage::Log("Internet Disconnected:::");
+  anyProbeFailed = true;
   if (InPracticeMatch()) return;
-  HelperUtil::ShowMessage("checkInternetConnection", {.buttons = PopupButtons::none});
+  ShowNotice("checkInternetConnection");
 }
 
 void InternetConnection::HandleBackendUnreachable() {
   DebugMessage::Log("Backend Unreachable:::");
   // Not the player's network: the server is busy, and the watch keeps asking; its answer
   // closes this as it closes the network's notice.
+  anyProbeFailed = true;
   if (InPracticeMatch()) return;
-  HelperUtil::ShowMessage("serverError", {.buttons = PopupButtons::none});
+  ShowNotice("serverError");
 }

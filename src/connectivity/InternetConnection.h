@@ -58,7 +58,8 @@ class InternetConnection {
 
   // Starts the watch on the shell object, each change answered by the step below it.
   static void StartWatch();
-  // Closes the notices and, where a screen waits on the server, asks it again.
+  // Closes the watch's own notice if it is still the message shown (and, after a loss,
+  // the loading screen) and, where a screen waits on the server, asks it again.
   static void HandleConnected();
   // The network's notice, except in a practice match, which needs no network.
   static void HandleDisconnected();

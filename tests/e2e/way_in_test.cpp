@@ -172,6 +172,7 @@ TEST(WayIn, ForgottenPasswordIsResetWithTheOtpFromTheOutbox) {
   c.Type("ForgotPassword/email", kSeeded);
   c.Tap("ForgotPassword/restore");
   ASSERT_TRUE(c.WaitFor([&] { return !c.Popup().empty(); }));
+  EXPECT_EQ(c.Popup(), "An OTP has been sent to your registered email, please enter the OTP and create a new password.");
   c.Tap("UniversalPopup/primaryButton");
   ASSERT_TRUE(c.Visible("OtpPanel"));
   const std::string otp = server.FromOutbox(kSeeded, R"(\b(\d{4})\b)");

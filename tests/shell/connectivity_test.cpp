@@ -286,3 +286,52 @@ TEST_F(ConnectivityTest, TheShellObjectRaisesTheNoticeThroughTheWatch) {
   Answer(true);
   EXPECT_FALSE(NoticeShown());
 }
+
+// The message popup and the loading screen are shared with every request and screen: the
+// watch closes only the notice it put up, and the loading screen only after a loss. The
+// first answer of a run comes late on a busy machine, after the first request's answer
+// has put up its message; before, that message went with the first answer.
+TEST_F(ConnectivityTest, TheWatchClosesOnlyItsOwnNotice) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    GameMode mode;
+    std::vector<bool> answers;   // the probe's answers, in order
+    bool messageBeforeLastAnswer;  // an answer's message (OK to close) shown before the last answer
+    const char* messageAfter;    // the popup's words after the last answer, "" for none
+    bool loadingAfter;           // a loading screen shown before the last answer is still up
+  };
+  const std::string told = "A one-time password has been sent to your email.";
+  const std::string notice = "Please check your internet connection.";
+  const Case cases[] = {
+      {"the run's first answer, late", "UI_Scene", GameMode::none, {true}, true, told.c_str(), true},
+      {"a return, the notice up", "UI_Scene", GameMode::none, {true, false, true}, false, "", false},
+      {"a return, another message over the notice", "UI_Scene", GameMode::none, {true, false, true}, true,
+       told.c_str(), false},
+      {"a return in a practice match", "Game", GameMode::practice, {true, false, true}, true, told.c_str(), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    InternetConnection::Reset();
+    asked.clear();
+    InternetConnection::probe = [this](std::function<void(bool)> done) { asked.push_back(std::move(done)); };
+    HelperUtil::HideMessage();
+    HelperUtil::HideLoading();
+    Enter(k.scene);
+    GameInfo::gameMode = k.mode;
+    InternetConnection::StartWatch();
+    for (std::size_t i = 0; i + 1 < k.answers.size(); ++i) Answer(k.answers[i]);
+    if (k.answers.size() > 1 && k.mode != GameMode::practice) {
+      ASSERT_TRUE(NoticeShown());
+      EXPECT_EQ(Popups::MessagePopup()->FindByKeyAs<engine::Text>("messageTextmesh")->text, notice);
+    }
+    if (k.messageBeforeLastAnswer) HelperUtil::ShowMessage(told, PopupOptions::ServerNotice());
+    HelperUtil::ShowLoading();
+    Answer(k.answers.back());
+    engine::Node* p = Popups::MessagePopup();
+    const bool up = p && p->ActiveInHierarchy();
+    EXPECT_EQ(up ? p->FindByKeyAs<engine::Text>("messageTextmesh")->text : std::string(), k.messageAfter);
+    engine::Node* loading = Popups::LoadingScreen();
+    EXPECT_EQ(loading && loading->ActiveInHierarchy(), k.loadingAfter);
+  }
+}
