@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AppFixture.h"
 #include "app/Desktop.h"
@@ -245,22 +248,46 @@ TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndTheAd
   std::filesystem::create_directory_symlink(std::string(TARQUELL_SOURCE_DIR) + "/assets/localization",
                                             dir + "/localization");
 
-  // Blind clicks, as a player who taps where things usually are: "No" on the bid question,
-  // each of the five hand places, and "continue" on the result popup; then, once the
-  // house ad's close button has counted down, its close mark in the top corner. At 24
-  // times the machine's clock a match takes about 25 rounds when frames come at their
-  // full rate (fewer when they are slower, as each round then covers more of the match);
-  // 50 leave room for an unlucky deal.
-  std::ofstream script(dir + "/script");
-  script << "frames 5\n";
-  for (int round = 0; round < 50; ++round) {
-    script << "click " << At({180, -140}) << "\n";
-    for (float x : {-310.f, -166.f, -22.f, 122.f, 290.f}) script << "click " << At({x, -640}) << "\n";
-    script << "click " << At({0, -360}) << "\n";
-    script << "wait 0.1\n";
-  }
-  script << "wait 0.6\nclick " << At({440, 870}) << "\nwait 0.2\nquit\n";
-  script.close();
+  // Clicks alone, as a player who taps where things usually are: "No" on the bid question
+  // and each of the five hand places, round after round until the result is up; then
+  // "continue" on it, until the house ad that follows is up; then, once its close button
+  // has counted down, its close mark in the top corner; the window closes once the menus
+  // are back. Each click is a press in one frame and its release in the next, pushed into
+  // SDL's queue as the input script does, so it travels the whole way from the queue to
+  // the widget. Each step waits for what it needs to see, within a deadline of real time:
+  // a fixed script raced the match. Its blind taps on the hand places went on over the
+  // result, where the review button comes up a few frames after it (right over the middle
+  // hand places) and opened the review over "continue" whenever they came first.
+  const std::vector<engine::Vec2> blind = {{180, -140}, {-310, -640}, {-166, -640}, {-22, -640}, {122, -640},
+                                           {290, -640}};
+  const engine::Vec2 continueButton{0, -360};
+  const engine::Vec2 closeMark{440, 870};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto push = [](Uint32 type, engine::Vec2 canvas) {
+    app::CanvasView v = app::CanvasView::Fit(540, 960);
+    SDL_Event e{};
+    e.type = type;
+    const auto x = static_cast<Sint32>(v.ScreenX(canvas.x)), y = static_cast<Sint32>(v.ScreenY(canvas.y));
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  };
+  std::optional<engine::Vec2> pressed;  // released in the next frame
+  std::size_t next = 0;
+  int framesWaited = 0;  // of the current wait: a click every 30 frames
+  auto click = [&](engine::Vec2 at) {
+    push(SDL_MOUSEMOTION, at);
+    push(SDL_MOUSEBUTTONDOWN, at);
+    pressed = at;
+  };
 
   std::unique_ptr<AppContext> client;  // goes after the engine
   engine::Engine eng(std::make_shared<FastClock>(24.0));
@@ -274,16 +301,37 @@ TEST(DesktopWindowTest, APracticeMatchIsPlayedToItsResultWithClicksAloneAndTheAd
   bool sawResult = false;
   bool resultBeforeHome = false;
   bool sawAd = false;
+  bool timedOut = false;
   eng.AddUpdate({}, [&](double) {
     if (auto* panel = app::ResolvePath(eng, "GamePlay/resultPanel"); panel && panel->ActiveInHierarchy())
       sawResult = true;
-    if (sawResult && eng.Scenes().PersistentRoot()->FindByName("HouseAd")) sawAd = true;
+    engine::Node* ad = eng.Scenes().PersistentRoot()->FindByName("HouseAd");
+    if (sawResult && ad) sawAd = true;
     if (eng.Scenes().ActiveName() == "UI_Scene" && sawResult) resultBeforeHome = true;
+
+    if (pressed) {
+      push(SDL_MOUSEBUTTONUP, *pressed);
+      pressed.reset();
+      return;
+    }
+    const bool home = sawAd && !ad && eng.Scenes().ActiveName() == "UI_Scene";
+    timedOut = std::chrono::steady_clock::now() > deadline;
+    if (home || timedOut) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    } else if (!sawResult) {
+      click(blind[next++ % blind.size()]);
+    } else if (!ad) {
+      // Tapped again now and then should a tap land while the result is still coming in.
+      if (framesWaited++ % 30 == 0) click(continueButton);
+    } else if (auto* close = ad->FindByKeyAs<engine::Button>("closeButton"); close && close->interactable) {
+      if (framesWaited++ % 30 == 0) click(closeMark);
+    }
   });
-  ::setenv("TARQUELL_SYNTHETIC_INPUT", (dir + "/script").c_str(), 1);
   int code = app::RunWindow(eng, options);
-  ::unsetenv("TARQUELL_SYNTHETIC_INPUT");
   ASSERT_EQ(code, 0);
+  EXPECT_FALSE(timedOut) << "the clicks found no way to the result, the ad and Home in 2 minutes";
   EXPECT_TRUE(sawResult) << "the match never reached its result popup";
   EXPECT_TRUE(sawAd) << "leaving a finished match shows the interstitial";
   EXPECT_TRUE(resultBeforeHome);
