@@ -3,7 +3,8 @@
 # shell, gameplay, online, backend, app, end-to-end), the stand-in backend's suite and the
 # short fuzz runs. With --sanitize it runs the C++ suites of an ASan+UBSan build instead.
 # ctest runs every test as its own entry, as many at once as the machine has cores
-# (TARQUELL_TEST_JOBS overrides, e.g. on a machine shared with other builds).
+# (TARQUELL_TEST_JOBS overrides, e.g. on a machine shared with other builds); the builds,
+# the fuzzers' included, take TARQUELL_JOBS compile jobs (scripts/build.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh system
@@ -31,6 +32,6 @@ fi
 if [ -x tests/fuzz/run.sh ] && command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTARQUELL_FUZZ=ON -DTARQUELL_TESTS=OFF -DTARQUELL_BENCH=OFF >/dev/null
-  ninja -C build/fuzz -j "${TARQUELL_TEST_JOBS:-$(nproc)}" fuzzers
+  ninja -C build/fuzz -j "${TARQUELL_JOBS:-$(nproc)}" fuzzers
   tests/fuzz/run.sh build/fuzz 10
 fi

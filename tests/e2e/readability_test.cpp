@@ -230,17 +230,32 @@ void TourMatch(Tour& t) {
   EXPECT_EQ(c.Ask({{"cmd", "window"}, {"size", "540x960"}}).value("shape", ""), "portrait");
 }
 
-void TourBothScenes(bool swahili) {
+// The menus and the match are toured by two tests, each with its own stand-in and
+// program, so that they run side by side.
+enum class Scene { menus, match };
+
+void TourScene(Scene scene, bool swahili) {
   StandIn server;
   ASSERT_TRUE(server.Running());
   Tour t(server, swahili ? "sw" : "en");
-  TourMenus(t, swahili);
-  if (!::testing::Test::HasFatalFailure()) TourMatch(t);
-  EXPECT_GT(t.Looks(), 20);
+  if (scene == Scene::menus) {
+    TourMenus(t, swahili);
+  } else {
+    ASSERT_TRUE(t.Wait("Welcome"));
+    if (swahili) {
+      ASSERT_TRUE(t.Tap("Welcome/swahili"));
+    }
+    ASSERT_TRUE(t.Client().SignIn("amani@tarquell.local"));
+    TourMatch(t);
+  }
+  // Each step is looked at in both windows; a tour cut short looks at far fewer.
+  EXPECT_GT(t.Looks(), scene == Scene::menus ? 20 : 10);
   EXPECT_TRUE(t.Problems().empty()) << t.Problems().size() << " texts cannot be read well:\n" << Table(t.Problems());
 }
 
 }  // namespace
 
-TEST(ReadabilityTest, EveryScreenInEnglish) { TourBothScenes(false); }
-TEST(ReadabilityTest, EveryScreenInSwahili) { TourBothScenes(true); }
+TEST(ReadabilityTest, EveryMenuScreenInEnglish) { TourScene(Scene::menus, false); }
+TEST(ReadabilityTest, EveryMenuScreenInSwahili) { TourScene(Scene::menus, true); }
+TEST(ReadabilityTest, EveryMatchScreenInEnglish) { TourScene(Scene::match, false); }
+TEST(ReadabilityTest, EveryMatchScreenInSwahili) { TourScene(Scene::match, true); }
