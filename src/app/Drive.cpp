@@ -323,6 +323,8 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
     ok["bidRound"] = gm->Model().InBid();
     ok["bidQuestion"] = gm->bidPopUpNode && gm->bidPopUpNode->ActiveInHierarchy();
     ok["gameEnd"] = gm->isGameEnd;
+    // The deal's cards have landed and the hand rests in its row.
+    ok["dealt"] = gm->cardDistributed;
     ok["myScore"] = gm->Model().Score(TurnHandler::myTurn);
     ok["opponentScore"] = gm->Model().Score(TurnHandler::opponentTurn);
     ok["decided"] = DecidedTricks(model);

@@ -199,8 +199,9 @@ void TourMatch(Tour& t) {
   c.Advance(3);
   ASSERT_TRUE(t.Wait("Home"));
   ASSERT_TRUE(t.Tap("Home/practiceMode"));
-  ASSERT_TRUE(c.WaitFor([&] { return c.Hand().value("ok", false); }));
-  c.Advance(1.5);
+  // The dealt table, once the cards rest: a card still flying passes over the deck's
+  // labels, and where it is when the frame is taken depends on how busy the machine is.
+  ASSERT_TRUE(c.WaitFor([&] { return c.Hand().value("dealt", false); }));
   t.Look("Deal");
   ASSERT_TRUE(c.WaitFor([&] { return c.Hand().value("bidQuestion", false); }, 15, 0.5));
   t.Look("Bid question");
