@@ -69,6 +69,25 @@ class Screens final : public online::MatchmakingScreens {
     ui.matchMaking->back->SetActive(true);
     ui.ActivatePanel(UIGroupName::MatchMaking);
   }
+  void OfferGameRequest(const rec::GameRequestResponse& body) override {
+    auto& ui = Ui();
+    MessageActionData actions(
+        "reject", "accept",
+        ui.Owned([&ui, roomId = body.roomId] {
+          ui.AnswerRequest(roomId, false);
+          SocketController::isMatchMaking = false;
+        }),
+        ui.Owned([this, &ui, roomId = body.roomId] {
+          SocketController::isMatchMaking = true;
+          HelperUtil::ShowLoading();
+          GameInfo::gameMode = GameMode::multiplayer;
+          GameInfo::gameType = GameType::playWithFriends;
+          CurrentWallet().SetStake(0);  // read from the balance when the match starts
+          ShowWaitingForFriend();
+          ui.AnswerRequest(roomId, true);
+        }));
+    HelperUtil::ShowSecondaryMessage(body.message, {.actions = std::move(actions), .reversed = true, .text = PopupText::asGiven});
+  }
   void SetBadge(const std::string& badge) override { Ui().UpdateBadge(UIGroupName::Home, "badges", badge); }
   void ApplyLanguage(const std::string& language) override {
     const GameLanguage wanted = language == "sw" ? GameLanguage::Swahili : GameLanguage::English;

@@ -300,6 +300,8 @@ class UIManager : public engine::Component {
   // The friends' lists and the leaderboard's marks follow the store.
   void ShowFriends(const FriendsStore& store, const FriendsChange& change);
   engine::ListenerId friendsListener_ = 0;
+  // The player's answer to a friend's challenge, sent with its refusal going to matchmaking.
+  void AnswerRequest(const std::string& roomId, bool accept);
 
   // ---- head to head and matchmaking -----------------------------------------------------
   // The stake chosen on SelectAmount (menus/MatchmakingScreens.h), 0 for none.
@@ -370,7 +372,6 @@ class UIManager : public engine::Component {
   void FillListRow(menus::ListKind kind, int index, engine::Node& row);
   menus::ListRow* FindListRow(menus::ListKind kind, const std::string& userId);
   void LeaderBoardAction(const std::string& userId, LeaderBoardStep step);
-  void AnswerRequest(const std::string& roomId, bool accept);
   void SendRequest(const std::string& userId);
   void AcceptRequest(const std::string& roomId, int coins);
   void FillShopHolder(engine::Node& holder, menus::ShopItemKind kind,

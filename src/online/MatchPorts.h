@@ -48,6 +48,9 @@ class MatchmakingScreens {
   virtual void ShowHome(const std::string& message) = 0;
   // A friend's challenge was accepted: MatchMaking waiting for the friend.
   virtual void ShowWaitingForFriend() = 0;
+  // A friend's challenge came while the player is in the menus and not matching: the
+  // player is asked, and the menus send the answer.
+  virtual void OfferGameRequest(const rec::GameRequestResponse& body) = 0;
   // The balance itself goes to the wallet.
   virtual void SetBadge(const std::string& badge) = 0;
   virtual void ApplyLanguage(const std::string& language) = 0;

@@ -133,24 +133,9 @@ engine::Task SocketController::OfferGameRequestOnceInMenu(rec::GameRequestRespon
     auto next = app_->Engine().Scenes().loaded.Next();
     if (co_await next != engine::Outcome::Completed) co_return;
   }
-  // Matchmaking that began while this waited wins: the popup would lead nowhere.
+  // Matchmaking that began while this waited wins: the question would lead nowhere.
   if (isMatchMaking) co_return;
-  MessageActionData actions(
-      "reject", "accept",
-      [roomId = body.roomId, app = app_] {
-        if (app->socket) app->socket->Request(RequestStatus_SE, rec::RequestStatusRequest{roomId, false}, RefusedMatchmaking);
-        isMatchMaking = false;
-      },
-      [roomId = body.roomId, app = app_] {
-        isMatchMaking = true;
-        HelperUtil::ShowLoading();
-        GameInfo::gameMode = GameMode::multiplayer;
-        GameInfo::gameType = GameType::playWithFriends;
-        CurrentWallet().SetStake(0);  // read from the balance when the match starts
-        if (auto* m = Menus()) m->ShowWaitingForFriend();
-        if (app->socket) app->socket->Request(RequestStatus_SE, rec::RequestStatusRequest{roomId, true}, RefusedMatchmaking);
-      });
-  HelperUtil::ShowSecondaryMessage(body.message, {.actions = std::move(actions), .reversed = true, .text = PopupText::asGiven});
+  if (auto* m = Menus()) m->OfferGameRequest(body);
 }
 
 void SocketController::OnLastGameStatus(const std::string& data) {
