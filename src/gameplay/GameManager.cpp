@@ -19,6 +19,7 @@
 #include "online/responses/match.h"
 #include "shell/AppContext.h"
 #include "shell/AudioManager.h"
+#include "shell/CanvasShape.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "state/State.h"
@@ -57,6 +58,7 @@ GameManager::~GameManager() {
 }
 
 void GameManager::OnDestroy() {
+  shell::CanvasTurned().Remove(canvasTurned_);
   if (instance == this) instance = nullptr;
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
 }
@@ -85,6 +87,16 @@ std::vector<Card*>& GameManager::AiCards() {
   return none;
 }
 
+void GameManager::PlaceTableCards() {
+  auto* tbl = table.Get();
+  if (!tbl) return;
+  for (const auto& p : match_.Table()) {
+    Card* c = CardNode(p.card);
+    if (c && c->GetNode()->Parent() == tbl)
+      c->GetNode()->SetWorldPosition(WorldOf(p.side == TurnHandler::myTurn ? myCardPosition : opponentCardPosition));
+  }
+}
+
 void GameManager::Bind(engine::Node& root) {
   if (!instance) instance = this;
   self_ = GetNode()->GetHandle();
@@ -95,6 +107,8 @@ void GameManager::Bind(engine::Node& root) {
   myWinnerTransform = root.KeyHandle("myWinnerTransform");
   opponentWinnerTransform = root.KeyHandle("opponentWinnerTransform");
   table = root.KeyHandle("table");
+  shell::CanvasTurned().Remove(canvasTurned_);
+  canvasTurned_ = shell::CanvasTurned().Add([this] { PlaceTableCards(); });
   opponentCardsParent = root.KeyHandle("opponentCardsParent");
   dominantImage = root.KeyHandle<engine::Image>("dominantImage");
   dominantHolder = root.KeyHandle("dominantHolder");

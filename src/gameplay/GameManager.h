@@ -38,6 +38,7 @@ class GameManager : public engine::Component {
   static inline GameManager* instance = nullptr;
   ~GameManager() override;
   void OnDestroy() override;
+  engine::ListenerId canvasTurned_ = 0;
 
   // ---- Data ---------------------------------------------------------------------------
   // The cards of the match's deck and hands, in the match's order (read-only views: the
@@ -101,6 +102,9 @@ class GameManager : public engine::Component {
 
   // Binds the fields to the scene's nodes by key; call before Start.
   void Bind(engine::Node& sceneRoot);
+  // The cards lying on the table were placed from the table's marks; a turn of the window
+  // moves the marks, and the cards follow.
+  void PlaceTableCards();
   // The match scene starts (both modes).
   void Start();
 

@@ -208,6 +208,12 @@ void SetCanvasShape(CanvasShape shape) {
     Prune(r.all);
     r.prunedAt = r.all.size();
   }
+  if (turned) CanvasTurned().Invoke();
+}
+
+engine::Event<>& CanvasTurned() {
+  static engine::Event<> turned;
+  return turned;
 }
 
 void TurnWith(Node& node, const Node& leader) {

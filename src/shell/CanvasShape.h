@@ -13,6 +13,7 @@
 // keeps covering it: backdrops, title bars, full-screen panels. A canvas root's parent is
 // the canvas itself. A move between shapes adds the difference of the two shapes' values,
 // so what code did to a node since (a row moved down, a toast risen) is kept.
+#include "engine/Event.h"
 #include "engine/Node.h"
 
 namespace shell {
@@ -29,6 +30,10 @@ inline engine::Vec2 CurrentCanvasSize() { return CanvasSize(CurrentCanvasShape()
 // Moves every node that has a layout of its own to `shape`: all of them when the shape
 // changes, else only those built since the last call. Call before a frame is laid out.
 void SetCanvasShape(CanvasShape shape);
+
+// Raised once a turn has moved the laid-out nodes, for what code placed from them (the
+// cards lying on the table).
+engine::Event<>& CanvasTurned();
 
 // Makes a node that code built beside a laid-out one (a complaint line under its field)
 // turn with it: it moves between shapes as `leader` moves relative to `node`'s parent.
