@@ -271,7 +271,7 @@ std::optional<RestError> RestAPIManager::StatusFailure(const engine::HttpRespons
   }
   if (status == 401) {
     DebugMessage::Log("Response Code 401:::");
-    session::EndSession(session::kRestUnauthorized);
+    if (app_) session::EndSession(*app_, session::kRestUnauthorized);
     return RestError{RestFailure::SessionEnded, status, message, true};
   }
   if (status == 400) {

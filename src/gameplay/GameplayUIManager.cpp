@@ -62,9 +62,9 @@ void GameplayUIManager::OnDestroy() {
 
 bool GameplayUIManager::Practice() { return GameInfo::gameMode == GameMode::practice; }
 
-int GameplayUIManager::StakeInPlay() {
+int GameplayUIManager::StakeInPlay() const {
   if (GameInfo::gameMode != GameMode::multiplayer || GameInfo::gameType == GameType::tournament) return 0;
-  return CurrentWallet().Stake();
+  return app.wallet.Stake();
 }
 
 void GameplayUIManager::BuildRegistries(engine::Node& root) {
@@ -381,7 +381,7 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
     coins->SetActive(stake > 0);
     coins->text = stake > 0 ? GameMessages::ResultCoins(outcome, stake) : std::string();
   }
-  if (StakeInPlay() > 0) CurrentWallet().CoinsMatchEnded(engine::Engine::Get().GetClock().UtcSeconds());
+  if (StakeInPlay() > 0) app.wallet.CoinsMatchEnded(engine::Engine::Get().GetClock().UtcSeconds());
   if (auto* image = GetImage(GameplayScreen::Name, "resultImage")) image->sprite = Sprite(picture);
   SetText(GameplayScreen::Name, "myPoints", std::to_string(myPoints));
   if (auto* table = TablePresenter::instance) table->FillResult(myPoints, opponentPoints);

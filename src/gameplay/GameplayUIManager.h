@@ -68,7 +68,7 @@ class GameplayUIManager : public engine::Component {
   void SetMyInfo();
   void SetAiInfo();
   // The coins at stake in this match, or 0 (practice, a tournament, none known).
-  static int StakeInPlay();
+  int StakeInPlay() const;
   void SetOpponentDetails(const std::string& userName, const std::string& profile, const std::string& avatar,
                           const std::string& badge);
   void SetBoardTheme();

@@ -134,7 +134,7 @@ void UIManager::FillHome(const response::ProfileResponse& profile) {
   PlayerState::referralCode = data.selfRefferalCode;
   PlayerState::badge = data.badge;
   home->ShowPlayer(data.profileImage, data.avatar, PlayerState::userName, data.country);
-  CurrentWallet().Report(data.coins, CoinReason::profile);
+  app.wallet.Report(data.coins, CoinReason::profile);
   home->coinHolder->SetActive(PlayerState::loginType() != LoginType::guest);
   UpdateBadge(UIGroupName::Home, "badges", data.badge);
   // Whether this backend offers limits for coins is known before Settings opens.

@@ -215,7 +215,7 @@ void UIManager::SendRequest(const std::string& userId) {
                   menus::OnSuccess(Owned([this](response::SendRequestResponse&) {
       GameInfo::gameMode = GameMode::multiplayer;
       GameInfo::gameType = GameType::playWithFriends;
-      CurrentWallet().SetStake(coinsToPlay);
+      app.wallet.SetStake(coinsToPlay);
       const char* m = UIGroupName::MatchMaking;
       if (auto* b = GetButton(m, "back")) b->SetActive(true);
       ShowSelfOnMatchMaking();
@@ -235,7 +235,7 @@ void UIManager::AcceptRequest(const std::string& roomId, int coins) {
     SocketController::isMatchMaking = true;
     GameInfo::gameMode = GameMode::multiplayer;
     GameInfo::gameType = GameType::playWithFriends;
-    CurrentWallet().SetStake(coins);
+    app.wallet.SetStake(coins);
     const char* m = UIGroupName::MatchMaking;
     ShowSelfOnMatchMaking();
     SetText(m, "heading", GameMessages::Localized("playWithFriend"));

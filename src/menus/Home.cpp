@@ -8,13 +8,14 @@
 #include "engine/Engine.h"
 #include "menus/HomeScreen.h"
 #include "menus/UIManager.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
 void UIManager::StartPracticeMatch() {
   GameInfo::gameMode = GameMode::practice;
   GameInfo::gameType = GameType::none;
-  CurrentWallet().SetStake(0);
+  app.wallet.SetStake(0);
   // The match shows the player's badge as Home does, not one left by an earlier match.
   GameInfo::myBadge = PlayerState::badge;
   HelperUtil::LoadScene(SceneName::Game);

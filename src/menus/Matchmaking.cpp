@@ -82,7 +82,7 @@ class Screens final : public online::MatchmakingScreens {
           HelperUtil::ShowLoading();
           GameInfo::gameMode = GameMode::multiplayer;
           GameInfo::gameType = GameType::playWithFriends;
-          CurrentWallet().SetStake(0);  // read from the balance when the match starts
+          ui.app.wallet.SetStake(0);  // read from the balance when the match starts
           ShowWaitingForFriend();
           ui.AnswerRequest(roomId, true);
         }));
@@ -238,7 +238,7 @@ void UIManager::ShowSelfOnMatchMaking() { matchMaking->ShowSelf(); }
 void UIManager::ConfirmRandomMatch() {
   GameInfo::gameMode = GameMode::multiplayer;
   GameInfo::gameType = GameType::random;
-  CurrentWallet().SetStake(coinsToPlay);
+  app.wallet.SetStake(coinsToPlay);
   matchMaking->back->SetActive(true);
   ShowSelfOnMatchMaking();
   matchMaking->heading->text = Localized("randomMatch");

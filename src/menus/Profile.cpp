@@ -208,7 +208,7 @@ void UIManager::UpdateSettings() {
 }
 
 void UIManager::FinishLogout() {
-  session::EndSession({});
+  session::EndSession(app, {});
   if (app.rest) app.rest->profile.Clear();
 }
 

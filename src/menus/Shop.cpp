@@ -200,7 +200,7 @@ void UIManager::Purchase(std::size_t index) {
         HelperUtil::ShowSecondaryMessage(r.message, PopupOptions::ServerNotice());
         PlayerState::badge = r.data.badge;
         UpdateBadge(UIGroupName::Home, "badges", r.data.badge);
-        CurrentWallet().Report(r.data.coins, CoinReason::purchase);
+        app.wallet.Report(r.data.coins, CoinReason::purchase);
       }));
 }
 

@@ -57,7 +57,6 @@ class TournamentScreensImpl final : public online::TournamentScreens {
   void RefreshTournaments() override { Ui()->SetTournaments(false); }
   void SetTournamentFixture(const rec::TournamentFixtureResponse& body) override { Ui()->SetTournamentFixture(body); }
   std::string CurrentScreen() const override { return Ui()->currentPanel; }
-  void SetHomeCoins(int coins) override { CurrentWallet().Report(coins, CoinReason::tournament); }
   void ShowHome() override {
     Ui()->ActivatePanel(UIGroupName::Home);
   }
@@ -176,7 +175,7 @@ void TournamentEntry::OnClickRegisterButton() {
           u->SetTournaments(false);
           u->UpdateBadge(UIGroupName::Home, "badges", answer.data.badge);
           PlayerState::badge = answer.data.badge;
-          CurrentWallet().Report(answer.data.coins, CoinReason::tournament);
+          u->app.wallet.Report(answer.data.coins, CoinReason::tournament);
         })));
   };
   if (isRegistered)
@@ -193,7 +192,7 @@ void TournamentEntry::OnClickJoinButton() {
   GameInfo::TournamentID = id;
   GameInfo::gameMode = GameMode::multiplayer;
   GameInfo::gameType = GameType::tournament;
-  CurrentWallet().SetStake(0);
+  if (Ui()) Ui()->app.wallet.SetStake(0);
   GameInfo::myBadge = PlayerState::badge;
   if (socket) socket->Request(SocketSystem::RandomMatch_SE, rec::TournamentMatchRequest{id}, SocketController::RefusedMatchmaking);
 }

@@ -317,9 +317,9 @@ void UIManager::Start(engine::Node& sceneRoot) {
   BindProfileForm();
   BindHome();
   BindStakeLimits();
-  walletWatch_ = CurrentWallet().Observe([this](const Wallet& w) { ShowBalance(w); });
+  walletWatch_ = app.wallet.Observe([this](const Wallet& w) { ShowBalance(w); });
   // Back in the menus after an hour of play for coins: the time and the result, said once.
-  if (const auto due = CurrentWallet().ReminderDue())
+  if (const auto due = app.wallet.ReminderDue())
     HelperUtil::ShowSecondaryMessage(GameMessages::PlayReminder(due->minutes, due->net), PopupOptions::ServerNotice());
   // This build stands in for the Android one (its version, ad units and store address):
   // no Apple button, and the account deletion that Android players have (and that a

@@ -208,7 +208,7 @@ void SocketController::OnError(const std::string& data) {
       HelperUtil::HideLoading();
       HelperUtil::ShowSecondaryMessage(error.message, PopupOptions::ServerNotice());
     }
-    session::EndSession(session::kSocketUnauthorized);
+    session::EndSession(*app_, session::kSocketUnauthorized);
     return;
   }
   // No screen is waiting on it (a warning, or the sender is gone): told, and nothing else

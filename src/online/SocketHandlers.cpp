@@ -175,7 +175,7 @@ void SocketController::OnRejoinGame(const std::string& data) {
             GameInfo::TournamentID = body.tournamentId;
             GameInfo::gameMode = GameMode::multiplayer;
             GameInfo::gameType = body.isTournament ? GameType::tournament : GameType::random;
-            CurrentWallet().SetStake(0);  // not known again after a restart
+            app->wallet.SetStake(0);  // not known again after a restart
             if (app->socket) app->socket->Emit(GameState_SE);
           },
       .onNo =
@@ -205,7 +205,7 @@ void SocketController::OnGameStart(const std::string& data) {
   if (GameInfo::gameType == GameType::none) GameInfo::gameType = GameType::random;
   // A challenge accepted from its popup names no stake: the server took it from the
   // balance just before this start ("coinsUpdate" comes first).
-  auto& wallet = CurrentWallet();
+  auto& wallet = app_->wallet;
   if (GameInfo::gameType != GameType::tournament && wallet.Stake() == 0 && wallet.LastMovement() &&
       wallet.LastMovement()->reason == CoinReason::match && wallet.LastMovement()->Delta() < 0)
     wallet.SetStake(-wallet.LastMovement()->Delta());
@@ -352,7 +352,7 @@ void SocketController::OnCoinsUpdated(const std::string& data) {
   body.badge = PlayerState::badge;
   if (!Read(data, body, CoinsUpdate_RE)) return;
   PlayerState::badge = body.badge;
-  CurrentWallet().Report(body.coins, CoinReason::match);
+  app_->wallet.Report(body.coins, CoinReason::match);
   if (auto* m = Menus()) m->SetBadge(body.badge);
 }
 
@@ -506,7 +506,7 @@ void SocketController::OnTournamentResult(const std::string& data) {
     } else {
       HelperUtil::ShowSecondaryMessage(body.message, PopupOptions::ServerNotice());
     }
-    if (const auto coins = Balance(body.winCoins); body.isWinner && coins) t->SetHomeCoins(*coins);
+    if (const auto coins = Balance(body.winCoins); body.isWinner && coins) app_->wallet.Report(*coins, CoinReason::tournament);
     t->ShowHome();
     HelperUtil::HideLoading();
   }

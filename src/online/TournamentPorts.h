@@ -23,8 +23,6 @@ class TournamentScreens {
   // The fixture screen filled (and shown unless the player is matchmaking).
   virtual void SetTournamentFixture(const halvorn::socket::responses::TournamentFixtureResponse& body) = 0;
   virtual std::string CurrentScreen() const = 0;
-  // The balance after the tournament's prize.
-  virtual void SetHomeCoins(int coins) = 0;
   virtual void ShowHome() = 0;
   // The match scene's result popup said the player's tournament is over (any scene).
   virtual bool MatchShowsTournamentEnd() const = 0;

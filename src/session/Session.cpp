@@ -3,6 +3,7 @@
 #include "configuration/GameLibrary.h"
 #include "configuration/HalvornExtensions.h"
 #include "engine/Engine.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 #include "state/State.h"
@@ -39,7 +40,7 @@ unsigned Serial() { return endedSessions; }
 void SignOutRequested() { signOutRequested = true; }
 bool IsSignOutRequested() { return signOutRequested; }
 
-void EndSession(const EndOfSession& how) {
+void EndSession(AppContext& app, const EndOfSession& how) {
   ++endedSessions;
   signOutRequested = false;
   // Read before the preferences are erased: the sign-out at the end still needs it.
@@ -59,6 +60,7 @@ void EndSession(const EndOfSession& how) {
   }
   SessionHooks::Run(SessionHooks::resetAudio);
   PlayerState::Reset();
+  app.wallet.Clear();
   HelperUtil::HideSecondaryLoading();
   if (wasGoogle) SessionHooks::Run(SessionHooks::googleSignOut);
   SessionHooks::Run(SessionHooks::deleteProfileResponse);

@@ -6,6 +6,8 @@
 
 #include "engine/Tasks.h"
 
+class AppContext;
+
 namespace session {
 
 // The stored access token ("Bearer " + the login answer's token), kept in credential
@@ -33,7 +35,7 @@ inline constexpr EndOfSession kSocketUnauthorized{.hidePrimaryPopup = true, .lea
 // preferences (the token among them), arms the reconnect at the next login, shows the
 // welcome screen in the menu, resets sound and player state, signs out of Google for a
 // Google login and drops the cached profile. The caller shows its own popup first.
-void EndSession(const EndOfSession& how);
+void EndSession(AppContext& app, const EndOfSession& how);
 
 // The player asked to sign out (a log-out or the account's deletion). Until the session
 // ends, the game server's refusal of the token is the player's own doing, not an expiry.

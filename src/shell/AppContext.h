@@ -10,6 +10,8 @@
 //
 // Keep the context alive longer than its engine: the front ends destroy the engine first,
 // and components still reach their context while their nodes are freed.
+#include "state/Wallet.h"
+
 namespace engine {
 class Engine;
 }
@@ -55,6 +57,9 @@ class AppContext {
   RemotePicture* pictures = nullptr;
   // The menus, while the menu scene is up.
   UIManager* menus = nullptr;
+
+  // The signed-in player's coins and the stake of the online match in progress.
+  Wallet wallet;
 
  private:
   engine::Engine& engine_;

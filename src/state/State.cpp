@@ -69,7 +69,6 @@ void PlayerState::Reset() {
   referralCode.clear();
   badge.clear();
   emojis = {};
-  CurrentWallet().Clear();
 }
 
 // What a player equipped is the player's, like what was bought: kept under the account's

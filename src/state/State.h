@@ -67,7 +67,8 @@ struct PlayerState {
   static ::LoginType loginType();
   // Also registers "loginType" as a session key erased at sign-out.
   static void SetLoginType(::LoginType type);
-  // Clears the player's details; the stored language and login type stay.
+  // Clears the player's details; the stored language and login type stay (the coins are
+  // the client's wallet's, cleared with its session).
   static void Reset();
 };
 

@@ -106,7 +106,4 @@ void Wallet::Forget(std::size_t id) {
   std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
 }
 
-Wallet& CurrentWallet() {
-  static Wallet wallet;
-  return wallet;
-}
+

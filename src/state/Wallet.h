@@ -5,8 +5,7 @@
 // server's "coinsUpdate" and a tournament's result) is reported here once, and the Home
 // counter, the shop, the stake selection and the match result follow.
 //
-// A plain object with no global state of its own, so that the app context can own it;
-// until there is one, CurrentWallet() is the one the program uses.
+// A plain object with no global state of its own: each client's app context owns one.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -103,4 +102,3 @@ class Wallet {
   std::vector<Subscription*> subscriptions_;
 };
 
-Wallet& CurrentWallet();

@@ -18,6 +18,7 @@
 #include "services/FirebaseNotificationManager.h"
 #include "services/Share.h"
 #include "services/SocialLogin.h"
+#include "session/Session.h"
 #include "shell/AppContext.h"
 #include "shell/DeveloperHelper.h"
 #include "shell/Popups.h"
@@ -130,6 +131,25 @@ TEST(TwoClients, OneClientStoppingLeavesTheOtherWhole) {
     b.Frame();
     EXPECT_TRUE(LivesOn(*b.engine, service.place(*b.app)));
   }
+}
+
+// Coins are the client's: one player's balance, and the end of one player's session, leave
+// the other's balance as it was.
+TEST(TwoClients, EachClientKeepsItsOwnCoins) {
+  Client a, b;
+  a.app->wallet.Report(500, CoinReason::profile);
+  b.app->wallet.Report(20, CoinReason::profile);
+  b.app->wallet.SetStake(10);
+  EXPECT_EQ(a.app->wallet.Balance(), 500);
+  EXPECT_EQ(a.app->wallet.Stake(), 0);
+  {
+    engine::Engine::Scope in(*a.engine);
+    session::EndSession(*a.app, session::kRestUnauthorized);
+  }
+  EXPECT_FALSE(a.app->wallet.Known());
+  ASSERT_TRUE(b.app->wallet.Known());
+  EXPECT_EQ(b.app->wallet.Balance(), 20);
+  EXPECT_EQ(b.app->wallet.Stake(), 10);
 }
 
 }  // namespace

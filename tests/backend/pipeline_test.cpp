@@ -339,7 +339,7 @@ TEST_F(PipelineTest, AnAnswerAskedForInAnEndedSessionFillsNoStore) {
     server->Script(Reply(200, c.body));
     c.send();
     // Answers are handed over in the frame's network step, so this comes first.
-    session::EndSession(session::kRestUnauthorized);
+    session::EndSession(*app, session::kRestUnauthorized);
     SignIn(LoginType::email);
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(c.known());
@@ -348,7 +348,7 @@ TEST_F(PipelineTest, AnAnswerAskedForInAnEndedSessionFillsNoStore) {
     c.send();
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(c.known());
-    session::EndSession(session::kRestUnauthorized);
+    session::EndSession(*app, session::kRestUnauthorized);
   }
 }
 

@@ -97,7 +97,7 @@ TEST_F(Stores, APurchaseAnsweredAfterAnotherAccountSignedInMarksNothingOfItsShop
   if (HasFatalFailure()) return;
   BuyHeld("e-1");
   if (HasFatalFailure()) return;
-  session::EndSession(session::kRestUnauthorized);
+  session::EndSession(*app, session::kRestUnauthorized);
   Frame();
   EXPECT_FALSE(app->rest->shop.Known());
   EXPECT_TRUE(Shown(UIGroupName::Welcome));
@@ -203,7 +203,7 @@ TEST_F(Stores, AListAskedForInAnEndedSessionFillsNothingAndTheListsGoWithTheSess
   Hold("friend/list");
   ui->SetFriendsListData("", true);
   ASSERT_TRUE(FramesUntil([&] { return Sent("friend/list") == 2; }));
-  session::EndSession(session::kRestUnauthorized);
+  session::EndSession(*app, session::kRestUnauthorized);
   Frame();
   EXPECT_TRUE(Listed(ListKind::challenge).empty());
   EXPECT_FALSE(app->rest->friends.Friends().known);

@@ -66,10 +66,12 @@ TEST_F(SessionTest, BothChannelsEraseTheSameSessionAndDifferOnlyInTheirStatedSte
     SignIn();
     HelperUtil::ShowMessage("serverError");
     HelperUtil::ShowSecondaryLoading();
+    app->wallet.Report(120, CoinReason::profile);
 
-    session::EndSession(c.how);
+    session::EndSession(*app, c.how);
     Frame();
 
+    EXPECT_FALSE(app->wallet.Known()) << "the signed-out player's coins are forgotten";
     EXPECT_TRUE(session::GetAuthToken().empty());
     EXPECT_EQ(PlayerState::loginType(), LoginType::None);
     EXPECT_TRUE(PlayerState::Id.empty());
@@ -92,7 +94,7 @@ TEST_F(SessionTest, TheSoundServiceResetsItselfWhenASessionEnds) {
   ASSERT_NE(audio, nullptr);
   Settings::SetIsSoundActive(false);
   Settings::SetEffectsVolume(0.25f);
-  session::EndSession(session::kRestUnauthorized);
+  session::EndSession(*app, session::kRestUnauthorized);
   EXPECT_TRUE(Settings::IsSoundActive());
   EXPECT_FLOAT_EQ(Settings::EffectsVolume(), 1.0f);
   audio->GetNode()->Destroy();
