@@ -48,7 +48,7 @@ void BM_ApplyServerEvent(benchmark::State& state) {
   app = std::make_unique<AppContext>(eng);
   auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
   HelperUtil::Create(load.library);
-  AudioManager::Create();
+  AudioManager::Create(*app);
   gameplay::RegisterGameScene(eng.Scenes(), *app);
   eng.Scenes().Register(SceneName::UI, [](engine::Node&) {});
   PlayerState::Id = "me";
@@ -113,7 +113,7 @@ void BM_ApplyServerEvent(benchmark::State& state) {
       }
     }
     state.PauseTiming();
-    if (auto* g = GameManager::instance) stateRequests += g->StateRequests();
+    if (auto* g = app->match.game) stateRequests += g->StateRequests();
     eng.Scenes().LoadScene(SceneName::UI);
     step(0.5);
     state.ResumeTiming();

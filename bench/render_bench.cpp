@@ -223,13 +223,13 @@ struct GameSceneRun {
     library = load.library;
     engine::Rng().Seed(7);
     HelperUtil::Create(library);
-    AudioManager::Create();
+    AudioManager::Create(*app);
     gameplay::RegisterGameScene(eng->Scenes(), *app);
     eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
     GameInfo::gameMode = GameMode::practice;
     eng->Scenes().LoadScene(SceneName::Game);
     eng->Step();
-    ok = GameManager::instance != nullptr;
+    ok = app->match.game != nullptr;
   }
   ~GameSceneRun() {
     eng.reset();
@@ -238,12 +238,12 @@ struct GameSceneRun {
   void Advance() {
     time->Advance(1.0 / 60);
     eng->Step();
-    auto* gm = GameManager::instance;
+    auto* gm = app->match.game;
     if (!gm) return;
     if (auto* popup = gm->bidPopUpNode.Get(); popup && popup->ActiveSelf() && gm->bidPopUp &&
                                               gm->bidPopUp->secondaryButton)
       gm->bidPopUp->secondaryButton->Tap();
-    auto* tm = TurnManager::instance;
+    auto* tm = app->match.turns;
     if (tm && tm->IsMyTurn && gm->cardDistributed && !gm->playerCards.empty() && ++wait_ > 45) {
       wait_ = 0;
       gm->playerCards.front()->OnTap();

@@ -69,13 +69,13 @@ struct ReplayRun {
     if (!load.ok()) return false;
     engine::Rng().Seed(7);
     HelperUtil::Create(load.library);
-    AudioManager::Create();
+    AudioManager::Create(*app);
     gameplay::RegisterGameScene(eng->Scenes(), *app);
     eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
     GameInfo::gameMode = GameMode::practice;
     eng->Scenes().LoadScene(SceneName::Game);
     eng->Step();
-    return GameManager::instance != nullptr;
+    return app->match.game != nullptr;
   }
   // One frame as the window makes it; its main-thread processor time in ms.
   double Frame() {
@@ -91,11 +91,11 @@ struct ReplayRun {
   }
   // The player's part of the practice match, as the frames pass.
   void Play() {
-    auto* gm = GameManager::instance;
+    auto* gm = app->match.game;
     if (!gm) return;
     if (auto* popup = gm->bidPopUpNode.Get(); popup && popup->ActiveSelf() && gm->bidPopUp && gm->bidPopUp->secondaryButton)
       gm->bidPopUp->secondaryButton->Tap();
-    auto* tm = TurnManager::instance;
+    auto* tm = app->match.turns;
     if (!tm || !tm->IsMyTurn || !gm->cardDistributed || ++wait <= 45) return;
     for (Card* c : gm->playerCards)
       if (gm->MayTap(c)) {
@@ -117,22 +117,22 @@ void BM_ReplayFrame(benchmark::State& state) {
     if (!run.Start()) {
       state.SkipWithError("the match scene did not load");
     } else {
-      for (int i = 0; i < 60 * 600 && GameManager::instance && GameManager::instance->RecordedRow() == 0; ++i) {
+      for (int i = 0; i < 60 * 600 && run.app->match.game && run.app->match.game->RecordedRow() == 0; ++i) {
         run.Play();
         const double ms = run.Frame();
         if (i >= 30) match.push_back(ms);
       }
-      const std::int64_t row = GameManager::instance ? GameManager::instance->RecordedRow() : 0;
+      const std::int64_t row = run.app->match.game ? run.app->match.game->RecordedRow() : 0;
       if (row == 0) {
         state.SkipWithError("the practice match did not finish");
       } else {
         ReplayScreen::Open(row);
         for (int i = 0; i < 30; ++i) run.Frame();
-        if (!ReplayScreen::instance || !ReplayScreen::instance->Active()) {
+        if (!run.app->match.replay || !run.app->match.replay->Active()) {
           state.SkipWithError("the replay did not open");
         } else {
           for (auto _ : state) {
-            auto* rs = ReplayScreen::instance;
+            auto* rs = run.app->match.replay;
             // At its end the replay starts over, as the player's play button does.
             if (rs && !rs->Playing() && rs->Position() >= rs->Steps() && !rs->Busy()) {
               rs->PlayPause();

@@ -93,7 +93,7 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
   RestAPIManager::Create(*app);
   SocketController::Create(*app);
   DeveloperHelper::Create(*app);
-  AudioManager::Create();
+  AudioManager::Create(*app);
   AdManager::Create(*app, MakeAdProvider(options.ads));
   app->socket->watchingAd = [client = app.get()] { return client->ads && client->ads->isWatchingAd; };
   app->socket->clearWatchingAd = [client = app.get()] {
@@ -108,8 +108,8 @@ std::unique_ptr<AppContext> Boot(engine::Engine& eng, const Options& options, st
   notifications->routes.gameRequest = [client = app.get()](const std::string& payload) {
     if (client->socket) client->socket->OnGameRequest(payload);
   };
-  notifications->routes.matchNotification = [](const std::string& payload) {
-    if (GameplayUIManager::instance) GameplayUIManager::instance->OnNotificationRecieved(payload);
+  notifications->routes.matchNotification = [client = app.get()](const std::string& payload) {
+    if (client->match.screen) client->match.screen->OnNotificationRecieved(payload);
   };
   notifications->routes.notificationScreenOpen = [client = app.get()] {
     return client->menus && client->menus->currentPanel == UIGroupName::Notifications;

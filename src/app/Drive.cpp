@@ -298,9 +298,9 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
   }
   if (name == "hand") {
     // The player's hand in a match: each card's face and whether a tap on it now counts.
-    auto* gm = GameManager::instance;
+    auto* gm = app.match.game;
     if (!gm) return Error("no match is running");
-    auto* tm = TurnManager::instance;
+    auto* tm = app.match.turns;
     const bool myTurn = tm && tm->IsMyTurn && gm->cardDistributed;
     auto cards = ordered_json::array();
     // The screen's own answer: the same rule lifts the card and takes its tap.
@@ -364,8 +364,8 @@ std::string RunDriveCommand(AppContext& app, engine::ManualTimeSource& time, con
     return ok.dump();
   }
   if (name == "replay" || name == "replayControl") {
-    auto* rs = ReplayScreen::instance;
-    auto* gm = GameManager::instance;
+    auto* rs = app.match.replay;
+    auto* gm = app.match.game;
     if (!rs || !rs->Active() || !gm) return Error("no replay is shown");
     if (name == "replayControl") {
       const std::string action = str("action");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gameplay/GameManager.h"
+#include "shell/AppContext.h"
 
 namespace {
 using gameplay::CardFace;
@@ -59,11 +60,11 @@ const CardFace* LowestDominantOrLowest(const Picks& sorted, CardSuite dominant) 
 }  // namespace
 
 AIHandler::~AIHandler() {
-  if (instance == this) instance = nullptr;
+  if (app.match.ai == this) app.match.ai = nullptr;
 }
 
 void AIHandler::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.ai == this) app.match.ai = nullptr;
 }
 
 const CardFace* AIHandler::ChooseLead(AIDifficultyLevel level, const Faces& aiHand, const Faces& playerHand,
@@ -134,7 +135,7 @@ const CardFace* AIHandler::ChooseExpert(const gameplay::Match& match, TurnHandle
 }
 
 const CardFace* AIHandler::ExpertMove() const {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (aIDifficulty != AIDifficultyLevel::expert || !gm) return nullptr;
   // One draw of the game's random source a move, however long the search runs, so a
   // seeded practice match repeats.
@@ -143,7 +144,7 @@ const CardFace* AIHandler::ExpertMove() const {
 }
 
 void AIHandler::PlayAICard() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!gm) return;
   const auto& match = gm->Model();
   const CardFace* chosen = ExpertMove();
@@ -154,7 +155,7 @@ void AIHandler::PlayAICard() {
 }
 
 void AIHandler::PlayAgainstPlayerCard(Card* cardPlayedByPlayer) {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!gm) return;
   const auto& match = gm->Model();
   const auto& hand = match.Hand(TurnHandler::opponentTurn);
@@ -168,7 +169,7 @@ void AIHandler::PlayAgainstPlayerCard(Card* cardPlayedByPlayer) {
 }
 
 void AIHandler::PlayPlayerCard() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!gm) return;
   const auto& match = gm->Model();
   const CardFace* chosen = ChoosePlayerMove(match.Hand(TurnHandler::myTurn), match.Hand(TurnHandler::opponentTurn));

@@ -15,10 +15,13 @@
 #include "gameplay/Rules.h"
 #include "gameplay/SuitAndSide.h"
 
+class AppContext;
+
 class AIHandler : public engine::Component {
  public:
+  explicit AIHandler(AppContext& app) : app(app) {}
+  AppContext& app;
   using Faces = std::vector<gameplay::CardFace>;
-  static inline AIHandler* instance = nullptr;
   ~AIHandler() override;
   void OnDestroy() override;
 

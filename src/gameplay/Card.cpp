@@ -9,6 +9,7 @@
 #include "gameplay/Rules.h"
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/TextWidgets.h"
 #include "state/State.h"
@@ -47,10 +48,10 @@ void Card::ChangeSprite(bool setDefault) {
   const std::string deckKey = Shop::CurrentDeck();
   if (deckKey == "default") {
     img->sprite = library.GetDeck(deckKey);
-  } else if (GameManager::instance) {
+  } else if (app && app->match.game) {
     // Whatever the deck image shows now; a download still on its way repaints the backs
     // when it arrives (RepaintBacks).
-    auto* deckImage = GameManager::instance->deckImage.Get();
+    auto* deckImage = app->match.game->deckImage.Get();
     img->sprite = deckImage ? deckImage->sprite : nullptr;
   } else {
     img->sprite = nullptr;
@@ -75,12 +76,13 @@ void Card::ResetPresentation() {
 
 void Card::OnTap() {
   if (!enabled) return;
-  auto* gm = GameManager::instance;
-  auto* tm = TurnManager::instance;
+  if (!app) return;
+  auto* gm = app->match.game;
+  auto* tm = app->match.turns;
   if (!gm || !tm) return;
   if (!gm->cardDistributed || !tm->IsMyTurn) {
     // Silence would read as a broken screen: the card shakes and the cue says why.
-    if (inHandRow && TablePresenter::instance) TablePresenter::instance->RefusedTap(this);
+    if (inHandRow && app->match.table) app->match.table->RefusedTap(this);
     return;
   }
   switch (GameInfo::gameMode) {

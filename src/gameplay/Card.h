@@ -18,6 +18,8 @@ struct CardEssentials {
   static CardSuite GetCardSuite(const std::string& id);
 };
 
+class AppContext;
+
 class Card : public engine::Component {
  public:
   CardSuite cardSuite = CardSuite::none;
@@ -33,6 +35,9 @@ class Card : public engine::Component {
   bool inHandRow = false;
   // The back is up: a deck picture that arrives after the card was set repaints it.
   bool showsBack = false;
+  // The client whose match dealt the card (its deck picture, where a tap goes); none for
+  // a card made outside a match.
+  AppContext* app = nullptr;
 
   // Finds the picture under the template root and routes its taps to OnTap.
   void Bind(engine::Node& root);

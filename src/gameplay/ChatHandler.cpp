@@ -28,16 +28,16 @@ void Emoji::Set(RemotePicture& pictures, const std::string& emojiId, const std::
 }
 
 ChatHandler::~ChatHandler() {
-  if (instance == this) instance = nullptr;
+  if (app.match.chat == this) app.match.chat = nullptr;
 }
 
 void ChatHandler::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.chat == this) app.match.chat = nullptr;
   Emoji::isTimerRunning = false;
 }
 
 void ChatHandler::Setup(engine::Node& root) {
-  instance = this;
+  app.match.chat = this;
   Emoji::isTimerRunning = false;
   if (auto* n = root.FindByKey("emojisHolder")) emojisHolder = n->GetHandle();
   if (auto* n = root.FindByKey("emojiHolder")) emojiListObject = n->GetHandle();
@@ -99,7 +99,7 @@ void ChatHandler::SendEmoji(const std::string& id) {
   const auto& owned = PlayerState::emojis;
   const auto it = std::find_if(owned.begin(), owned.end(), [&](const EmojiEntry& e) { return e.id == id; });
   if (it == owned.end()) return;
-  if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
+  if (app.audio) app.audio->SetEffectsAudioSource("buttonClick", false);
   if (app.socket)
     app.socket->Request(SocketController::Chat_SE, halvorn::socket::responses::ChatRequest{id},
                         [owner = GetNode()->GetHandle(), this](const SocketRefusal& refusal) {

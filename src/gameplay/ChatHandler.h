@@ -28,7 +28,6 @@ class ChatHandler : public engine::Component {
  public:
   explicit ChatHandler(AppContext& app) : app(app) {}
   AppContext& app;
-  static inline ChatHandler* instance = nullptr;
   static constexpr float kCoolDownSeconds = 5;
   static constexpr float kShownSeconds = 3;
 

@@ -6,6 +6,7 @@
 
 #include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -23,15 +24,15 @@ void SetActiveTree(engine::Node* n, bool on) {
 }  // namespace
 
 EffectsHandler::~EffectsHandler() {
-  if (instance == this) instance = nullptr;
+  if (app.match.effects == this) app.match.effects = nullptr;
 }
 
 void EffectsHandler::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.effects == this) app.match.effects = nullptr;
 }
 
 void EffectsHandler::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.effects) app.match.effects = this;
   effectsAudioSource = engine::Engine::Get().Audio().CreateSource("effectsHandler");
   effects.clear();
   auto* list = root.FindByKey("effects");

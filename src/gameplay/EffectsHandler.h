@@ -26,13 +26,16 @@ struct Effects {
 };
 }  // namespace EffectsLibrary_Exclusives
 
+class AppContext;
+
 class EffectsHandler : public engine::Component {
  public:
+  explicit EffectsHandler(AppContext& app) : app(app) {}
+  AppContext& app;
   using BaseEffects = EffectsLibrary_Exclusives::BaseEffects;
   using EffectData = EffectsLibrary_Exclusives::EffectData;
   using Effects = EffectsLibrary_Exclusives::Effects;
 
-  static inline EffectsHandler* instance = nullptr;
   ~EffectsHandler() override;
   void OnDestroy() override;
 

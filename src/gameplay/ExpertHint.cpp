@@ -6,6 +6,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -28,15 +29,15 @@ std::string ExpertHint::Localized(const char* key, std::initializer_list<std::pa
 }
 
 ExpertHint::~ExpertHint() {
-  if (instance == this) instance = nullptr;
+  if (app.match.hint == this) app.match.hint = nullptr;
 }
 
 void ExpertHint::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.hint == this) app.match.hint = nullptr;
 }
 
 void ExpertHint::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.hint) app.match.hint = this;
   button_ = root.KeyHandle<engine::Button>("hint");
   banner_ = root.KeyHandle("hintBanner");
   text_ = root.KeyHandle<engine::Text>("hintText");
@@ -68,8 +69,8 @@ std::string ExpertHint::ReasonText(const gameplay::ExpertReason& reason, const s
 }
 
 bool ExpertHint::MayAsk() const {
-  auto* gm = GameManager::instance;
-  auto* tm = TurnManager::instance;
+  auto* gm = app.match.game;
+  auto* tm = app.match.turns;
   return GameInfo::gameMode == GameMode::practice && gm && tm && gm->cardDistributed && tm->IsMyTurn &&
          !gm->Model().Hand(TurnHandler::myTurn).empty() && gm->Model().Awaiting() == TurnHandler::myTurn;
 }
@@ -78,7 +79,7 @@ bool ExpertHint::Ask() {
   if (!MayAsk()) return false;
   if (shown_) return true;
   if (left_ <= 0) return false;
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   const auto view = gameplay::ViewOf(gm->Model(), TurnHandler::myTurn, gm->DeckAsBuilt());
   // One draw of the game's random source, however long the search runs.
   const std::string id = gameplay::Expert::Choose(view, engine::Rng().Generator()());
@@ -112,7 +113,7 @@ void ExpertHint::Update() {
   const bool may = MayAsk();
   if (shown_ && !may) {
     // The turn is over: the hand's own presentation puts the card back in the row.
-    if (auto* gm = GameManager::instance)
+    if (auto* gm = app.match.game)
       if (Card* card = gm->CardNode(card_))
         if (card->inHandRow) card->presentedPlayable = -1;
     Hide();

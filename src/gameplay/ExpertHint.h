@@ -11,9 +11,12 @@
 #include "engine/Widgets.h"
 #include "gameplay/Expert.h"
 
+class AppContext;
+
 class ExpertHint : public engine::Component {
  public:
-  static inline ExpertHint* instance = nullptr;
+  explicit ExpertHint(AppContext& app) : app(app) {}
+  AppContext& app;
   static constexpr int kHintsPerMatch = 3;
   ~ExpertHint() override;
   void OnDestroy() override;

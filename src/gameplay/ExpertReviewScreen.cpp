@@ -8,19 +8,20 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/MatchHistory.h"
 #include "gameplay/ReplayScreen.h"
+#include "shell/AppContext.h"
 #include "state/State.h"
 
 
 ExpertReviewScreen::~ExpertReviewScreen() {
-  if (instance == this) instance = nullptr;
+  if (app.match.review == this) app.match.review = nullptr;
 }
 
 void ExpertReviewScreen::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.review == this) app.match.review = nullptr;
 }
 
 void ExpertReviewScreen::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.review) app.match.review = this;
   button_ = root.KeyHandle<engine::Button>("review");
   panel_ = root.KeyHandle("reviewPanel");
   text_ = root.KeyHandle<engine::Text>("reviewText");
@@ -36,7 +37,7 @@ void ExpertReviewScreen::Bind(engine::Node& root) {
     b->onClick.RemoveAll();
     b->onClick.Add([this, i] {
       const auto listed = Listed();
-      auto* gm = GameManager::instance;
+      auto* gm = app.match.game;
       if (i < listed.size() && gm && gm->RecordedRow() != 0) ReplayScreen::Open(gm->RecordedRow(), listed[i].trick);
     });
   }
@@ -84,7 +85,7 @@ std::string ExpertReviewScreen::Text() const {
 }
 
 void ExpertReviewScreen::Keep() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (kept_ || !ready_ || !gm || gm->RecordedRow() == 0) return;
   gameplay::MatchHistory history(engine::Engine::Get().Prefs());
   auto row = history.Row(gm->RecordedRow());
@@ -95,7 +96,7 @@ void ExpertReviewScreen::Keep() {
 }
 
 void ExpertReviewScreen::Update() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   // Online too: the review reads only what the player knew, which the mirror holds as well.
   // A replay shows a match already over: it has nothing to review.
   if (!gm || (GameInfo::gameMode != GameMode::practice && GameInfo::gameMode != GameMode::multiplayer)) return;

@@ -12,9 +12,12 @@
 #include "engine/Widgets.h"
 #include "gameplay/ExpertReview.h"
 
+class AppContext;
+
 class ExpertReviewScreen : public engine::Component {
  public:
-  static inline ExpertReviewScreen* instance = nullptr;
+  explicit ExpertReviewScreen(AppContext& app) : app(app) {}
+  AppContext& app;
   // The most plays listed.
   static constexpr std::size_t kListed = 5;
   ~ExpertReviewScreen() override;

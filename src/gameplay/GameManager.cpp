@@ -49,17 +49,15 @@ void ShowFaces(const std::vector<Card*>& cards) {
   for (Card* c : cards) c->ChangeSprite(false);
 }
 
-TurnManager* Turns() { return TurnManager::instance; }
-GameplayUIManager* Ui() { return GameplayUIManager::instance; }
 }  // namespace
 
 GameManager::~GameManager() {
-  if (instance == this) instance = nullptr;
+  if (app.match.game == this) app.match.game = nullptr;
 }
 
 void GameManager::OnDestroy() {
   shell::CanvasTurned().Remove(canvasTurned_);
-  if (instance == this) instance = nullptr;
+  if (app.match.game == this) app.match.game = nullptr;
   if (HelperUtil::instance) HelperUtil::instance->isReconnecting = false;
 }
 
@@ -82,7 +80,7 @@ SocketController* GameManager::socketInstance() { return app.socket; }
 
 std::vector<Card*>& GameManager::AiCards() {
   static std::vector<Card*> none;
-  if (AIHandler::instance) return AIHandler::instance->aICards;
+  if (app.match.ai) return app.match.ai->aICards;
   none.clear();
   return none;
 }
@@ -98,7 +96,7 @@ void GameManager::PlaceTableCards() {
 }
 
 void GameManager::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.game) app.match.game = this;
   self_ = GetNode()->GetHandle();
   deckBox = root.KeyHandle("deckBox");
   myCardsParent = root.KeyHandle<engine::HorizontalLayout>("myCardsParent");
@@ -132,7 +130,7 @@ void GameManager::Bind(engine::Node& root) {
 void GameManager::Start() {
   HelperUtil::HideLoading();
   HelperUtil::HideSecondaryMessage();
-  if (auto* audio = AudioManager::instance) audio->StopBackgroundAudioSource(true);
+  if (auto* audio = app.audio) audio->StopBackgroundAudioSource(true);
 
   const std::string deckKey = Shop::CurrentDeck();
   if (auto* image = deckImage.Get()) {
@@ -170,7 +168,7 @@ void GameManager::LayOpenHand(bool open) {
   std::vector<Card*> known;
   for (const auto& face : match_.Hand(TurnHandler::opponentTurn))
     if (Card* c = face.Known() ? CardNode(face) : nullptr) known.push_back(c);
-  if (auto* ui = Ui()) {
+  if (auto* ui = app.match.screen) {
     if (auto* backs = ui->GetImage(GameplayScreen::Name, "aiCards"); backs && open && !known.empty()) backs->SetActive(false);
   }
   if (!open || known.empty()) {
@@ -194,7 +192,7 @@ void GameManager::LayOpenHand(bool open) {
 void GameManager::RepaintBacks() {
   for (Card* c : slots_)
     if (c->showsBack) c->ChangeSprite(true);
-  if (auto* ui = Ui()) ui->SetOpponentCardsImage(ui->OpponentCardsShown());
+  if (auto* ui = app.match.screen) ui->SetOpponentCardsImage(ui->OpponentCardsShown());
 }
 
 Card* GameManager::CardNode(const std::string& id) const {
@@ -237,15 +235,15 @@ void GameManager::Reparent(Card* card, engine::Node* parent, int index) {
 }
 
 void GameManager::PlayDistributeSound() {
-  if (auto* audio = AudioManager::instance) audio->SetCardDistributionSource(AudioClipName::DistributeCard, false);
+  if (auto* audio = app.audio) audio->SetCardDistributionSource(AudioClipName::DistributeCard, false);
 }
 
 void GameManager::StopDistributeSound() {
-  if (auto* audio = AudioManager::instance) audio->StopCardDistributionSource(true);
+  if (auto* audio = app.audio) audio->StopCardDistributionSource(true);
 }
 
 void GameManager::UpdateOpponentHand() {
-  if (auto* ui = Ui()) ui->SetOpponentCardsImage(static_cast<int>(match_.Hand(TurnHandler::opponentTurn).size()));
+  if (auto* ui = app.match.screen) ui->SetOpponentCardsImage(static_cast<int>(match_.Hand(TurnHandler::opponentTurn).size()));
 }
 
 void GameManager::SetHandLayout(bool on) {
@@ -253,16 +251,16 @@ void GameManager::SetHandLayout(bool on) {
 }
 
 void GameManager::StartPracticeTurn(TurnHandler side) {
-  auto* tm = Turns();
+  auto* tm = app.match.turns;
   if (!tm || side == TurnHandler::none) return;
   awaitingSide_ = side;
   std::function<void()> onSkip;
   // Only the player's clock has a timeout move: the opponent moves at its thinking time,
   // and an automatic card for the player must never land in the opponent's turn.
   if (side == TurnHandler::myTurn)
-    onSkip = [] {
-      if (TablePresenter::instance) TablePresenter::instance->TimeRanOut();
-      if (AIHandler::instance) AIHandler::instance->PlayPlayerCard();
+    onSkip = [client = &app] {
+      if (client->match.table) client->match.table->TimeRanOut();
+      if (client->match.ai) client->match.ai->PlayPlayerCard();
     };
   tm->StartTurn(static_cast<float>(TurnTime()), side, std::move(onSkip), true);
 }
@@ -298,6 +296,7 @@ void GameManager::InitCards() {
   for (int index = 0; index < count; ++index) {
     auto* card = HelperUtil::Instantiate<Card>(ResourcesPath::Gameplay::Card, box, WorldOf(deckBox));
     if (!card) continue;
+    card->app = &app;
     const auto& data = catalogue[static_cast<std::size_t>(index)];
     card->SetCard(data.cardId, CardEssentials::GetCardSuite(data.cardId), data.cardPoints, data.cardvalue);
     // Named by its id, so a driven run can find and tap a card by path ("World/MyHand/hA").
@@ -321,7 +320,7 @@ void GameManager::InitCards() {
   match_.SetDeck(std::move(faces));
   trickHistory.clear();
   SyncLists();
-  if (auto* ui = Ui()) ui->SetDeckCount(static_cast<int>(deck.size()));
+  if (auto* ui = app.match.screen) ui->SetDeckCount(static_cast<int>(deck.size()));
 }
 
 void GameManager::DistributeCards() {
@@ -380,7 +379,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
   // Counted on arrival: the screen shows the cards as they land.
   auto landed = std::make_shared<std::pair<int, int>>(0, 0);
   auto countDeck = [this, total, landed] {
-    if (auto* ui = Ui()) ui->SetDeckCount(total - landed->first - landed->second);
+    if (auto* ui = app.match.screen) ui->SetDeckCount(total - landed->first - landed->second);
   };
 
   engine::Sequence seq;
@@ -413,7 +412,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
         PlayDistributeSound();
         card->GetNode()->SetActive(false);
         ++landed->second;
-        if (auto* ui = Ui()) ui->SetOpponentCardsImage(landed->second);
+        if (auto* ui = app.match.screen) ui->SetOpponentCardsImage(landed->second);
         countDeck();
       });
     }
@@ -423,7 +422,7 @@ engine::Task GameManager::DealFlow(MatchEvents dealt) {
   // The match already holds the hands; the screen settles on them however the moves ended.
   for (Card* c : OpponentList()) c->GetNode()->SetActive(false);
   UpdateOpponentHand();
-  if (auto* ui = Ui()) ui->SetDeckCount(CardsInDeck());
+  if (auto* ui = app.match.screen) ui->SetDeckCount(CardsInDeck());
   ShowFaces(OpponentList());
   ShowFaces(playerCards);
   // The dealt hand rests in the row, so it can be kept in order from the start.
@@ -437,7 +436,7 @@ void GameManager::ShowPlayed(const MatchEvent& e) {
   SyncLists();
   Card* card = CardNode(e.card);
   if (!card) return;
-  if (auto* tm = Turns()) {
+  if (auto* tm = app.match.turns) {
     tm->IsMyTurn = false;
     tm->StopTurn();
   }
@@ -560,7 +559,7 @@ engine::Task GameManager::BidFlow(MatchEvent e, Card* bid, Card* m, Card* o) {
     };
   };
 
-  auto* ui = Ui();
+  auto* ui = app.match.screen;
   switch (e.bid) {
     case gameplay::BidOutcome::playerTakes:
       if (ui) ui->SetText(GameplayScreen::Name, "bidWinner", L(GameMessagesKey::BidWon));
@@ -590,7 +589,7 @@ engine::Task GameManager::BidFlow(MatchEvent e, Card* bid, Card* m, Card* o) {
 
   // Where the match put each card, whatever became of the moves.
   Settle();
-  if (auto* u = Ui()) u->SetText(GameplayScreen::Name, "bidWinner", "");
+  if (auto* u = app.match.screen) u->SetText(GameplayScreen::Name, "bidWinner", "");
   cardDistributed = true;
   StopDistributeSound();
   Shown(e);
@@ -601,7 +600,7 @@ void GameManager::ShowTrick(const MatchEvent& e) {
   Card* o = e.other.Known() ? CardNode(e.other) : nullptr;
   if (!match_.Tricks().empty()) trickHistory.push_back(match_.Tricks().back());
   myPlayedCard = opponentPlayedCard = nullptr;
-  if (auto* ui = Ui()) ui->SetPoints(e.winner, match_.Score(e.winner));
+  if (auto* ui = app.match.screen) ui->SetPoints(e.winner, match_.Score(e.winner));
   Run(CollectFlow(e, m, o));
 }
 
@@ -649,7 +648,7 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
     auto arrive = [this, landed, left, count] {
       PlayDistributeSound();
       ++*landed;
-      if (auto* ui = Ui()) ui->SetDeckCount(left + count - *landed);
+      if (auto* ui = app.match.screen) ui->SetDeckCount(left + count - *landed);
     };
     Card* card = e.card.Known() ? CardNode(e.card) : nullptr;
     if (!card) {
@@ -676,7 +675,7 @@ engine::Task GameManager::DrawFlow(MatchEvents drawn) {
   UpdateOpponentHand();
   ShowFaces(OpponentList());
   ShowFaces(playerCards);
-  if (auto* ui = Ui()) ui->SetDeckCount(CardsInDeck());
+  if (auto* ui = app.match.screen) ui->SetDeckCount(CardsInDeck());
   SetHandLayout(true);
   cardDistributed = true;
   StopDistributeSound();
@@ -743,7 +742,7 @@ void GameManager::Settle() {
   }
   SetHandLayout(true);
   UpdateOpponentHand();
-  if (auto* ui = Ui()) ui->SetDeckCount(CardsInDeck());
+  if (auto* ui = app.match.screen) ui->SetDeckCount(CardsInDeck());
 }
 
 std::vector<Card*>& GameManager::OpponentList() { return GameInfo::gameMode == GameMode::practice ? AiCards() : opponentCards; }
@@ -762,10 +761,10 @@ void GameManager::ShowBidPopUp(float time, const std::string& turnUser) {
     // Online the server names whose decision it is, and its clock runs; the opponent's
     // decision only shows its clock.
     const TurnHandler side = SideOf(turnUser);
-    if (auto* tm = Turns()) {
+    if (auto* tm = app.match.turns) {
       tm->StopTurn();
       tm->StartTurn(time, side, [this] {
-        if (auto* clock = Turns()) clock->IsMyTurn = false;
+        if (auto* clock = app.match.turns) clock->IsMyTurn = false;
         HideBidPopUp();
       }, true);
     }
@@ -781,7 +780,7 @@ void GameManager::ShowBidPopUp(float time, const std::string& turnUser) {
     if (!button) continue;
     button->onClick.RemoveAll();
     button->onClick.Add([this, accept] {
-      if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
+      if (auto* audio = app.audio) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
       AnswerBid(accept);
     });
   }
@@ -854,15 +853,16 @@ void GameManager::HideDominantIcon() {
 
 void GameManager::CheckStuck(std::function<void(bool)> stuckStatus) {
   auto self = self_;
-  auto check = [](engine::Handle<engine::Node> owner, std::function<void(bool)> report) -> engine::Task {
+  auto check = [](engine::Handle<engine::Node> owner, AppContext* client,
+                  std::function<void(bool)> report) -> engine::Task {
     co_await engine::WaitSeconds(10);
-    auto* gm = GameManager::instance;
+    auto* gm = client->match.game;
     if (!owner.Get() || !gm || GameState::CurrentScene() != GameScene::GamePlay) co_return;
     const bool handsEmpty = !HoldsCards(gm->myCardsParent.Get()) && !HoldsCards(gm->opponentCardsParent.Get());
-    const bool noTurn = TurnManager::instance && TurnManager::instance->currentTurn == TurnHandler::none;
+    const bool noTurn = client->match.turns && client->match.turns->currentTurn == TurnHandler::none;
     if ((handsEmpty || noTurn) && report) report(true);
   };
-  engine::Engine::Get().Tasks().Start(GetNode(), check(self, std::move(stuckStatus)));
+  engine::Engine::Get().Tasks().Start(GetNode(), check(self, &app, std::move(stuckStatus)));
 }
 
 // ---- The practice driver: the match referees, the computer opponent answers -----------------
@@ -903,14 +903,14 @@ void GameManager::PracticeShown(const MatchEvent& step) {
       break;
     case MatchEventKind::bidExchanged:
     case MatchEventKind::drawn:
-      if (auto* tm = Turns()) tm->StopTurn();
+      if (auto* tm = app.match.turns) tm->StopTurn();
       StartPracticeTurn(match_.Awaiting());
       break;
     case MatchEventKind::trickDecided:
       if (match_.Phase() == gameplay::MatchPhase::over) {
         RecordMatch();
-        if (auto* tm = Turns()) tm->StopTurn();
-        if (auto* ui = Ui()) ui->SetResultPopUp("", false);
+        if (auto* tm = app.match.turns) tm->StopTurn();
+        if (auto* ui = app.match.screen) ui->SetResultPopUp("", false);
       } else {
         DistributeSingleCard(step.winner);
       }
@@ -947,7 +947,7 @@ void GameManager::AfterPlay() {
       break;
     case gameplay::MatchPhase::trick:
     case gameplay::MatchPhase::bidPlay:
-      if (auto* t = Turns()) t->StopTurn();
+      if (auto* t = app.match.turns) t->StopTurn();
       StartPracticeTurn(match_.Awaiting());
       break;
     default:
@@ -957,7 +957,7 @@ void GameManager::AfterPlay() {
 
 bool GameManager::GetWinner() {
   if (match_.Phase() != gameplay::MatchPhase::trickComplete) return false;
-  if (auto* tm = Turns()) tm->StopTurn();
+  if (auto* tm = app.match.turns) tm->StopTurn();
   const MatchEvents& events = match_.DecideTrick();
   if (events.empty()) return false;
   Present(events);
@@ -970,7 +970,7 @@ void GameManager::DistributeSingleCard(TurnHandler /*playerTurn: the match knows
   const bool drew = std::any_of(events.begin(), events.end(), [](const MatchEvent& e) { return e.kind == MatchEventKind::drawn; });
   if (!drew) {
     Present(events);
-    if (auto* ui = Ui()) ui->SetDeckCount(0);
+    if (auto* ui = app.match.screen) ui->SetDeckCount(0);
     Run(EmptyDeckFlow());
     return;
   }
@@ -980,7 +980,7 @@ void GameManager::DistributeSingleCard(TurnHandler /*playerTurn: the match knows
 engine::Task GameManager::EmptyDeckFlow() {
   co_await engine::WaitSeconds(0.5);
   cardDistributed = true;
-  if (auto* tm = Turns()) tm->StopTurn();
+  if (auto* tm = app.match.turns) tm->StopTurn();
   StartPracticeTurn(match_.Awaiting());
 }
 
@@ -997,7 +997,7 @@ void GameManager::RecordMatch() {
   auto* socket = socketInstance();
   if (!practice && socket && !socket->gameStartResponse.opponentInfo.userName.empty())
     row.opponent = socket->gameStartResponse.opponentInfo.userName;
-  else if (auto* ui = Ui(); ui && ui->GetText(GameplayScreen::Name, "opponentUsername"))
+  else if (auto* ui = app.match.screen; ui && ui->GetText(GameplayScreen::Name, "opponentUsername"))
     row.opponent = ui->GetText(GameplayScreen::Name, "opponentUsername")->text;
   row.stake = practice || GameInfo::gameType != GameType::random ? 0 : std::max(0, GameInfo::stake);
   row.myScore = match_.Score(TurnHandler::myTurn);
@@ -1018,13 +1018,13 @@ int GameManager::CompleteAllTweens(bool withCallbacks) {
 // ---- Online -----------------------------------------------------------------------------
 
 bool GameManager::MayTap(const Card* card) const {
-  auto* tm = Turns();
+  auto* tm = app.match.turns;
   // The clock says whose move it is (online the server's turn); the match says which card.
   return card && card->enabled && cardDistributed && tm && tm->IsMyTurn && !match_.RefusedByRule(TurnHandler::myTurn, card->cardid);
 }
 
 void GameManager::SendCard(Card* card) {
-  auto* tm = Turns();
+  auto* tm = app.match.turns;
   if (!MayTap(card)) return;
   tm->IsMyTurn = false;
   if (auto* socket = socketInstance()) {

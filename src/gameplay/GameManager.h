@@ -35,7 +35,6 @@ class GameManager : public engine::Component {
   // The match of one client: what it reaches beyond its scene is in `app`.
   explicit GameManager(AppContext& app) : app(app) {}
   AppContext& app;
-  static inline GameManager* instance = nullptr;
   ~GameManager() override;
   void OnDestroy() override;
   engine::ListenerId canvasTurned_ = 0;

@@ -28,8 +28,8 @@ namespace {
 constexpr float kLift = 0.18f;  // world units a playable card rises above the row
 
 // Cards the player may play now stand up from the row; the rest are dimmed.
-void UpdateHand() {
-  auto* gm = GameManager::instance;
+void UpdateHand(AppContext& app) {
+  auto* gm = app.match.game;
   if (!gm) return;
   for (Card* card : gm->playerCards) {
     // A card of the hand still on its way (back from the bid) is not in the row yet.
@@ -62,15 +62,15 @@ engine::Node* Host(engine::Node& root, const char* key) {
 void BuildGameScene(engine::Node& root, AppContext& app) {
   RegisterCardComponent();
   auto* ui = Host(root, "GameplayUIManager")->AddComponent<GameplayUIManager>(app);
-  auto* turns = Host(root, "TurnManager")->AddComponent<TurnManager>();
-  auto* ai = Host(root, "AIHandler")->AddComponent<AIHandler>();
-  auto* effects = Host(root, "EffectsHandler")->AddComponent<EffectsHandler>();
+  auto* turns = Host(root, "TurnManager")->AddComponent<TurnManager>(app);
+  auto* ai = Host(root, "AIHandler")->AddComponent<AIHandler>(app);
+  auto* effects = Host(root, "EffectsHandler")->AddComponent<EffectsHandler>(app);
   auto* gm = Host(root, "GameManager")->AddComponent<GameManager>(app);
   auto* table = Host(root, "TablePresenter")->AddComponent<TablePresenter>(app);
-  auto* hint = Host(root, "ExpertHint")->AddComponent<ExpertHint>();
-  auto* review = Host(root, "ExpertReviewScreen")->AddComponent<ExpertReviewScreen>();
-  auto* replay = Host(root, "ReplayScreen")->AddComponent<ReplayScreen>();
-  if (!AIHandler::instance) AIHandler::instance = ai;
+  auto* hint = Host(root, "ExpertHint")->AddComponent<ExpertHint>(app);
+  auto* review = Host(root, "ExpertReviewScreen")->AddComponent<ExpertReviewScreen>(app);
+  auto* replay = Host(root, "ReplayScreen")->AddComponent<ReplayScreen>(app);
+  if (!app.match.ai) app.match.ai = ai;
 
   ui->BuildRegistries(root);
   turns->Bind(root);
@@ -83,7 +83,7 @@ void BuildGameScene(engine::Node& root, AppContext& app) {
   if (HelperUtil::HasGameLibrary()) ai->aIDifficulty = HelperUtil::GameLibrary().aiDifficultyLevel;
 
   auto& eng = engine::Engine::Get();
-  eng.AddUpdate(gm->GetNode()->GetHandle(), [](double) { UpdateHand(); });
+  eng.AddUpdate(gm->GetNode()->GetHandle(), [&app](double) { UpdateHand(app); });
   eng.AddUpdate(table->GetNode()->GetHandle(), [table](double) { table->Update(); });
   eng.AddUpdate(hint->GetNode()->GetHandle(), [hint](double) { hint->Update(); });
   eng.AddUpdate(review->GetNode()->GetHandle(), [review](double) { review->Update(); });
@@ -108,7 +108,7 @@ void WireRemotePictures(AppContext& app) {
 void RegisterGameScene(engine::SceneManager& scenes, AppContext& app) {
   RegisterCardComponent();
   WireRemotePictures(app);
-  InstallOnlineMirror();
+  InstallOnlineMirror(app);
   scenes.Register(SceneName::Game, [&app](engine::Node& root) { BuildGameScene(root, app); });
 }
 

@@ -46,8 +46,8 @@ struct SimulationResult {
   std::vector<std::string> violations;  // the first few, for the log
 };
 
-// Gives the socket handlers the match scene's engine (the online mirror).
-void InstallOnlineMirror();
+// Gives `app`'s socket handlers its match scene's engine (the online mirror).
+void InstallOnlineMirror(AppContext& app);
 
 // Plays whole practice matches on a manual clock through the real scene, engine and turn
 // clock, in an engine of its own; or, with `modelOnly`, on the match model alone.

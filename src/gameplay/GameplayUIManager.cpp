@@ -36,15 +36,15 @@ engine::Sprite Sprite(const std::string& id) {
   return HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetSprite(id) : nullptr;
 }
 
-void Click() {
-  if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
+void Click(AppContext& app) {
+  if (auto* audio = app.audio) audio->SetEffectsAudioSource(AudioClipName::ButtonClick, false);
 }
 
-void Pause() {
-  if (auto* tm = TurnManager::instance) tm->PauseTimer();
+void Pause(AppContext& app) {
+  if (auto* tm = app.match.turns) tm->PauseTimer();
 }
-void Resume() {
-  if (auto* tm = TurnManager::instance) tm->ResumeTimer();
+void Resume(AppContext& app) {
+  if (auto* tm = app.match.turns) tm->ResumeTimer();
 }
 
 constexpr float kChipFrameSeconds = 0.15f;
@@ -53,11 +53,11 @@ constexpr float kRevealWaitSeconds = 10.0f;
 }  // namespace
 
 GameplayUIManager::~GameplayUIManager() {
-  if (instance == this) instance = nullptr;
+  if (app.match.screen == this) app.match.screen = nullptr;
 }
 
 void GameplayUIManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.screen == this) app.match.screen = nullptr;
 }
 
 bool GameplayUIManager::Practice() { return GameInfo::gameMode == GameMode::practice; }
@@ -68,7 +68,7 @@ int GameplayUIManager::StakeInPlay() const {
 }
 
 void GameplayUIManager::BuildRegistries(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.screen) app.match.screen = this;
   // The match screen is split over several roots (the board and the canvas) that share
   // its name, so the second root is a repeat of the screen, not a fault.
   registry_.Build(root);
@@ -127,8 +127,8 @@ void GameplayUIManager::Start() {
   if (auto* panel = ResultPanel())
     if (auto* holder = panel->FindByKey("resultDataHolder")) resultDataHolder = holder->GetHandle();
   if (auto* ads = app.ads) {
-    ads->LoadInterstitialAd([] {
-      if (Practice()) Resume();
+    ads->LoadInterstitialAd([client = &app] {
+      if (Practice()) Resume(*client);
       HelperUtil::screenToOpen = ScreenToOpen::home;
       HelperUtil::LoadScene(SceneName::UI);
     });
@@ -145,62 +145,62 @@ void GameplayUIManager::WireButtons() {
   }
   if (auto* sound = GetToggle(GameplayScreen::Name, "sound")) {
     sound->onValueChanged.RemoveAll();
-    sound->onValueChanged.Add([](bool on) {
+    sound->onValueChanged.Add([client = &app](bool on) {
       Settings::SetIsSoundActive(on);
-      if (auto* audio = AudioManager::instance) audio->OnSoundToggleChange(on);
+      if (auto* audio = client->audio) audio->OnSoundToggleChange(on);
     });
   }
 }
 
-void GameplayUIManager::StopMatchSounds() {
-  if (auto* audio = AudioManager::instance) {
+void GameplayUIManager::StopMatchSounds(AppContext& app) {
+  if (auto* audio = app.audio) {
     audio->StopMovementAudioSource(true);
     audio->StopCardDistributionSource(true);
   }
 }
 
 void GameplayUIManager::LeaveToMenu() {
-  if (Practice()) Resume();
-  StopMatchSounds();
+  if (Practice()) Resume(app);
+  StopMatchSounds(app);
   HelperUtil::screenToOpen = ScreenToOpen::home;
   HelperUtil::LoadScene(SceneName::UI);
 }
 
 void GameplayUIManager::OnButton(const std::string& key) {
-  Click();
+  Click(app);
   if (key == "settings") {
     if (auto* panel = SettingsPanel()) panel->SetActive(true);
-    if (Practice()) Pause();
+    if (Practice()) Pause(app);
   } else if (key == "close") {
-    if (Practice()) Resume();
+    if (Practice()) Resume(app);
     if (auto* panel = SettingsPanel()) panel->SetActive(false);
   } else if (key == "back") {
-    if (Practice()) Pause();
+    if (Practice()) Pause(app);
     MessageActionData actions(
         "yes", "no",
         [app = &app] {
           if (Practice()) {
-            Resume();
-            StopMatchSounds();
+            Resume(*app);
+            StopMatchSounds(*app);
             HelperUtil::screenToOpen = ScreenToOpen::home;
             HelperUtil::LoadScene(SceneName::UI);
             return;
           }
           // Leaving gives the match up: it ends here, lost, and is kept like any other, its
           // deal's check to follow with the reveal the end brings.
-          if (auto* gm = GameManager::instance; gm && gm->Model().Phase() != gameplay::MatchPhase::notDealt &&
-                                                gm->Model().Phase() != gameplay::MatchPhase::over) {
+          if (auto* gm = app->match.game; gm && gm->Model().Phase() != gameplay::MatchPhase::notDealt &&
+                                          gm->Model().Phase() != gameplay::MatchPhase::over) {
             gm->Present(gm->MutableModel().End(gameplay::MatchResult::lost));
             gm->RecordMatch();
-            if (instance) instance->ShowDealMark();
+            if (app->match.screen) app->match.screen->ShowDealMark();
           }
           if (app->socket) app->socket->Emit(SocketSystem::SelfExit_SE);
-          StopMatchSounds();
+          StopMatchSounds(*app);
           HelperUtil::ShowSecondaryLoading("loading");
-          if (GameManager::instance) GameManager::instance->isGameEnd = true;
+          if (app->match.game) app->match.game->isGameEnd = true;
         },
-        [] {
-          if (Practice()) Resume();
+        [app = &app] {
+          if (Practice()) Resume(*app);
         });
     // Leaving a match for coins forfeits the stake: the question says so.
     if (StakeInPlay() > 0)
@@ -217,23 +217,23 @@ void GameplayUIManager::OnButton(const std::string& key) {
     if (auto* b = GetButton(GameplayScreen::Name, "continue")) b->interactable = false;
     auto* ads = app.ads;
     if (ads && ads->IsInterstitialReady()) {
-      StopMatchSounds();
+      StopMatchSounds(app);
       ads->isWatchingAd = true;
       ads->ShowInterstitial();
       return;
     }
     LeaveToMenu();
   } else if (key == "emojiButton") {
-    if (ChatHandler::instance) ChatHandler::instance->OnEmojiButton();
+    if (app.match.chat) app.match.chat->OnEmojiButton();
   } else if (key == "howToPlay") {
-    if (Practice()) Pause();
+    if (Practice()) Pause(app);
     // The page opens beside the window and never says when it has been read, so a practice
     // match waits behind the rules panel until the player comes back and taps its "Back".
     if (auto* panel = HowToPlay()) panel->SetActive(true);
     std::string url = HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().GetLinksURL() + "howToPlay" : "howToPlay";
     if (openWebPage) openWebPage(url, "How To Play", nullptr);
   } else if (key == "Back") {
-    if (Practice()) Resume();
+    if (Practice()) Resume(app);
     if (auto* panel = HowToPlay()) panel->SetActive(false);
   }
 }
@@ -257,8 +257,8 @@ void GameplayUIManager::SetOpponentCardsImage(int cardsCount) {
   // The art shows the built-in back; a bought deck's fan is laid out of that deck's own
   // back, the picture the deck on the table shows.
   engine::Sprite bought;
-  if (Shop::CurrentDeck() != "default" && GameManager::instance)
-    if (auto* deck = GameManager::instance->deckImage.Get()) bought = deck->sprite;
+  if (Shop::CurrentDeck() != "default" && app.match.game)
+    if (auto* deck = app.match.game->deckImage.Get()) bought = deck->sprite;
   engine::Node* fan = image->FindByName("BoughtBacks");
   if (!bought) {
     image->sprite = Sprite(std::to_string(shown) + "_Card");
@@ -320,7 +320,7 @@ void GameplayUIManager::AddPoints(TurnHandler winner, int myCardPoints, int oppo
   if (winner == TurnHandler::none) return;
   const bool mine = winner == TurnHandler::myTurn;
   (mine ? myPoints : opponentPoints) += myCardPoints + opponentCardPoints;
-  if (auto* table = TablePresenter::instance) table->TrickGain(winner, myCardPoints + opponentCardPoints);
+  if (auto* table = app.match.table) table->TrickGain(winner, myCardPoints + opponentCardPoints);
   ChipAnimation(mine ? myChip() : opponenetChip(), mine);
 }
 
@@ -330,7 +330,7 @@ void GameplayUIManager::SetPoints(TurnHandler winner, int points) {
   int& shown = mine ? myPoints : opponentPoints;
   // Wide: the server's totals may be anywhere in int, and their difference beyond it.
   const long long gain = std::clamp(static_cast<long long>(points) - shown, 0LL, static_cast<long long>(INT_MAX));
-  if (auto* table = TablePresenter::instance) table->TrickGain(winner, static_cast<int>(gain));
+  if (auto* table = app.match.table) table->TrickGain(winner, static_cast<int>(gain));
   shown = points;
   ChipAnimation(mine ? myChip() : opponenetChip(), mine);
 }
@@ -345,11 +345,11 @@ void GameplayUIManager::SetPoints(int myPointsToSet, int opponentPointsToSet) {
 }
 
 void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournamentEnd) {
-  if (auto* audio = AudioManager::instance) audio->SetEffectsAudioSource(AudioClipName::GameOver, false);
+  if (auto* audio = app.audio) audio->SetEffectsAudioSource(AudioClipName::GameOver, false);
   std::string message, picture;
   if (Practice()) {
     // The match decides; without one (a screen on its own) the shown totals do.
-    auto result = GameManager::instance ? GameManager::instance->Model().Result() : gameplay::MatchResult::none;
+    auto result = app.match.game ? app.match.game->Model().Result() : gameplay::MatchResult::none;
     if (result == gameplay::MatchResult::none) result = gameplay::ResultOf(myPoints, opponentPoints);
     if (result == gameplay::MatchResult::won) {
       message = GameMessagesKey::WonMessage, picture = "winner";
@@ -384,7 +384,7 @@ void GameplayUIManager::SetResultPopUp(const std::string& winnerId, bool tournam
   if (StakeInPlay() > 0) app.wallet.CoinsMatchEnded(engine::Engine::Get().GetClock().UtcSeconds());
   if (auto* image = GetImage(GameplayScreen::Name, "resultImage")) image->sprite = Sprite(picture);
   SetText(GameplayScreen::Name, "myPoints", std::to_string(myPoints));
-  if (auto* table = TablePresenter::instance) table->FillResult(myPoints, opponentPoints);
+  if (auto* table = app.match.table) table->FillResult(myPoints, opponentPoints);
   ShowDealMark();
   PopUpAnimation();
 }
@@ -414,18 +414,18 @@ void GameplayUIManager::ShowDealMark() {
   } else if (ours) {
     // The seeds come with the end; a server that keeps them fails the check. Neither wait
     // is the screen's: both outlive it.
-    fd::onVerdict = [] {
-      if (instance)
-        instance->ShowDealMark();
+    fd::onVerdict = [screen = GetNode()->GetHandle(), self = this] {
+      if (screen.Get())
+        self->ShowDealMark();
       else
         KeepDealCheck();
     };
     HelperUtil::CallAfterDelay(
-        [matchId = record.MatchId()] {
+        [matchId = record.MatchId(), screen = GetNode()->GetHandle(), self = this] {
           if (fd::Current().MatchId() != matchId || fd::Current().Ended()) return;
           fd::Current().NoReveal();
-          if (instance)
-            instance->ShowDealMark();
+          if (screen.Get())
+            self->ShowDealMark();
           else
             KeepDealCheck();
         },

@@ -26,7 +26,6 @@ class GameplayUIManager : public engine::Component {
   // The match screen of one client: what it reaches beyond its scene is in `app`.
   explicit GameplayUIManager(AppContext& app) : app(app) {}
   AppContext& app;
-  static inline GameplayUIManager* instance = nullptr;
   ~GameplayUIManager() override;
   void OnDestroy() override;
 
@@ -94,7 +93,7 @@ class GameplayUIManager : public engine::Component {
   void ChipAnimation(engine::Node* chipGroup, bool mine);
   void SetPicture(engine::Image* image, const std::string& profile, const std::string& avatar);
   void LeaveToMenu();
-  static void StopMatchSounds();
+  static void StopMatchSounds(AppContext& app);
   static bool Practice();
 
   engine::ScreenRegistry registry_{kBadgeRowTag};

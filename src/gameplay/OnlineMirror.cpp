@@ -18,6 +18,7 @@
 #include "gameplay/TablePresenter.h"
 #include "gameplay/TurnManager.h"
 #include "online/SocketController.h"
+#include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
@@ -30,14 +31,12 @@ using gameplay::MatchEventKind;
 using gameplay::MatchPhase;
 
 namespace {
-TurnManager* Clock() { return TurnManager::instance; }
-GameplayUIManager* Screen() { return GameplayUIManager::instance; }
 double RealNow() { return engine::Engine::Get().GetClock().RealTime(); }
 constexpr double kBidQuestionLimit = 32.0;
 
 // The turn clock's skip action online: the player may no longer play; the server moves.
-void ClearMyTurn() {
-  if (auto* tm = Clock()) tm->IsMyTurn = false;
+void ClearMyTurn(AppContext& app) {
+  if (auto* tm = app.match.turns) tm->IsMyTurn = false;
 }
 }  // namespace
 
@@ -77,7 +76,7 @@ void GameManager::SetServerDeckCount(int count) {
 }
 
 void GameManager::ShowDeckCount() {
-  if (auto* ui = Screen()) ui->SetDeckCount(serverDeckCount_);
+  if (auto* ui = app.match.screen) ui->SetDeckCount(serverDeckCount_);
 }
 
 RefusalHandler GameManager::RefusedMove() {
@@ -168,7 +167,7 @@ engine::Task GameManager::BidPopUpCheck() {
 void GameManager::AnswerBidToServer(bool accept) {
   HideBidPopUp();
   bidShownAt_ = -1;
-  if (auto* tm = Clock()) tm->StopTurn();
+  if (auto* tm = app.match.turns) tm->StopTurn();
   if (auto* socket = socketInstance())
     socket->Request(SocketSystem::BidRound_SE, records::BidRoundRequest{accept}, RefusedMove());
   cardDistributed = true;
@@ -179,9 +178,9 @@ void GameManager::AnswerBidToServer(bool accept) {
 void GameManager::OnlineTurn(const std::string& turnUser, float seconds, bool localTime) {
   const TurnHandler side = SideOf(turnUser);
   Present(match_.ApplyTurn(side));
-  if (auto* tm = Clock()) {
+  if (auto* tm = app.match.turns) {
     tm->StopTurn();
-    tm->StartTurn(seconds, side, [] { ClearMyTurn(); }, localTime);
+    tm->StartTurn(seconds, side, [client = &app] { ClearMyTurn(*client); }, localTime);
   }
 }
 
@@ -225,12 +224,12 @@ void GameManager::AfterServerBid() {
 
 void GameManager::SetWinner(TurnHandler winner, int points, int /*deckCount*/, const std::string& effect) {
   if (winner == TurnHandler::none) return;
-  if (auto* audio = AudioManager::instance) audio->SetMovementAudioSource(AudioClipName::DistributeCard, true);
+  if (auto* audio = app.audio) audio->SetMovementAudioSource(AudioClipName::DistributeCard, true);
   isRoundEnd = false;
   for (const auto& p : match_.Table()) collected_.push_back(p.card.id);
   const gameplay::MatchEvents decided = match_.ApplyTrickResult(winner, points);
   if (!effect.empty()) {
-    if (auto* fx = EffectsHandler::instance) fx->ShowEffects(effect, winner == TurnHandler::myTurn);
+    if (auto* fx = app.match.effects) fx->ShowEffects(effect, winner == TurnHandler::myTurn);
   }
   Present(decided);
 }
@@ -275,7 +274,7 @@ class OnlineDriver final : public gameplay::MatchDriver {
   explicit OnlineDriver(GameManager& gm) : gm_(gm) {}
   void Shown(const MatchEvent& step) override {
     if (step.kind == MatchEventKind::trickDecided) {
-      if (auto* audio = AudioManager::instance) audio->StopMovementAudioSource(true);
+      if (auto* audio = gm_.app.audio) audio->StopMovementAudioSource(true);
       gm_.isRoundEnd = true;
     }
     if (step.kind == MatchEventKind::dealt || step.kind == MatchEventKind::drawn) gm_.Settle();
@@ -376,7 +375,7 @@ void GameManager::RestoreOnline(const records::MatchDetails& d) {
     HideDominantIcon();
   else
     GetDominantIcon(s.dominant);
-  if (auto* ui = Screen()) ui->SetPoints(s.myScore, s.opponentScore);
+  if (auto* ui = app.match.screen) ui->SetPoints(s.myScore, s.opponentScore);
   UpdateOpponentHand();
 }
 
@@ -385,7 +384,8 @@ void GameManager::RestoreOnline(const records::MatchDetails& d) {
 namespace {
 class Mirror final : public online::MatchMirror {
  public:
-  bool Ready() const override { return GameManager::instance != nullptr; }
+  explicit Mirror(AppContext& app) : app(app) {}
+  bool Ready() const override { return app.match.game != nullptr; }
   bool IsGameEnd() const override { return Gm()->isGameEnd; }
 
   void BidCardTurn(const std::string& turn, float seconds) override { Gm()->OnlineTurn(turn, seconds); }
@@ -418,8 +418,8 @@ class Mirror final : public online::MatchMirror {
   void Turn(const std::string& turn, float seconds) override { Gm()->OnlineTurn(turn, seconds); }
   void PlayedCard(const records::PlayCardResponse& body) override {
     // The server's clock played it: both screens say so, each in its own words.
-    if (Gm()->OnlinePlayCard(body.turn, body.card) && body.automatic && TablePresenter::instance)
-      TablePresenter::instance->TimeRanOut(body.turn == PlayerState::Id ? TurnHandler::myTurn : TurnHandler::opponentTurn);
+    if (Gm()->OnlinePlayCard(body.turn, body.card) && body.automatic && app.match.table)
+      app.match.table->TimeRanOut(body.turn == PlayerState::Id ? TurnHandler::myTurn : TurnHandler::opponentTurn);
   }
   void TrickResult(const records::RoundEndResponse& body) override {
     auto* gm = Gm();
@@ -459,7 +459,7 @@ class Mirror final : public online::MatchMirror {
   }
   void Chat(const std::string& imageUrl) override {
     DebugMessage::Log("Emoji received::: " + imageUrl);
-    if (ChatHandler::instance) ChatHandler::instance->OnChatReceived(imageUrl);
+    if (app.match.chat) app.match.chat->OnChatReceived(imageUrl);
   }
   void Restore(const records::SelfMatchDetailsResponse& body) override {
     auto* gm = Gm();
@@ -491,11 +491,11 @@ class Mirror final : public online::MatchMirror {
   }
 
  private:
-  static GameManager* Gm() { return GameManager::instance; }
+  GameManager* Gm() const { return app.match.game; }
+  TurnManager* Clock() const { return app.match.turns; }
+  GameplayUIManager* Screen() const { return app.match.screen; }
+  AppContext& app;
 };
 }  // namespace
 
-void gameplay::InstallOnlineMirror() {
-  static Mirror mirror;
-  SocketController::mirror = &mirror;
-}
+void gameplay::InstallOnlineMirror(AppContext& app) { app.matchMirror = std::make_shared<Mirror>(app); }

@@ -11,6 +11,7 @@
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/TurnManager.h"
 #include "online/FairDeal.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
 
@@ -40,9 +41,13 @@ std::optional<MatchEvent> ShownEventOf(const MatchEvents& events) {
 
 class ReplayDriver final : public gameplay::MatchDriver {
  public:
+  explicit ReplayDriver(AppContext& app) : app_(app) {}
   void Shown(const MatchEvent& step) override {
-    if (ReplayScreen::instance) ReplayScreen::instance->Shown(step);
+    if (app_.match.replay) app_.match.replay->Shown(step);
   }
+
+ private:
+  AppContext& app_;
 };
 
 const char* SuitSign(CardSuite suite) {
@@ -69,17 +74,17 @@ void ReplayScreen::Open(std::int64_t rowId, int trick) {
 }
 
 ReplayScreen::~ReplayScreen() {
-  if (instance == this) instance = nullptr;
+  if (app.match.replay == this) app.match.replay = nullptr;
 }
 
 void ReplayScreen::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.replay == this) app.match.replay = nullptr;
   // The speed is the match scene's time scale: nothing after the replay runs faster.
   if (replay_) engine::Engine::Get().GetClock().SetTimeScale(1);
 }
 
 void ReplayScreen::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.replay) app.match.replay = this;
   bar_ = root.KeyHandle("replayBar");
   trickText_ = root.KeyHandle<engine::Text>("replayTrick");
   infoText_ = root.KeyHandle<engine::Text>("replayInfo");
@@ -121,8 +126,8 @@ void ReplayScreen::Bind(engine::Node& root) {
 
 void ReplayScreen::Start() {
   if (GameInfo::gameMode != GameMode::replay) return;
-  auto* gm = GameManager::instance;
-  auto* ui = GameplayUIManager::instance;
+  auto* gm = app.match.game;
+  auto* ui = app.match.screen;
   const auto row = gameplay::MatchHistory(engine::Engine::Get().Prefs()).Row(pendingRow);
   if (!gm || !row) {
     Close();
@@ -131,8 +136,8 @@ void ReplayScreen::Start() {
   row_ = *row;
   const int perPlayer = HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().cardsPerPlayer : 5;
   replay_ = std::make_unique<gameplay::Replay>(row_, gm->DeckAsBuilt(), perPlayer);
-  gm->UseDriver(std::make_unique<ReplayDriver>());
-  if (auto* tm = TurnManager::instance) tm->StopTurn();
+  gm->UseDriver(std::make_unique<ReplayDriver>(app));
+  if (auto* tm = app.match.turns) tm->StopTurn();
 
   if (ui) {
     // The players as the match showed them: the computer in practice, the opponent's name online.
@@ -178,13 +183,13 @@ void ReplayScreen::Update() {
 }
 
 void ReplayScreen::Present() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!replay_ || !gm || replay_->AtEnd()) return;
   MatchEvents events = replay_->Next(gm->MutableModel());
   gm->SetServerDeckCount(replay_->DeckCountAt(replay_->Position()));
   awaiting_ = ShownEventOf(events);
   nextAt_ = Now();
-  if (auto* ui = GameplayUIManager::instance) ui->SetText(GameplayScreen::Name, "bidWinner", "");
+  if (auto* ui = app.match.screen) ui->SetText(GameplayScreen::Name, "bidWinner", "");
   gm->Present(events);
   Refresh();
 }
@@ -193,12 +198,12 @@ void ReplayScreen::Shown(const MatchEvent& step) {
   if (!awaiting_ || awaiting_->kind != step.kind || awaiting_->side != step.side || awaiting_->card.id != step.card.id) return;
   awaiting_.reset();
   nextAt_ = Now() + kStepPause;
-  if (auto* gm = GameManager::instance) gm->LayOpenHand(row_.bothHandsKnown);
+  if (auto* gm = app.match.game) gm->LayOpenHand(row_.bothHandsKnown);
   Refresh();
 }
 
 void ReplayScreen::SeekTo(int position) {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!replay_ || !gm) return;
   gm->StopFlows();
   replay_->Seek(gm->MutableModel(), position);
@@ -211,7 +216,7 @@ void ReplayScreen::SeekTo(int position) {
     gm->HideDominantIcon();
   else
     gm->GetDominantIcon(m.Dominant());
-  if (auto* ui = GameplayUIManager::instance) {
+  if (auto* ui = app.match.screen) {
     ui->SetPoints(m.Score(TurnHandler::myTurn), m.Score(TurnHandler::opponentTurn));
     ui->SetText(GameplayScreen::Name, "bidWinner", "");
   }
@@ -288,8 +293,8 @@ std::string ReplayScreen::StepText() const {
                        : row_.result == gameplay::MatchResult::lost ? GameMessagesKey::LoseMessage
                                                                     : GameMessagesKey::DrawMessage;
   std::string end = L(result);
-  if (GameManager::instance) {
-    const auto& m = GameManager::instance->Model();
+  if (app.match.game) {
+    const auto& m = app.match.game->Model();
     end += ' ';
     end += std::to_string(m.Score(TurnHandler::myTurn));
     end += " : ";

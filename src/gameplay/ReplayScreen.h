@@ -16,9 +16,12 @@
 #include "gameplay/MatchHistory.h"
 #include "gameplay/Replay.h"
 
+class AppContext;
+
 class ReplayScreen : public engine::Component {
  public:
-  static inline ReplayScreen* instance = nullptr;
+  explicit ReplayScreen(AppContext& app) : app(app) {}
+  AppContext& app;
   // The history row the next match scene plays again (set by whoever opens the replay,
   // with GameMode::replay); 0: none.
   static inline std::int64_t pendingRow = 0;

@@ -103,11 +103,12 @@ class Runner {
     app = std::make_unique<AppContext>(eng);
     source_ = source.get();
     eng_ = &eng;
+    app_ = app.get();
     engine::Rng().Seed(options_.seed);
     library_->aiDifficultyLevel = options_.level;
 
     HelperUtil::Create(library_);
-    AudioManager::Create();
+    AudioManager::Create(*app);
     RegisterGameScene(eng.Scenes(), *app);
     // The menus are not part of a simulation: leaving a match lands on an empty scene.
     eng.Scenes().Register(SceneName::UI, [](engine::Node&) {});
@@ -146,6 +147,7 @@ class Runner {
     eng.Scenes().UnloadActive();
     eng.Step();
     eng_ = nullptr;
+    app_ = nullptr;
     return result;
   }
 
@@ -174,8 +176,8 @@ class Runner {
 
   // The player's side: answers the bid question at random and plays as soon as it may.
   void ActForPlayer() {
-    auto* gm = GameManager::instance;
-    auto* tm = TurnManager::instance;
+    auto* gm = app_->match.game;
+    auto* tm = app_->match.turns;
     if (!gm || !tm) return;
     if (auto* popup = gm->bidPopUpNode.Get(); popup && popup->ActiveSelf() && gm->bidPopUp) {
       auto& button = engine::Rng().Range(0, 2) == 1 ? gm->bidPopUp->primaryButton : gm->bidPopUp->secondaryButton;
@@ -184,7 +186,7 @@ class Runner {
     }
     if (!gm->cardDistributed || !tm->IsMyTurn || gm->playerCards.empty()) return;
     if (!options_.botPlayer) {
-      if (AIHandler::instance) AIHandler::instance->PlayPlayerCard();
+      if (app_->match.ai) app_->match.ai->PlayPlayerCard();
       return;
     }
     Card* card = gm->playerCards[static_cast<std::size_t>(engine::Rng().Range(0, static_cast<int>(gm->playerCards.size())))];
@@ -192,7 +194,7 @@ class Runner {
   }
 
   bool ResultShown() const {
-    auto* ui = GameplayUIManager::instance;
+    auto* ui = app_->match.screen;
     auto* panel = ui ? ui->ResultPanel() : nullptr;
     return panel && panel->ActiveSelf();
   }
@@ -200,7 +202,7 @@ class Runner {
   bool PlayMatch(MatchOutcome& outcome) {
     eng_->Scenes().LoadScene(SceneName::Game);
     Step();
-    if (!GameManager::instance || !GameplayUIManager::instance) {
+    if (!app_->match.game || !app_->match.screen) {
       Violation("the match scene did not start");
       return false;
     }
@@ -216,14 +218,14 @@ class Runner {
       return false;
     }
     CheckMatch(outcome);
-    LeaveMatch(GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue"));
+    LeaveMatch(app_->match.screen->GetButton(GameplayScreen::Name, "continue"));
     return true;
   }
 
   void CheckMatch(MatchOutcome& outcome) {
-    auto* gm = GameManager::instance;
-    auto* ui = GameplayUIManager::instance;
-    auto* ai = AIHandler::instance;
+    auto* gm = app_->match.game;
+    auto* ui = app_->match.screen;
+    auto* ai = app_->match.ai;
     outcome.myPoints = ui->myPoints;
     outcome.opponentPoints = ui->opponentPoints;
 
@@ -278,6 +280,7 @@ class Runner {
   std::shared_ptr<GameLibrary> library_;
   engine::ManualTimeSource* source_ = nullptr;
   engine::Engine* eng_ = nullptr;
+  AppContext* app_ = nullptr;
   std::size_t baselineTasks_ = 0;
   int deckPoints_ = 0;
   std::vector<std::string> deckIds_;

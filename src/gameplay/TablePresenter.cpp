@@ -10,6 +10,7 @@
 #include "gameplay/GameplayUIManager.h"
 #include "gameplay/Rules.h"
 #include "gameplay/TurnManager.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/Popups.h"
 #include "state/State.h"
@@ -48,11 +49,11 @@ gameplay::CardFace FaceOf(const Card& c) { return {c.cardSuite, c.cardPoints, c.
 }  // namespace
 
 TablePresenter::~TablePresenter() {
-  if (instance == this) instance = nullptr;
+  if (app.match.table == this) app.match.table = nullptr;
 }
 
 void TablePresenter::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  if (app.match.table == this) app.match.table = nullptr;
 }
 
 RingPhase TablePresenter::PhaseOf(float shown, int warning) {
@@ -87,7 +88,7 @@ bool TablePresenter::SortsBefore(const Card& a, const Card& b) {
 }
 
 void TablePresenter::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.table) app.match.table = this;
   root_ = root.GetHandle();
   turnCue_ = root.KeyHandle("turnCue");
   turnCueText_ = root.KeyHandle<engine::Text>("turnCueText");
@@ -121,7 +122,7 @@ void TablePresenter::Bind(engine::Node& root) {
   if (auto* four = fourColour_.Get()) {
     four->SetIsOnWithoutNotify(Settings::IsFourColourDeck());
     four->onValueChanged.RemoveAll();
-    four->onValueChanged.Add([](bool on) {
+    four->onValueChanged.Add([this](bool on) {
       Settings::SetFourColourDeck(on);
       RefreshFaces();
     });
@@ -130,7 +131,7 @@ void TablePresenter::Bind(engine::Node& root) {
 }
 
 void TablePresenter::RefreshFaces() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!gm) return;
   for (Card* c : gm->playerCards) c->ChangeSprite(false);
   if (auto* table = gm->table.Get())
@@ -155,7 +156,7 @@ void TablePresenter::Update() {
 }
 
 void TablePresenter::UpdateRings() {
-  auto* tm = TurnManager::instance;
+  auto* tm = app.match.turns;
   if (!tm) return;
   const int warning = HelperUtil::HasGameLibrary() ? HelperUtil::GameLibrary().warningTimeForTurn : 5;
   const engine::Color colour = ColourOf(PhaseOf(tm->time, warning));
@@ -178,8 +179,8 @@ void TablePresenter::ShowCue(const std::string& text, double seconds) {
 void TablePresenter::UpdateTurnCue(double now) {
   // The turn in progress is named for as long as its clock runs; a passing hint (a tap
   // refused) shows over it for its moment, then the turn's words come back.
-  auto* tm = TurnManager::instance;
-  auto* gm = GameManager::instance;
+  auto* tm = app.match.turns;
+  auto* gm = app.match.game;
   std::string steady;
   if (tm && tm->ClockRunning() && gm) {
     const auto phase = gm->Model().Phase();
@@ -201,7 +202,7 @@ void TablePresenter::UpdateTurnCue(double now) {
 }
 
 void TablePresenter::UpdateDeckAndPiles() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!gm) return;
   // No card back on an empty deck: the counter alone says 0.
   const bool dealt = gm->Model().Phase() != gameplay::MatchPhase::notDealt;
@@ -245,7 +246,7 @@ void TablePresenter::UpdateDeckAndPiles() {
 }
 
 void TablePresenter::UpdateWinnerMark() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   engine::Node* table = gm ? gm->table.Get() : nullptr;
   if (!table) return;
   Card* first = nullptr;
@@ -279,7 +280,7 @@ void TablePresenter::UpdateWinnerMark() {
 }
 
 void TablePresenter::UpdateHandOrder() {
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   if (!gm || !Settings::IsHandSorted()) return;
   auto* hand = gm->myCardsParent.Get();
   // Only a resting row is reordered: a dealt, drawn or returning card is placed by its flight.
@@ -308,7 +309,7 @@ void TablePresenter::UpdateHandOrder() {
 
 void TablePresenter::UpdateSettingsStates() {
   // Words only matter while the panel is open.
-  auto* ui = GameplayUIManager::instance;
+  auto* ui = app.match.screen;
   if (!settingsPanel_.Get() && ui)
     if (auto* panel = ui->SettingsPanel()) settingsPanel_ = panel->GetHandle();
   if (auto* panel = settingsPanel_.Get(); !panel || !panel->ActiveInHierarchy()) return;
@@ -340,7 +341,7 @@ void TablePresenter::TimeRanOut(TurnHandler side) {
 
 void TablePresenter::TrickGain(TurnHandler winner, int points) {
   auto* gain = trickGain_.Get();
-  auto* ui = GameplayUIManager::instance;
+  auto* ui = app.match.screen;
   if (!gain || !ui || winner == TurnHandler::none) return;
   engine::Node* chip = winner == TurnHandler::myTurn ? ui->myChip() : ui->opponenetChip();
   if (!chip || chip->Parent() != gain->Parent()) return;
@@ -365,12 +366,12 @@ void TablePresenter::TrickGain(TurnHandler winner, int points) {
 int TablePresenter::TricksOf(TurnHandler side) const {
   // The match counts a trick when it is decided; the piles only once its cards have
   // landed, which the result (opened with the last trick) does not wait for.
-  auto* gm = GameManager::instance;
+  auto* gm = app.match.game;
   return gm ? gm->Model().TricksTaken(side) : 0;
 }
 
 void TablePresenter::FillResult(int myScore, int opponentScore) {
-  auto* ui = GameplayUIManager::instance;
+  auto* ui = app.match.screen;
   if (!ui) return;
   const std::string screen = GameplayScreen::Name;
   auto nameOf = [&](const char* key) {

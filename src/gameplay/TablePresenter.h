@@ -27,7 +27,6 @@ class AppContext;
 
 class TablePresenter : public engine::Component {
  public:
-  static inline TablePresenter* instance = nullptr;
   explicit TablePresenter(AppContext& app) : app(app) {}
   AppContext& app;
   ~TablePresenter() override;
@@ -66,7 +65,7 @@ class TablePresenter : public engine::Component {
   void UpdateHandOrder();
   void UpdateSettingsStates();
   // The cards face up now take the faces of the chosen deck; the rest get them when shown.
-  static void RefreshFaces();
+  void RefreshFaces();
   int TricksOf(TurnHandler side) const;
 
   engine::Handle<engine::Node> root_;

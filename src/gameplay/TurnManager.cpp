@@ -8,6 +8,7 @@
 #include "engine/Random.h"
 #include "gameplay/AIHandler.h"
 #include "gameplay/GameManager.h"
+#include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/HelperUtil.h"
 #include "state/State.h"
@@ -25,16 +26,16 @@ void TurnManager_Exclusives::PlayerTurnData::StopTurn() {
 }
 
 TurnManager::~TurnManager() {
-  if (instance == this) instance = nullptr;
+  if (app.match.turns == this) app.match.turns = nullptr;
 }
 
 void TurnManager::OnDestroy() {
   clockTask_.Stop();
-  if (instance == this) instance = nullptr;
+  if (app.match.turns == this) app.match.turns = nullptr;
 }
 
 void TurnManager::Bind(engine::Node& root) {
-  if (!instance) instance = this;
+  if (!app.match.turns) app.match.turns = this;
   playerTurnData.clear();
   for (auto [side, prefix] : {std::pair{TurnHandler::myTurn, std::string("myTimer")},
                               std::pair{TurnHandler::opponentTurn, std::string("opponentTimer")}}) {
@@ -110,14 +111,14 @@ engine::Task TurnManager::ClockTask(float turnStartTime, TurnHandler currentTurn
 
     if (time <= warningTime && IsMyTurn && !timerAudioPlaying) {
       timerAudioPlaying = true;
-      if (AudioManager::instance) AudioManager::instance->SetMovementAudioSource("timer", true);
+      if (app.audio) app.audio->SetMovementAudioSource("timer", true);
     }
 
     if (GameInfo::gameMode == GameMode::practice && currentTurnPlayer == TurnHandler::opponentTurn &&
         time <= static_cast<float>(aiTurnTime)) {
-      if (auto* ai = AIHandler::instance) {
+      if (auto* ai = app.match.ai) {
         // The match says what lies on the table, not the order of the scene's nodes.
-        auto* gm = GameManager::instance;
+        auto* gm = app.match.game;
         const auto* led = gm && gm->Model().Table().size() == 1 ? gm->Model().Led() : nullptr;
         if (led)
           ai->PlayAgainstPlayerCard(gm->CardNode(led->card));
@@ -128,7 +129,7 @@ engine::Task TurnManager::ClockTask(float turnStartTime, TurnHandler currentTurn
     }
 
     if (time <= 0) {
-      if (AudioManager::instance) AudioManager::instance->StopMovementAudioSource(false);
+      if (app.audio) app.audio->StopMovementAudioSource(false);
       if (onTurnSkip) {
         // The action may stop this clock and start the next; keep it alive for the call.
         auto skip = onTurnSkip;
@@ -141,7 +142,7 @@ engine::Task TurnManager::ClockTask(float turnStartTime, TurnHandler currentTurn
 }
 
 void TurnManager::StopTurn() {
-  if (auto* audio = AudioManager::instance) {
+  if (auto* audio = app.audio) {
     audio->StopMovementAudioSource(true);
     audio->StopCardDistributionSource(true);
   }
@@ -158,7 +159,7 @@ void TurnManager::PauseTimer() {
   // Pause and resume pair up: a second pause, or a resume with no pause before it,
   // changes nothing, so an unpaired call can never turn the next one into a no-op.
   if (timerPaused) return;
-  if (auto* audio = AudioManager::instance) audio->PauseMovementAudioSource();
+  if (auto* audio = app.audio) audio->PauseMovementAudioSource();
   engine::Engine::Get().GetClock().SetTimeScale(0);
   pauseRecorded_ = clockTask_.Running();
   if (pauseRecorded_) pauseTime = Now();
@@ -167,7 +168,7 @@ void TurnManager::PauseTimer() {
 
 void TurnManager::ResumeTimer() {
   if (!timerPaused) return;
-  if (auto* audio = AudioManager::instance) audio->ResumeMovementAudioSource();
+  if (auto* audio = app.audio) audio->ResumeMovementAudioSource();
   engine::Engine::Get().GetClock().SetTimeScale(1);
   if (clockTask_.Running()) {
     // A turn started during the pause only loses the part of the pause after its start.

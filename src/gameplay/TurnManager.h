@@ -25,12 +25,15 @@ struct PlayerTurnData {
 };
 }  // namespace TurnManager_Exclusives
 
+class AppContext;
+
 class TurnManager : public engine::Component {
  public:
+  explicit TurnManager(AppContext& app) : app(app) {}
+  AppContext& app;
   using PlayerTurnData = TurnManager_Exclusives::PlayerTurnData;
   using WallTime = std::chrono::system_clock::time_point;
 
-  static inline TurnManager* instance = nullptr;
   ~TurnManager() override;
   void OnDestroy() override;
 

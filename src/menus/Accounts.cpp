@@ -286,7 +286,7 @@ void UIManager::LeaveToWelcome() {
   HelperUtil::ClearPlayerPrefs();
   ChangeLanguage(UIGroupName::Welcome, false);
   ActivatePanel(UIGroupName::Welcome);
-  if (AudioManager::instance) AudioManager::instance->Reset();
+  if (app.audio) app.audio->Reset();
   PlayerState::Reset();
 }
 

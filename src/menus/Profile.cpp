@@ -302,26 +302,26 @@ void UIManager::BindProfile() {
   OnClick(s, "logOut", [this] { Logout(); });
   OnClick(s, "delete", [this] { DeleteAccount(); });
   if (auto* t = GetToggle(s, "sound"))
-    t->onValueChanged.Add(Owned([](bool on) {
+    t->onValueChanged.Add(Owned([this](bool on) {
       Settings::SetIsSoundActive(on);
-      if (AudioManager::instance) AudioManager::instance->OnSoundToggleChange(on);
+      if (app.audio) app.audio->OnSoundToggleChange(on);
     }));
   if (auto* t = GetToggle(s, "fourColourDeck"))
     t->onValueChanged.Add(Owned([](bool on) { Settings::SetFourColourDeck(on); }));
   if (auto* v = GetSlider(s, "movementSound"))
-    v->onValueChanged.Add(Owned([](float x) {
+    v->onValueChanged.Add(Owned([this](float x) {
       Settings::SetMovementVolume(x);
-      if (AudioManager::instance) AudioManager::instance->OnMovementVolumeChange(x);
+      if (app.audio) app.audio->OnMovementVolumeChange(x);
     }));
   if (auto* v = GetSlider(s, "soundEffects"))
-    v->onValueChanged.Add(Owned([](float x) {
+    v->onValueChanged.Add(Owned([this](float x) {
       Settings::SetEffectsVolume(x);
-      if (AudioManager::instance) AudioManager::instance->OnEffectsVolumeChange(x);
+      if (app.audio) app.audio->OnEffectsVolumeChange(x);
     }));
   if (auto* v = GetSlider(s, "backgroundSound"))
-    v->onValueChanged.Add(Owned([](float x) {
+    v->onValueChanged.Add(Owned([this](float x) {
       Settings::SetBackgroundVolume(x);
-      if (AudioManager::instance) AudioManager::instance->OnBackgroundVolumeChange(x);
+      if (app.audio) app.audio->OnBackgroundVolumeChange(x);
     }));
 
   OnClick(UIGroupName::ReferralCode, "submit", [this] { SubmitReferralCode(); });

@@ -46,8 +46,8 @@ void Screen::Bind(const engine::ScreenRegistry& registry, std::vector<std::strin
 
 void Screen::OnClick(const Bound<engine::Button>& button, std::function<void()> action) {
   if (auto* b = button.Get())
-    b->onClick.Add(ui.Owned([action = std::move(action)] {
-      UIManager::PlayClick();
+    b->onClick.Add(ui.Owned([ui = &ui, action = std::move(action)] {
+      ui->PlayClick();
       if (action) action();
     }));
 }

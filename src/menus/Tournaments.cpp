@@ -60,11 +60,11 @@ class TournamentScreensImpl final : public online::TournamentScreens {
   void ShowHome() override {
     Ui()->ActivatePanel(UIGroupName::Home);
   }
-  bool MatchShowsTournamentEnd() const override {
-    return GameplayUIManager::instance && GameplayUIManager::instance->isTournamentEnd;
+  bool MatchShowsTournamentEnd(const AppContext& app) const override {
+    return app.match.screen && app.match.screen->isTournamentEnd;
   }
-  void CheckStuck(std::function<void(bool)> report) override {
-    if (GameManager::instance) GameManager::instance->CheckStuck(std::move(report));
+  void CheckStuck(AppContext& app, std::function<void(bool)> report) override {
+    if (app.match.game) app.match.game->CheckStuck(std::move(report));
   }
   void FetchFixture(AppContext& app, std::function<void(const rec::TournamentFixtureResponse&)> done) override {
     if (!app.rest || GameInfo::TournamentID.empty()) return;
@@ -98,7 +98,7 @@ void TournamentEntry::Attach() {
   auto bind = [row](const engine::Handle<engine::Button>& b, void (TournamentEntry::*action)()) {
     if (auto* button = b.Get())
       button->onClick.Add(engine::BindToOwner(row->GetHandle(), [row, action] {
-        UIManager::PlayClick();
+        if (auto* ui = Ui()) ui->PlayClick();
         if (auto* e = row->GetComponent<TournamentEntry>()) (e->*action)();
       }));
   };

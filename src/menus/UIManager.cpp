@@ -226,13 +226,13 @@ void UIManager::ShowOverlay(const std::string& screenName, const std::string& ob
 }
 
 void UIManager::PlayClick() {
-  if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
+  if (app.audio) app.audio->SetEffectsAudioSource("buttonClick", false);
 }
 
 void UIManager::OnClick(const std::string& screenName, const std::string& buttonName, std::function<void()> action) {
   auto* b = GetButton(screenName, buttonName);
   if (!b) return;
-  b->onClick.Add(Owned([action = std::move(action)] {
+  b->onClick.Add(Owned([this, action = std::move(action)] {
     PlayClick();
     if (action) action();
   }));
@@ -329,7 +329,7 @@ void UIManager::Start(engine::Node& sceneRoot) {
   // The edit form belongs to the profile screens, which may come later.
   if (registry.Has(UIGroupName::EditProfile, "country", WidgetKind::Dropdown))
     AddCountries(UIGroupName::EditProfile, "country");
-  if (AudioManager::instance) AudioManager::instance->SetBackGroundAudioSource("background", true);
+  if (app.audio) app.audio->SetBackGroundAudioSource("background", true);
   ChangeLanguage(UIGroupName::Welcome, false);
   home->bottomBar->paddingBottom = ToastManager::screenAspect > 0.5f ? 100.f : 150.f;
   home->bottomBar->Apply();
@@ -339,9 +339,6 @@ void UIManager::Start(engine::Node& sceneRoot) {
       menus->ChangeLanguage(UIGroupName::Welcome, false);
       menus->ActivatePanel(UIGroupName::Welcome);
     }
-  };
-  SessionHooks::resetAudio = [] {
-    if (AudioManager::instance) AudioManager::instance->Reset();
   };
   // The social sign-in service reports to the menus while they are there.
   if (auto* social = app.socialLogin) {
@@ -354,8 +351,8 @@ void UIManager::Start(engine::Node& sceneRoot) {
     if (auto* s = registry.Screen(name)) s->SetActive(false);
   HelperUtil::ShowSecondaryLoading("loading");
   SetUserProfile();
-  if (AudioManager::instance) {
-    AudioManager::instance->StopMovementAudioSource(false);
-    AudioManager::instance->StopCardDistributionSource(false);
+  if (app.audio) {
+    app.audio->StopMovementAudioSource(false);
+    app.audio->StopCardDistributionSource(false);
   }
 }

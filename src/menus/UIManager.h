@@ -214,7 +214,7 @@ class UIManager : public engine::Component {
   void AddCountries(const std::string& screenName, const std::string& dropDownName);
   // Binds a click (with the click sound first) to a button of a screen.
   void OnClick(const std::string& screenName, const std::string& buttonName, std::function<void()> action);
-  static void PlayClick();
+  void PlayClick();
 
   // The scene start, in its fixed order.
   void Start(engine::Node& sceneRoot);

@@ -131,7 +131,6 @@ class SocketController : public SocketSystem {
   void ShowTournamentState(const halvorn::socket::responses::TournamentFixtureResponse& body);
 
   // Installed by the layers above (see online/MatchPorts.h).
-  static inline online::MatchMirror* mirror = nullptr;
   static inline online::MatchmakingScreens* menus = nullptr;
   static inline online::TournamentScreens* tournaments = nullptr;
   // The screen steps of findMatchStatus and fixtureScreen, waiting for the menus: the later

@@ -28,8 +28,8 @@ namespace rec = halvorn::socket::responses;
 namespace {
 bool InMatch() { return GameState::CurrentScene() == GameScene::GamePlay; }
 bool InMenu() { return GameState::CurrentScene() == GameScene::UI_Scene; }
-online::MatchMirror* Mirror() {
-  auto* m = SocketController::mirror;
+online::MatchMirror* Mirror(const AppContext* app) {
+  auto* m = app ? app->matchMirror.get() : nullptr;
   return m && m->Ready() && InMatch() ? m : nullptr;
 }
 online::MatchmakingScreens* Menus() {
@@ -163,7 +163,7 @@ void SocketController::OnRejoinGame(const std::string& data) {
   if (!Read(data, body, RejoinGame_RE)) return;
   // Inside a running match (an automatic reconnect) the match is already ours: a popup
   // whose "no" forfeits it would be a trap. The state is all that is missing.
-  if (auto* mirror = Mirror(); mirror && !mirror->IsGameEnd()) {
+  if (auto* mirror = Mirror(app_); mirror && !mirror->IsGameEnd()) {
     mirror->RequestState("rejoin offered inside the match");
     return;
   }
@@ -227,27 +227,27 @@ void SocketController::OnGameStart(const std::string& data) {
 void SocketController::OnPlayBidCard(const std::string& data) {
   rec::PlayBidResponse body;
   if (!Read(data, body, PlayBidCard_RE)) return;
-  if (auto* m = Mirror()) m->BidCardTurn(body.turn, TurnSeconds());
+  if (auto* m = Mirror(app_)) m->BidCardTurn(body.turn, TurnSeconds());
 }
 
 void SocketController::OnPlayBidTurn(const std::string& data) {
   rec::PlayBidTurnResponse body;
   if (!Read(data, body, PlayBidTurn_RE)) return;
-  if (auto* m = Mirror()) m->BidQuestion(body.playBidTurn, body.turn, TurnSeconds());
+  if (auto* m = Mirror(app_)) m->BidQuestion(body.playBidTurn, body.turn, TurnSeconds());
 }
 
 void SocketController::OnUpdatedMatchDetails(const std::string& data) {
   rec::UpdatedMatchDetails body;
   if (!Read(data, body, UpdatedMatchDetails_RE)) return;
   online::fairdeal::Current().BidSettled(body.randomCardFromDeck.value, body.bidWinner, body.dominantSuite);
-  if (auto* m = Mirror()) m->BidResult(body);
+  if (auto* m = Mirror(app_)) m->BidResult(body);
 }
 
 void SocketController::OnPlayCard(const std::string& data) {
   rec::PlayCardResponse body;
   if (!Read(data, body, PlayCard_RE)) return;
   online::fairdeal::Current().Played(body.turn, body.card);
-  auto* m = Mirror();
+  auto* m = Mirror(app_);
   if (!m) return;
   if (body.turn.empty()) {
     DebugMessage::Log("Turn is empty:::");
@@ -259,14 +259,14 @@ void SocketController::OnPlayCard(const std::string& data) {
 void SocketController::OnGameTurn(const std::string& data) {
   rec::GameTurnResponse body;
   if (!Read(data, body, GameTurn_RE)) return;
-  if (auto* m = Mirror()) m->Turn(body.turn, TurnSeconds());
+  if (auto* m = Mirror(app_)) m->Turn(body.turn, TurnSeconds());
 }
 
 void SocketController::OnRoundWinner(const std::string& data) {
   rec::RoundEndResponse body;
   if (!Read(data, body, RoundWinner_RE)) return;
   online::fairdeal::Current().TrickWon(body.winner);
-  if (auto* m = Mirror()) {
+  if (auto* m = Mirror(app_)) {
     m->TrickResult(body);
     return;
   }
@@ -281,7 +281,7 @@ void SocketController::OnDeckCard(const std::string& data) {
   rec::DeckCardResponse body;
   if (!Read(data, body, DeckCard_RE)) return;
   online::fairdeal::Current().Drew(body.card, body.opponentCard);
-  if (auto* m = Mirror()) m->Draw(body);
+  if (auto* m = Mirror(app_)) m->Draw(body);
 }
 
 void SocketController::OnMatchReveal(const std::string& data) {
@@ -326,7 +326,7 @@ void SocketController::OnGameWin(const std::string& data) {
   rec::GameWinResponse body;
   const bool read = Read(data, body, GameWin_RE);
   HelperUtil::HideSecondaryMessage();
-  if (auto* m = Mirror()) {
+  if (auto* m = Mirror(app_)) {
     // The match is over, but who won is unreadable: the snapshot that answers says so.
     if (read)
       m->GameWin(body);
@@ -342,7 +342,7 @@ void SocketController::OnGameWin(const std::string& data) {
 void SocketController::OnChatMessage(const std::string& data) {
   rec::ChatResponse body;
   if (!Read(data, body, ChatMessage_RE)) return;
-  if (auto* m = Mirror()) m->Chat(body.imageUrl);
+  if (auto* m = Mirror(app_)) m->Chat(body.imageUrl);
 }
 
 void SocketController::OnCoinsUpdated(const std::string& data) {
@@ -366,7 +366,7 @@ void SocketController::OnSelfMatchDetails(const std::string& data) {
     HelperUtil::HideLoading();
     return;
   }
-  if (auto* m = Mirror()) {
+  if (auto* m = Mirror(app_)) {
     if (body.isGameEnd || m->IsGameEnd()) {
       isTournamentMatchEnd = true;
       HelperUtil::screenToOpen = ScreenToOpen::home;
@@ -388,11 +388,11 @@ void SocketController::OnSelfMatchDetails(const std::string& data) {
 }
 
 engine::Task SocketController::RestoreOnceInMatch(rec::SelfMatchDetailsResponse body) {
-  while (!Mirror()) {
+  while (!Mirror(app_)) {
     auto next = app_->Engine().Scenes().loaded.Next();
     if (co_await next != engine::Outcome::Completed) co_return;
   }
-  Mirror()->Restore(body);
+  Mirror(app_)->Restore(body);
 }
 
 void SocketController::OnLanguageChange(const std::string& data) {
@@ -443,7 +443,7 @@ void SocketController::OnTournamentFixture(const std::string& data) {
   HelperUtil::screenToOpen = ScreenToOpen::tournamentFixture;
   if (InMenu() && isMatchMaking) return;
   if (InMatch()) {
-    const bool shownEnd = tournaments && tournaments->MatchShowsTournamentEnd();
+    const bool shownEnd = tournaments && tournaments->MatchShowsTournamentEnd(*app_);
     if (!shownEnd && !isTournamentMatchEnd) return;  // still playing, or waiting for the next match
     HelperUtil::LoadScene(SceneName::UI);
   }
@@ -472,7 +472,7 @@ void SocketController::OnTournamentResult(const std::string& data) {
   rec::TournamentLoseResponse body;
   body.winCoins = -1;  // stays so unless a figure arrives: no prize of 0 written
   const bool read = Read(data, body, TournamentResult_RE);
-  const bool resultUp = tournaments && tournaments->MatchShowsTournamentEnd();
+  const bool resultUp = tournaments && tournaments->MatchShowsTournamentEnd(*app_);
   if (read && InMatch() && !resultUp) {
     HelperUtil::ShowSecondaryMessage(body.message, PopupOptions::ServerNotice());
     HelperUtil::screenToOpen = ScreenToOpen::home;
@@ -547,9 +547,9 @@ engine::Task SocketController::CheckTournamentOnceInMatch() {
     if (co_await next != engine::Outcome::Completed) co_return;
   }
   if (!tournaments) co_return;
-  tournaments->CheckStuck([app = app_](bool stuck) {
+  tournaments->CheckStuck(*app_, [app = app_](bool stuck) {
     if (!stuck || !InMatch() || !tournaments) return;
-    tournaments->CheckStuck([app](bool still) {
+    tournaments->CheckStuck(*app, [app](bool still) {
       if (!still || !InMatch() || !tournaments) return;
       tournaments->FetchFixture(*app, [app](const rec::TournamentFixtureResponse& body) {
         if (app->socket && InMatch()) app->socket->ShowTournamentState(body);
@@ -565,7 +565,7 @@ void SocketController::OnApplicationPause(bool pause) {
   const bool online = GameInfo::gameMode == GameMode::multiplayer;
   if (pause) {
     if (online && helper) helper->minimizeDateTime = now;
-    if (auto* m = Mirror()) m->ApplicationPause(true);
+    if (auto* m = Mirror(app_)) m->ApplicationPause(true);
     return;
   }
   if (InMatch() && online) {
@@ -573,14 +573,14 @@ void SocketController::OnApplicationPause(bool pause) {
     if (helper && now - helper->minimizeDateTime > 60.0) {
       Emit(SelfExit_SE);
       HelperUtil::ShowSecondaryMessage("loseMessage", PopupOptions::Notice());
-      if (auto* m = Mirror()) m->ApplicationPause(false);
+      if (auto* m = Mirror(app_)) m->ApplicationPause(false);
       // A tournament goes on without the player: its answer to the exit leads to where
       // the tournament stands, not to Home.
       tournamentStateAfterExit_ = GameInfo::gameType == GameType::tournament;
       return;
     }
     HelperUtil::ShowLoading();
-    if (auto* m = Mirror()) m->ApplicationPause(false);
+    if (auto* m = Mirror(app_)) m->ApplicationPause(false);
     Emit(GameState_SE);
     FollowTournamentAfterReturn();
     return;
@@ -590,5 +590,5 @@ void SocketController::OnApplicationPause(bool pause) {
     Emit(GameState_SE);
     return;
   }
-  if (auto* m = SocketController::mirror; m && m->Ready() && InMatch()) m->ApplicationPause(false);
+  if (auto* m = Mirror(app_)) m->ApplicationPause(false);
 }

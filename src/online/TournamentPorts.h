@@ -25,10 +25,13 @@ class TournamentScreens {
   virtual std::string CurrentScreen() const = 0;
   virtual void ShowHome() = 0;
   // The match scene's result popup said the player's tournament is over (any scene).
-  virtual bool MatchShowsTournamentEnd() const = 0;
+  virtual bool MatchShowsTournamentEnd(const AppContext& app) const = 0;
   // In the match scene: reports true when the match is stuck (nothing left to play, or no
   // turn running) a while after the call. Missing: never.
-  virtual void CheckStuck(std::function<void(bool stuck)> report) { (void)report; }
+  virtual void CheckStuck(AppContext& app, std::function<void(bool stuck)> report) {
+    (void)app;
+    (void)report;
+  }
   // The tournament's fixture as the backend has it now, asked by `app`'s REST client
   // (the match scene has no menus). Missing: never called back.
   virtual void FetchFixture(AppContext& app,

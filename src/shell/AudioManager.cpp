@@ -2,23 +2,27 @@
 
 #include "configuration/GameLibrary.h"
 #include "engine/Engine.h"
+#include "shell/AppContext.h"
 #include "shell/HelperUtil.h"
 #include "shell/SessionHooks.h"
 #include "state/State.h"
 
-AudioManager* AudioManager::Create() {
-  auto& eng = engine::Engine::Get();
-  auto* node = eng.Scenes().PersistentRoot()->AddChild<engine::Node>("AudioManager");
-  if (instance) {
-    node->Destroy();
-    return instance;
-  }
-  instance = node->AddComponent<AudioManager>();
-  instance->CreateSources();
-  SessionHooks::resetAudio = [] {
-    if (instance) instance->Reset();
+AudioManager* AudioManager::Create(AppContext& app) {
+  if (app.audio) return app.audio;
+  auto* node = app.Engine().Scenes().PersistentRoot()->AddChild<engine::Node>("AudioManager");
+  auto* self = node->AddComponent<AudioManager>();
+  self->app_ = &app;
+  app.audio = self;
+  self->CreateSources();
+  SessionHooks::resetAudio = [owner = node->GetHandle(), self] {
+    if (owner.Get()) self->Reset();
   };
-  return instance;
+  return self;
+}
+
+AudioManager* AudioManager::On(engine::Engine& engine) {
+  auto* root = engine.Scenes().PersistentRoot();
+  return root ? root->GetComponentInChildren<AudioManager>() : nullptr;
 }
 
 AudioManager::~AudioManager() { Detach(); }
@@ -26,13 +30,14 @@ AudioManager::~AudioManager() { Detach(); }
 void AudioManager::OnDestroy() { Detach(); }
 
 void AudioManager::Detach() {
-  if (instance != this) return;
-  instance = nullptr;
+  if (!app_) return;
+  if (app_->audio == this) app_->audio = nullptr;
+  app_ = nullptr;
   SessionHooks::resetAudio = nullptr;
 }
 
 void AudioManager::CreateSources() {
-  auto& device = engine::Engine::Get().Audio();
+  auto& device = app_->Engine().Audio();
   backGroundAudioSource = device.CreateSource("background");
   effectsAudioSource = device.CreateSource("effects");
   movementAudioSource = device.CreateSource("movement");

@@ -15,12 +15,19 @@ struct AudioClipName {
   static constexpr const char* Timer = "timer";
 };
 
+class AppContext;
+namespace engine {
+class Engine;
+}
+
 class AudioManager : public engine::Component {
  public:
-  static inline AudioManager* instance = nullptr;
-  // The single instance under the persistent root; a later one destroys itself at once
-  // and the first is returned.
-  static AudioManager* Create();
+  // The context's sound service under its engine's persistent root; a later call for the
+  // same context returns the first one.
+  static AudioManager* Create(AppContext& app);
+  // The sound service kept under `engine`'s persistent root, or null: for the popups,
+  // which are still the process's, to sound on the client whose step they run in.
+  static AudioManager* On(engine::Engine& engine);
   ~AudioManager() override;
   void OnDestroy() override;
 
@@ -51,6 +58,7 @@ class AudioManager : public engine::Component {
 
  private:
   void Detach();
+  AppContext* app_ = nullptr;
   void Load(engine::AudioSource* source, const std::string& audioName, bool setLoop, float volume);
   void CreateSources();
 };

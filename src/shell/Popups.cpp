@@ -33,7 +33,8 @@ std::string L(const std::string& key) {
 bool Localizing() { return HelperUtil::HasGameLibrary() && HelperUtil::GameLibrary().setLocalization; }
 
 void PlayClick() {
-  if (AudioManager::instance) AudioManager::instance->SetEffectsAudioSource("buttonClick", false);
+  auto* eng = engine::Engine::Current();
+  if (auto* audio = eng ? AudioManager::On(*eng) : nullptr) audio->SetEffectsAudioSource("buttonClick", false);
 }
 
 template <typename C>

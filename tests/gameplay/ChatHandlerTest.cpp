@@ -6,6 +6,7 @@
 
 #include "Fixture.h"
 #include "gameplay/ChatHandler.h"
+#include "shell/AppContext.h"
 #include "shell/Popups.h"
 
 namespace {
@@ -15,7 +16,7 @@ class ChatFixture : public gptest::MatchFixture {
     MatchFixture::SetUp();
     PlayerState::emojis.clear();
     LoadGame();
-    chat = ChatHandler::instance;
+    chat = app->match.chat;
     ASSERT_NE(chat, nullptr);
   }
   void TearDown() override {

@@ -45,7 +45,7 @@ class MatchFixture : public ::testing::Test {
     engine::Rng().Seed(seed);
     Library()->aiDifficultyLevel = AIDifficultyLevel::hard;
     HelperUtil::Create(Library());
-    AudioManager::Create();
+    AudioManager::Create(*app);
     gameplay::RegisterGameScene(eng->Scenes(), *app);
     eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
     GameInfo::gameMode = GameMode::practice;
@@ -75,14 +75,14 @@ class MatchFixture : public ::testing::Test {
   void LoadGame() {
     eng->Scenes().LoadScene(SceneName::Game);
     eng->Step();
-    ASSERT_NE(GameManager::instance, nullptr);
+    ASSERT_NE(app->match.game, nullptr);
   }
-  static GameManager& Gm() { return *GameManager::instance; }
-  static TurnManager& Tm() { return *TurnManager::instance; }
-  static GameplayUIManager& Ui() { return *GameplayUIManager::instance; }
-  static std::vector<Card*>& AiCards() { return AIHandler::instance->aICards; }
+  GameManager& Gm() const { return *app->match.game; }
+  TurnManager& Tm() const { return *app->match.turns; }
+  GameplayUIManager& Ui() const { return *app->match.screen; }
+  std::vector<Card*>& AiCards() const { return app->match.ai->aICards; }
   bool BidQuestionShown() const {
-    auto* n = GameManager::instance ? GameManager::instance->bidPopUpNode.Get() : nullptr;
+    auto* n = app->match.game ? app->match.game->bidPopUpNode.Get() : nullptr;
     return n && n->ActiveSelf();
   }
   void AnswerBid(bool yes) {

@@ -6,6 +6,7 @@
 
 #include "Fixture.h"
 #include "engine/Templates.h"
+#include "shell/AppContext.h"
 #include "shell/Popups.h"
 
 namespace gptest {
@@ -101,7 +102,7 @@ TEST_F(MatchFlow, TapsCountOnlyOnThePlayersOwnTurn) {
   Gm().playerCards[0]->cardSprite->Tap();
   EXPECT_EQ(Gm().myPlayedCard, first);
   // Nor may the automatic move play for the player now.
-  AIHandler::instance->PlayPlayerCard();
+  app->match.ai->PlayPlayerCard();
   EXPECT_EQ(Gm().myPlayedCard, first);
   Run(0.25);
   EXPECT_EQ(Gm().TableCardsCount(), 1);
@@ -336,7 +337,7 @@ TEST_F(MatchFlow, QuittingDuringAnAnimationLeavesNothingRunning) {
   EXPECT_EQ(GameState::CurrentScene(), GameScene::UI_Scene);
   EXPECT_EQ(HelperUtil::PendingDeferredCalls(), 0u);
   EXPECT_EQ(eng->Tweens().ActiveCount(), 0u);
-  EXPECT_EQ(GameManager::instance, nullptr);
+  EXPECT_EQ(app->match.game, nullptr);
   EXPECT_LT(eng->Tasks().RunningCount(), clockOnly);  // no step of the match outlives its scene
   // Long after, nothing of the match wakes up.
   Run(10);

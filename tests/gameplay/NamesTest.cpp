@@ -6,6 +6,7 @@
 
 #include "Fixture.h"
 #include "gameplay/TablePresenter.h"
+#include "shell/AppContext.h"
 #include "state/State.h"
 
 namespace gptest {
@@ -22,12 +23,12 @@ TEST_F(MatchFixture, TheMatchAndItsResultShortenTheOpponentsNameAsTheMenusDo) {
   // The player's own name reaches the match as the profile stored it (already cut).
   PlayerState::userName = "Amani";
   LoadGame();
-  ASSERT_NE(TablePresenter::instance, nullptr);
+  ASSERT_NE(app->match.table, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE("\"" + c.name + "\"");
     Ui().SetOpponentDetails(c.name, "", "", "gold");
     EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "opponentUsername")->text, c.shown) << "at the table";
-    TablePresenter::instance->FillResult(70, 50);
+    app->match.table->FillResult(70, 50);
     EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "resultOpponentName")->text, c.shown) << "on the result";
     EXPECT_EQ(Ui().GetText(GameplayScreen::Name, "resultMyName")->text, "Amani");
   }

@@ -17,6 +17,7 @@
 #include "gameplay/MatchHistory.h"
 #include "gameplay/Replay.h"
 #include "gameplay/ReplayScreen.h"
+#include "shell/AppContext.h"
 
 namespace {
 using gameplay::CardFace;
@@ -214,10 +215,10 @@ class ReplayOnScreen : public gptest::MatchFixture {
   void OpenReplay(std::int64_t row, int trick = 0) {
     ReplayScreen::Open(row, trick);
     eng->Step();
-    ASSERT_NE(ReplayScreen::instance, nullptr);
-    ASSERT_TRUE(ReplayScreen::instance->Active());
+    ASSERT_NE(app->match.replay, nullptr);
+    ASSERT_TRUE(app->match.replay->Active());
   }
-  static ReplayScreen& Rs() { return *ReplayScreen::instance; }
+  ReplayScreen& Rs() const { return *app->match.replay; }
 };
 
 TEST_F(ReplayOnScreen, TheReplayShowsTheSameEventsAsTheMatchAndStepsBackAndForth) {

@@ -1,5 +1,6 @@
 // The match screen's scoreboard and pictures, and the sound service's channels.
 #include "Fixture.h"
+#include "shell/AppContext.h"
 
 namespace gptest {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(Screen, SoundToggleStoresTheSwitchAndSilencesTheChannels) {
   toggle->Tap();
   EXPECT_FALSE(Settings::IsSoundActive());
   audio->ClearCalls();
-  auto& a = *AudioManager::instance;
+  auto& a = *app->audio;
   for (auto set : {&AudioManager::SetBackGroundAudioSource, &AudioManager::SetEffectsAudioSource,
                    &AudioManager::SetMovementAudioSource, &AudioManager::SetCardDistributionSource})
     (a.*set)("timer", true);
@@ -137,7 +138,7 @@ class Sound : public MatchFixture {};
 TEST_F(Sound, StoredTwoReadsAsOffAndVolumesFollowTheirChannels) {
   eng->Prefs().SetInt("sound", 2);
   EXPECT_FALSE(Settings::IsSoundActive());
-  auto& a = *AudioManager::instance;
+  auto& a = *app->audio;
   a.OnMovementVolumeChange(0.3f);
   EXPECT_FLOAT_EQ(a.movementAudioSource->Volume(), 0.3f);
   EXPECT_FLOAT_EQ(a.cardDistributionSource->Volume(), 0.3f);
@@ -148,7 +149,7 @@ TEST_F(Sound, StoredTwoReadsAsOffAndVolumesFollowTheirChannels) {
 }
 
 TEST_F(Sound, ResumingWithTheSwitchOffKeepsMatchSoundsPaused) {
-  auto& a = *AudioManager::instance;
+  auto& a = *app->audio;
   a.PauseMovementAudioSource();
   Settings::SetIsSoundActive(false);
   a.ResumeMovementAudioSource();
@@ -162,10 +163,10 @@ TEST_F(Sound, ResumingWithTheSwitchOffKeepsMatchSoundsPaused) {
 }
 
 TEST_F(Sound, SecondServiceDestroysItselfAndTheFirstStays) {
-  AudioManager* first = AudioManager::instance;
-  EXPECT_EQ(AudioManager::Create(), first);
+  AudioManager* first = app->audio;
+  EXPECT_EQ(AudioManager::Create(*app), first);
   eng->Step();
-  EXPECT_EQ(AudioManager::instance, first);
+  EXPECT_EQ(app->audio, first);
 }
 
 }  // namespace

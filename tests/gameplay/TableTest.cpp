@@ -10,6 +10,7 @@
 #include "app/Input.h"
 #include "app/RendererLayout.h"
 #include "gameplay/TablePresenter.h"
+#include "shell/AppContext.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST_F(Table, TurnRingWarnsInRedAndTheTurnIsNamedForAsLongAsItLasts) {
   EXPECT_TRUE(Cue()->ActiveSelf()) << "the cue lasts the turn";
   EXPECT_EQ(CueText(), En("yourTurn"));
   // A passing hint shows over the turn's words for its moment, then gives them back.
-  TablePresenter::instance->ShowCue("a passing hint", 0.3);
+  app->match.table->ShowCue("a passing hint", 0.3);
   Step();
   EXPECT_EQ(CueText(), "a passing hint");
   Run(0.4);
@@ -111,7 +112,7 @@ TEST_F(Table, TimeOutToastsTheCardPlayedForThePlayer) {
   EXPECT_TRUE(toast->ActiveSelf());
   EXPECT_EQ(toast->FindByKeyAs<engine::Text>("messageText")->text, En("timeRanOut"));
   // The other side of an online match hears of it in its own words.
-  TablePresenter::instance->TimeRanOut(TurnHandler::opponentTurn);
+  app->match.table->TimeRanOut(TurnHandler::opponentTurn);
   EXPECT_EQ(toast->FindByKeyAs<engine::Text>("messageText")->text, En("opponentTimeRanOut"));
 }
 
@@ -141,7 +142,7 @@ TEST_F(Table, TrickMarksTheWinnerRaisesItsPointsAndBuildsThePile) {
   ASSERT_TRUE(RunUntil([&] { return Gm().TableCardsCount() == 2; }, 6));
   Step();
   // Both cards on the table: the one that takes the trick glows before it is collected.
-  Card* marked = TablePresenter::instance->MarkedWinner();
+  Card* marked = app->match.table->MarkedWinner();
   ASSERT_NE(marked, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !Gm().trickHistory.empty(); }, 2));
   const TrickRecord t = Gm().trickHistory.back();

@@ -16,6 +16,7 @@
 #include "app/App.h"
 #include "app/Desktop.h"
 #include "gameplay/TablePresenter.h"
+#include "shell/AppContext.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(TableWindow, MomentsOfAMatchDrawInTheDesktopWindow) {
 
   // A trick collected: the winning card marked, then "+N" on its way to the score.
   Gm().playerCards.front()->cardSprite->Tap();
-  ASSERT_TRUE(RunUntil([&] { return TablePresenter::instance->MarkedWinner() != nullptr; }, 6));
+  ASSERT_TRUE(RunUntil([&] { return app->match.table->MarkedWinner() != nullptr; }, 6));
   ASSERT_TRUE(RunUntil([&] { return Ui().GetText(GameplayScreen::Name, "trickGain")->ActiveSelf(); }, 3, 0.05));
   Run(0.3, 0.05);
   Shoot("table_trick.png");

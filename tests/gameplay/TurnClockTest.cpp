@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Fixture.h"
+#include "shell/AppContext.h"
 
 namespace gptest {
 namespace {
@@ -20,7 +21,7 @@ class TurnClock : public MatchFixture {
       holder->AddChild<engine::Image>()->key = std::string(side) + "Image";
       holder->AddChild<engine::Text>()->key = std::string(side) + "Text";
     }
-    clock = root->AddComponent<TurnManager>();
+    clock = root->AddComponent<TurnManager>(*app);
     clock->Bind(*root);
     clock->Start();
   }
@@ -125,8 +126,8 @@ TEST_F(TurnClock, PracticeOpponentMovesAfterWholeSecondsFromTwoToBelowItsLimit) 
   ASSERT_EQ(lib.maxTurnTimeForAI, 3);
   const int shipped = lib.maxTurnTimeForAI;
   GameInfo::gameMode = GameMode::practice;
-  root->AddComponent<AIHandler>();  // an empty hand: the move itself is a no-op
-  AIHandler::instance = root->GetComponent<AIHandler>();
+  root->AddComponent<AIHandler>(*app);  // an empty hand: the move itself is a no-op
+  app->match.ai = root->GetComponent<AIHandler>();
   const std::pair<int, std::set<double>> cases[] = {{3, {2.125}}, {5, {2.125, 3.125, 4.125}}};
   for (const auto& [limit, expected] : cases) {
     SCOPED_TRACE(limit);
@@ -149,7 +150,7 @@ TEST_F(TurnClock, PracticeOpponentMovesAfterWholeSecondsFromTwoToBelowItsLimit) 
     EXPECT_EQ(moves, expected);
   }
   lib.maxTurnTimeForAI = shipped;
-  AIHandler::instance = nullptr;
+  app->match.ai = nullptr;
 }
 
 TEST_F(TurnClock, StopWithoutATurnChangesNothingVisible) {

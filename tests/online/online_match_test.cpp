@@ -69,7 +69,7 @@ struct OnlineMatch : ::testing::Test {
     auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
     ASSERT_TRUE(load.library);
     HelperUtil::Create(load.library);
-    AudioManager::Create();
+    AudioManager::Create(*app);
     shell::RegisterTemplateComponents();
     gameplay::RegisterGameScene(eng->Scenes(), *app);
     UIManager::strictRegistry = false;
@@ -188,14 +188,14 @@ struct OnlineMatch : ::testing::Test {
     return StepUntil([&] { return Sent(name) >= count; }, 5s);
   }
 
-  static GameManager& Gm() { return *GameManager::instance; }
+  GameManager& Gm() const { return *app->match.game; }
   static std::vector<std::string> Ids(const std::vector<gameplay::CardFace>& v) {
     std::vector<std::string> out;
     for (auto& f : v) out.push_back(f.id);
     return out;
   }
-  static std::string DeckText() {
-    auto* t = GameplayUIManager::instance->GetText(GameplayScreen::Name, "deckCount");
+  std::string DeckText() const {
+    auto* t = app->match.screen->GetText(GameplayScreen::Name, "deckCount");
     return t ? t->text : "";
   }
 
@@ -205,7 +205,7 @@ struct OnlineMatch : ::testing::Test {
                        {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}, {"opponentCards", Hidden(5)},
                        {"opponentInfo", {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", ""}, {"badge", ""}}}},
          0.2);
-    ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+    ASSERT_TRUE(StepUntil([&] { return app->match.game && app->match.game->cardDistributed; }));
   }
 };
 }  // namespace
@@ -226,7 +226,7 @@ TEST_F(OnlineMatch, MirrorsABidRoundATrickAndHiddenDrawsAsTheServerTellsThem) {
   ASSERT_TRUE(WaitSent("bidRound", 1));
   EXPECT_EQ(LastRequest("bidRound"), json::parse(R"([{"status":true}])"));
   Send("playBidCard", {{"playBidCard", true}, {"turn", "me"}});
-  ASSERT_TRUE(TurnManager::instance->IsMyTurn);
+  ASSERT_TRUE(app->match.turns->IsMyTurn);
   Gm().SendCard(Gm().CardNode("dA"));
   Gm().SendCard(Gm().CardNode("d3"));  // a second tap before the echo does nothing
   ASSERT_TRUE(WaitSent("bidCard", 1));
@@ -240,7 +240,7 @@ TEST_F(OnlineMatch, MirrorsABidRoundATrickAndHiddenDrawsAsTheServerTellsThem) {
   // The opponent's bid: only the clock, then a back takes the face it played.
   Send("playBidTurn", {{"playBidTurn", true}, {"turn", "opp"}});
   EXPECT_FALSE(Gm().bidPopUpNode->ActiveSelf());
-  EXPECT_EQ(TurnManager::instance->currentTurn, TurnHandler::opponentTurn);
+  EXPECT_EQ(app->match.turns->currentTurn, TurnHandler::opponentTurn);
   Send("playBidCard", {{"playBidCard", true}, {"turn", "opp"}});
   Send("playCard", {{"turn", "opp"}, {"card", "c5"}});
   ASSERT_EQ(Gm().Model().Table().size(), 2u);
@@ -291,7 +291,7 @@ TEST_F(OnlineMatch, MirrorsABidRoundATrickAndHiddenDrawsAsTheServerTellsThem) {
 TEST_F(OnlineMatch, TheTableNamesTheTurnAndACardTheServersClockPlayed) {
   ToastManager::Create(*app);
   StartMatch();
-  auto* ui = GameplayUIManager::instance;
+  auto* ui = app->match.screen;
   auto cue = [&] {
     auto* node = ui->GetObject(GameplayScreen::Name, "turnCue");
     return node && node->ActiveSelf() ? ui->GetText(GameplayScreen::Name, "turnCueText")->text : std::string("(none)");
@@ -341,7 +341,7 @@ TEST_F(OnlineMatch, TheResultCountsTheLastTrickAndAnEmptyDeckLeavesNoCardDrawn) 
   ASSERT_NE(DeckText().find('0'), std::string::npos) << DeckText();
   EXPECT_FALSE(Gm().deckImage->ActiveInHierarchy()) << "a card back drawn on an empty deck";
   trick("d3", "c6", false, 10, 0, true);
-  auto* tricks = GameplayUIManager::instance->GetText(GameplayScreen::Name, "resultTricks");
+  auto* tricks = app->match.screen->GetText(GameplayScreen::Name, "resultTricks");
   ASSERT_NE(tricks, nullptr);
   const std::string text = tricks->text;
   EXPECT_EQ(text.substr(text.size() - 5), "1 : 1") << text;
@@ -403,7 +403,7 @@ TEST_F(OnlineMatch, APracticeMatchAndTheSameMovesFromTheServerPresentTheSameEven
   GameInfo::gameMode = GameMode::practice;
   eng->Scenes().LoadScene(SceneName::Game);
   eng->Step();
-  ASSERT_NE(GameManager::instance, nullptr);
+  ASSERT_NE(app->match.game, nullptr);
   ASSERT_TRUE(StepUntil(
       [&] {
         auto& gm = Gm();
@@ -437,7 +437,7 @@ TEST_F(OnlineMatch, APracticeMatchAndTheSameMovesFromTheServerPresentTheSameEven
                      {"opponentCards", Hidden(5)},
                      {"opponentInfo", {{"_id", "opp"}, {"userName", "Baraka"}, {"profileImage", ""}, {"avatar", ""}, {"badge", ""}}}},
        0.2);
-  ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+  ASSERT_TRUE(StepUntil([&] { return app->match.game && app->match.game->cardDistributed; }));
   Send("playBidTurn", {{"playBidTurn", true}, {"turn", "me"}});
   Gm().bidPopUp->secondaryButton->Tap();
   ASSERT_TRUE(WaitSent("bidRound", 1));
@@ -517,7 +517,7 @@ TEST_F(OnlineMatch, BadBodiesAreIgnoredOrAnsweredWithAResyncNeverAStuckMatch) {
   EXPECT_EQ(Gm().Model().Dominant(), CardSuite::spades);
   EXPECT_EQ(Gm().Model().Score(TurnHandler::myTurn), 11);
   EXPECT_EQ(Gm().Model().Score(TurnHandler::opponentTurn), 4);
-  EXPECT_TRUE(TurnManager::instance->IsMyTurn);
+  EXPECT_TRUE(app->match.turns->IsMyTurn);
   EXPECT_NE(DeckText().find("28"), std::string::npos) << DeckText();
   // And the match goes on: the player's answer is sent and echoed.
   Gm().SendCard(Gm().CardNode("s7"));
@@ -551,7 +551,7 @@ TEST_F(OnlineMatch, TheBidQuestionClosesAfterThirtyTwoRealSecondsWhateverTheCloc
   StartMatch();
   Send("playBidTurn", {{"playBidTurn", true}, {"turn", "me"}});
   ASSERT_TRUE(Gm().bidPopUpNode->ActiveSelf());
-  TurnManager::instance->StopTurn();  // no clock to run out
+  app->match.turns->StopTurn();  // no clock to run out
   for (int i = 0; i < 29 * 30; ++i) {
     time->Advance(1.0 / 30);
     eng->Step();
@@ -584,7 +584,7 @@ TEST_F(OnlineMatch, InTheMenuATrickResultLeavesRandomMatchmakingAloneAndAStartCl
                      {"cards", Cards({"dA", "d3", "cK", "s7", "h2"})}, {"opponentCards", Hidden(5)}},
        0.2);
   EXPECT_FALSE(SocketController::isMatchMaking);
-  ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+  ASSERT_TRUE(StepUntil([&] { return app->match.game && app->match.game->cardDistributed; }));
   EXPECT_EQ(Gm().Model().Hand(TurnHandler::myTurn).size(), 5u);
 }
 
@@ -629,10 +629,10 @@ struct OnlineDealCheck : OnlineMatch {
     Send("gameStart", {{"matchId", matchId}, {"deck", Hidden(30)}, {"turn", seats[m.truth.firstSeat]}, {"bidRound", true},
                        {"cards", mine}, {"opponentCards", Hidden(5)}, {"opponentInfo", opp}},
          0.2);
-    ASSERT_TRUE(StepUntil([] { return GameManager::instance && GameManager::instance->cardDistributed; }));
+    ASSERT_TRUE(StepUntil([&] { return app->match.game && app->match.game->cardDistributed; }));
   }
-  static std::string Mark() {
-    auto* t = GameplayUIManager::instance ? GameplayUIManager::instance->GetText(GameplayScreen::Name, "dealMark") : nullptr;
+  std::string Mark() const {
+    auto* t = app->match.screen ? app->match.screen->GetText(GameplayScreen::Name, "dealMark") : nullptr;
     return t ? t->text : std::string("(none)");
   }
 };
@@ -650,12 +650,12 @@ TEST_F(OnlineDealCheck, APairingsCommitmentIsAnsweredWithASeedAndTheResultSaysTh
   SeededMatch m;
   ASSERT_NO_FATAL_FAILURE(PairAndDeal("m7", m));
   Send("gameWin", {{"winnerId", "me"}}, 1.0);
-  ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance->ResultPanel()->ActiveSelf(); }));
+  ASSERT_TRUE(StepUntil([&] { return app->match.screen->ResultPanel()->ActiveSelf(); }));
   EXPECT_EQ(Mark(), "") << "nothing before the reveal";
   Send("matchReveal", m.Reveal("m7"), 0.2);
   EXPECT_EQ(Mark(), "Deal verified");
   PlayerState::SetGameLanguage(GameLanguage::Swahili);
-  GameplayUIManager::instance->ShowDealMark();
+  app->match.screen->ShowDealMark();
   EXPECT_EQ(Mark(), "Mgawo umethibitishwa");
   PlayerState::SetGameLanguage(GameLanguage::English);
 }
@@ -681,10 +681,10 @@ TEST_F(OnlineDealCheck, LeavingTheResultBeforeTheRevealStillKeepsTheCheckInTheHi
     SeededMatch m;
     ASSERT_NO_FATAL_FAILURE(PairAndDeal(matchId, m));
     Send("gameWin", {{"winnerId", "me"}}, 1.0);
-    ASSERT_TRUE(StepUntil([] { return GameplayUIManager::instance && GameplayUIManager::instance->ResultPanel()->ActiveSelf(); }));
-    ASSERT_TRUE(GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue"));
-    GameplayUIManager::instance->GetButton(GameplayScreen::Name, "continue")->onClick.Invoke();
-    ASSERT_TRUE(StepUntil([&] { return GameplayUIManager::instance == nullptr && app->menus; }));
+    ASSERT_TRUE(StepUntil([&] { return app->match.screen && app->match.screen->ResultPanel()->ActiveSelf(); }));
+    ASSERT_TRUE(app->match.screen->GetButton(GameplayScreen::Name, "continue"));
+    app->match.screen->GetButton(GameplayScreen::Name, "continue")->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([&] { return app->match.screen == nullptr && app->menus; }));
 
     const auto row = [&] {
       const auto rows = gameplay::MatchHistory(eng->Prefs()).Rows();
@@ -948,7 +948,7 @@ struct OnlineBadInput : OnlineMatch {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
   }
-  bool InMatchScene() const { return GameState::CurrentScene() == GameScene::GamePlay && GameManager::instance; }
+  bool InMatchScene() const { return GameState::CurrentScene() == GameScene::GamePlay && app->match.game; }
   bool InMenuScene() const { return GameState::CurrentScene() == GameScene::UI_Scene && app->menus; }
   static bool Shown(engine::Node* n) { return n && n->ActiveInHierarchy(); }
   static std::string PopupText(engine::Node* popup) {
@@ -1038,7 +1038,7 @@ struct OnlineBadInput : OnlineMatch {
   }
   std::string Probe() {
     if (!SendFrame("gameTurn", R"({"turn":"me"})", 0.1)) return "no turn";
-    if (!TurnManager::instance->IsMyTurn) return "the player's turn did not start";
+    if (!app->match.turns->IsMyTurn) return "the player's turn did not start";
     std::string id;
     for (const auto& c : Gm().Model().Hand(TurnHandler::myTurn))
       if (c.Known() && Gm().CardNode(c.id)) {
@@ -1094,7 +1094,7 @@ struct OnlineBadInput : OnlineMatch {
         if (c.scene == Scene::menu) return MenuIsSound();
         return MatchGoesOn(stateAsked);
       case Expect::ends:
-        if (!InMatchScene() || !Shown(GameplayUIManager::instance->ResultPanel())) return "no result shown";
+        if (!InMatchScene() || !Shown(app->match.screen->ResultPanel())) return "no result shown";
         return {};
       case Expect::toMenu:
         if (!StepUntil([&] { return InMenuScene(); }, 5s)) return "the menu did not come";
@@ -1211,7 +1211,7 @@ TEST_F(OnlineBadInput, ATournamentPairingShowsTheTournamentHeadingInTheMenuAndAf
   EnterMatch(Start::plain);
   GameInfo::gameType = GameType::tournament;
   ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":70,"gameComplete":true,"gameWinner":"me","tournamentEnd":false})", 1.0));
-  ASSERT_TRUE(Shown(GameplayUIManager::instance->ResultPanel()));
+  ASSERT_TRUE(Shown(app->match.screen->ResultPanel()));
   ASSERT_TRUE(SendFrame("findMatchStatus", found, 0.1));
   ASSERT_TRUE(StepUntil([&] { return InMenuScene() && app->menus->currentPanel == UIGroupName::MatchMaking; }, 5s));
   EXPECT_EQ(text("heading"), L("tournament"));
@@ -1235,7 +1235,7 @@ TEST_F(OnlineBadInput, TotalsAtTheEndsOfIntNeitherOverflowNorFall) {
   EnterMatch(Start::trickOnTable);
   ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":2147483647})", 1.0));
   EXPECT_EQ(Gm().Model().Score(TurnHandler::myTurn), 2147483647);
-  EXPECT_EQ(GameplayUIManager::instance->myPoints, 2147483647);
+  EXPECT_EQ(app->match.screen->myPoints, 2147483647);
   // The next trick's total is out of step: the shown one stays and the state is asked for.
   const std::size_t asked = Sent("gameState");
   ASSERT_TRUE(SendFrame("selfMatchDetails", [] {
@@ -1244,13 +1244,13 @@ TEST_F(OnlineBadInput, TotalsAtTheEndsOfIntNeitherOverflowNorFall) {
     s["matchDetails"]["opponentPoints"] = std::numeric_limits<int>::min();
     return s.dump();
   }(), 0.5));
-  EXPECT_EQ(GameplayUIManager::instance->opponentPoints, 0) << "a total is never negative";
+  EXPECT_EQ(app->match.screen->opponentPoints, 0) << "a total is never negative";
   ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":true,"points":-2147483648})", 1.0));
   EXPECT_EQ(Gm().Model().Score(TurnHandler::myTurn), 2147483647);
   EXPECT_TRUE(WaitSent("gameState", asked + 1));
   ASSERT_TRUE(SendFrame("selfMatchDetails", Snapshot(Start::trickOnTable).dump(), 0.5));
   ASSERT_TRUE(SendFrame("roundWinner", R"({"winner":false,"points":2147483647})", 1.0));
-  EXPECT_EQ(GameplayUIManager::instance->opponentPoints, 2147483647);
+  EXPECT_EQ(app->match.screen->opponentPoints, 2147483647);
 }
 
 TEST(BadInputTable, NamesEveryEventTheControllerReceives) {

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 #include "engine/Widgets.h"
 #include "session/Session.h"
+#include "shell/AppContext.h"
 #include "shell/AudioManager.h"
 #include "shell/Popups.h"
 #include "shell/SessionHooks.h"
@@ -90,7 +91,7 @@ TEST_F(SessionTest, BothChannelsEraseTheSameSessionAndDifferOnlyInTheirStatedSte
 }
 
 TEST_F(SessionTest, TheSoundServiceResetsItselfWhenASessionEnds) {
-  auto* audio = AudioManager::Create();
+  auto* audio = AudioManager::Create(*app);
   ASSERT_NE(audio, nullptr);
   Settings::SetIsSoundActive(false);
   Settings::SetEffectsVolume(0.25f);
