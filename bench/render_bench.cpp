@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "FrameFigures.h"
+#include "PracticeScene.h"
 #include "app/Input.h"
 #include "app/Renderer.h"
 #include "app/RendererLayout.h"
@@ -211,25 +212,13 @@ struct GameSceneRun {
   std::shared_ptr<engine::ManualTimeSource> time = std::make_shared<engine::ManualTimeSource>();
   std::unique_ptr<AppContext> app;  // goes after the engine
   std::unique_ptr<engine::Engine> eng;
-  std::shared_ptr<GameLibrary> library;
   bool ok = false;
   GameSceneRun() {
     engine::Services services;
     services.audio = std::make_unique<engine::SilentAudioDevice>();
     eng = std::make_unique<engine::Engine>(time, std::move(services));
     app = std::make_unique<AppContext>(*eng);
-    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
-    if (!load.ok()) return;
-    library = load.library;
-    engine::Rng().Seed(7);
-    HelperUtil::Create(library);
-    AudioManager::Create(*app);
-    gameplay::RegisterGameScene(eng->Scenes(), *app);
-    eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
-    GameInfo::gameMode = GameMode::practice;
-    eng->Scenes().LoadScene(SceneName::Game);
-    eng->Step();
-    ok = app->match.game != nullptr;
+    ok = bench::LoadPracticeScene(*eng, *app);
   }
   ~GameSceneRun() {
     eng.reset();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FrameFigures.h"
+#include "PracticeScene.h"
 #include "app/Input.h"
 #include "app/Renderer.h"
 #include "app/RendererLayout.h"
@@ -64,19 +65,7 @@ struct ReplayRun {
     GameInfo::gameMode = GameMode::none;
     ReplayScreen::pendingRow = 0;
   }
-  bool Start() {
-    auto load = GameLibrary::LoadFile(engine::AssetRoot() + "/GameLibrary.json");
-    if (!load.ok()) return false;
-    engine::Rng().Seed(7);
-    HelperUtil::Create(load.library);
-    AudioManager::Create(*app);
-    gameplay::RegisterGameScene(eng->Scenes(), *app);
-    eng->Scenes().Register(SceneName::UI, [](engine::Node&) {});
-    GameInfo::gameMode = GameMode::practice;
-    eng->Scenes().LoadScene(SceneName::Game);
-    eng->Step();
-    return app->match.game != nullptr;
-  }
+  bool Start() { return bench::LoadPracticeScene(*eng, *app); }
   // One frame as the window makes it; its main-thread processor time in ms.
   double Frame() {
     const double c0 = ThreadCpuMs();

@@ -6,21 +6,10 @@
 // TARQUELL_DOCS_DIR set the pictures are copied there.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "StandIn.h"
 #include "support/WindowRun.h"
-
-namespace {
-void CopyToDocs(const std::string& from, const char* name) {
-  const char* docs = std::getenv("TARQUELL_DOCS_DIR");
-  if (!docs || !*docs) return;
-  std::error_code ec;
-  std::filesystem::copy_file(from, std::string(docs) + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
-  EXPECT_FALSE(ec) << ec.message();
-}
-}  // namespace
 
 TEST(HistoryPicture, TheHistoryAndAReplayMidMatchInAWindow) {
   using windowrun::At;
@@ -60,7 +49,7 @@ TEST(HistoryPicture, TheHistoryAndAReplayMidMatchInAWindow) {
   EXPECT_GT(windowrun::Difference(home, history), 0.2);
   EXPECT_GT(windowrun::Difference(history, replay), 0.2);
   if (!HasFailure()) {
-    CopyToDocs(shots + "/history.png", "history.png");
-    CopyToDocs(shots + "/replay.png", "replay.png");
+    EXPECT_TRUE(windowrun::CopyToDocs(shots + "/history.png", "history.png"));
+    EXPECT_TRUE(windowrun::CopyToDocs(shots + "/replay.png", "replay.png"));
   }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,15 @@ inline double Difference(const Shot& a, const Shot& b) {
             std::abs(a.pixels[i + 2] - b.pixels[i + 2]) > 30)
       ++differ;
   return static_cast<double>(differ) / static_cast<double>(a.pixels.size() / 4);
+}
+
+// Copies a picture into TARQUELL_DOCS_DIR when it is set; false only when a copy failed.
+inline bool CopyToDocs(const std::string& from, const char* name) {
+  const char* docs = std::getenv("TARQUELL_DOCS_DIR");
+  if (!docs || !*docs) return true;
+  std::error_code ec;
+  std::filesystem::copy_file(from, std::string(docs) + "/" + name, std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
 }  // namespace windowrun
