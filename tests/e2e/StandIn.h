@@ -388,6 +388,15 @@ class DriveClient {
   std::optional<std::chrono::steady_clock::time_point> lastPace_;
 };
 
+// Two players queue for a random match at one stake, b once a waits, and both run side by
+// side, as two phones would, until each is in the match.
+inline bool MeetInARandomMatch(DriveClient& a, DriveClient& b, int coins = 50) {
+  return a.QueueRandom(coins) && a.WaitForScreen("MatchMaking") && b.QueueRandom(coins) && a.WaitFor([&] {
+    b.Advance(0.25);
+    return a.Scene() == "Game" && b.Scene() == "Game";
+  }, 30);
+}
+
 // Every player plays until each shows the result (bounded in real time). `midway`, when
 // given, runs once as soon as the first player's scores show a trick taken.
 inline bool PlayToResult(std::vector<DriveClient*> players, const std::function<void()>& midway = nullptr,

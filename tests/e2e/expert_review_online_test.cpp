@@ -15,13 +15,7 @@ TEST(ExpertReviewOnline, BothPlayersOfAnOnlineMatchGetTheirReview) {
   DriveClient b(server, FreshDir());
   ASSERT_TRUE(a.SignIn("amani@tarquell.local"));
   ASSERT_TRUE(b.SignIn("baraka@tarquell.local"));
-  ASSERT_TRUE(a.QueueRandom());
-  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
-  ASSERT_TRUE(b.QueueRandom());
-  ASSERT_TRUE(a.WaitFor([&] {
-    b.Advance(0.25);
-    return a.Scene() == "Game" && b.Scene() == "Game";
-  }, 30));
+  ASSERT_TRUE(MeetInARandomMatch(a, b));
   ASSERT_TRUE(PlayToResult({&a, &b})) << a.Stderr().substr(0, 2000);
   for (DriveClient* c : {&a, &b}) {
     ASSERT_TRUE(c->WaitFor([&] { return c->Active("GamePlay/review"); }, 15));

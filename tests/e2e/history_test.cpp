@@ -49,13 +49,7 @@ TEST(History, AfterAnOnlineMatchEachPlayerReplaysItFromHistoryWithBothHandsAndTh
   EXPECT_TRUE(a.Active("History/noHistory"));
   a.Tap("History/back");
   ASSERT_TRUE(a.WaitForScreen("Home"));
-  ASSERT_TRUE(a.QueueRandom(50));
-  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
-  ASSERT_TRUE(b.QueueRandom(50));
-  ASSERT_TRUE(a.WaitFor([&] {
-    b.Advance(0.25);
-    return a.Scene() == "Game" && b.Scene() == "Game";
-  }, 30));
+  ASSERT_TRUE(MeetInARandomMatch(a, b));
   ASSERT_TRUE(PlayToResult({&a, &b})) << a.Stderr().substr(0, 2000);
 
   struct Live {
@@ -134,13 +128,7 @@ TEST(History, AMatchGivenUpIsKeptAsLostWithItsStakeAndTheDealsCheck) {
   DriveClient b(server, FreshDir());
   ASSERT_TRUE(a.SignIn("amani@tarquell.local"));
   ASSERT_TRUE(b.SignIn("baraka@tarquell.local"));
-  ASSERT_TRUE(a.QueueRandom(50));
-  ASSERT_TRUE(a.WaitForScreen("MatchMaking"));
-  ASSERT_TRUE(b.QueueRandom(50));
-  ASSERT_TRUE(a.WaitFor([&] {
-    b.Advance(0.25);
-    return a.Scene() == "Game" && b.Scene() == "Game";
-  }, 30));
+  ASSERT_TRUE(MeetInARandomMatch(a, b));
   nlohmann::json hand;
   ASSERT_TRUE(a.WaitFor([&] {
     a.PlayAMove();
